@@ -1,0 +1,59 @@
+// Everything about the class that is not kept per student: the 24 score
+// columns, the averaging method with the full-marks value of the averages
+// shown, the columns taking part in the average being computed, and the
+// letter-grade table.
+#pragma once
+
+constexpr int kColumnCount = 24;
+constexpr int kGradeCount = 13; // A+, A, A-, B+, B, B-, C+, C, C-, D+, D, D-, F
+
+enum : short {
+    METHOD_WEIGHTED = 0,
+    METHOD_TOTAL_POINTS = 1,
+    METHOD_NORMALIZED = 2,
+    METHOD_GRADEPOINT = 3,
+};
+
+struct ScoreColumn {
+    char title[13]; // at most 12
+    char date[9];   // at most 8
+    char type[4];   // "Num" or "Let"; only the first character is tested
+    short drop;     // 1: may be dropped
+    double points;  // full marks
+    double weight;
+};
+
+struct LetterGradeTable {
+    float values[kGradeCount];
+    short top_grade; // 1: "A+" is the top grade; 0: "A "
+};
+
+struct ClassRecord {
+    double total_points;
+    short method;
+    short selection[kColumnCount]; // columns taking part in the average being computed
+    ScoreColumn columns[kColumnCount];
+    LetterGradeTable grades;
+};
+
+// The program's one class record.
+ClassRecord& TheClass();
+
+int GetColumn(int index, ScoreColumn* out);
+int PutColumn(int index, const ScoreColumn& column);
+double GetTotalPoints();
+int SetTotalPoints(double value);
+short GetAveragingMethod();
+int SetAveragingMethod(short method);
+short GetTopGrade();
+int SetTopGrade(short top);
+float GetGradeValue(int index);
+int SetGradeValue(int index, float value);
+// The A+ value when the top grade is "A+", else the A value.
+double TopGradeValue();
+// Top grade "A " and the 13 default values 4.25 .. 0.0.
+int ResetLetterGrades();
+// A new class: method 1, total points 100, default grades, default layout 1,
+// all fields unlocked, every column " ", " ", "Num", drop 1, points 100,
+// weight 1. The column selection is left as it is.
+int ResetClassRecord();

@@ -1,0 +1,35 @@
+// The small, shared ways the program talks to the user: the message box, the
+// yes/no box, the out-of-memory warning and the status line. Every part of the
+// program calls these; none of them needs the caller to know about screens.
+#pragma once
+
+// Modal message box with an OK button (text cut to 36 characters, trimmed,
+// centred). 1, or -1 when the box could not be built (the out-of-memory
+// warning has then been shown).
+int ShowMessage(const char* text);
+
+// Modal yes/no box. 1 for YES, 0 for NO or Esc, -1 when it could not be built.
+int AskYesNo(const char* text);
+
+// The prebuilt out-of-memory warning, shown until OK.
+void ShowMemoryWarning();
+
+// Status-line message types.
+enum : int {
+    STATUS_NORMAL = 0,
+    STATUS_NORMAL_NOW = 1, // replaceable at once
+    STATUS_ALERT = 2,      // beeps
+    STATUS_ALERT_NOW = 3,  // beeps, replaceable at once
+};
+// Shows a message on the status line. 0 when there is no status line, else 1.
+int StatusMessage(const char* text, int type);
+
+// which = 1: the averages-out-of-date flag ('*' or ' '); which = 2: the
+// field-lock flag ('L', 'S' or ' '). Shown at the next redraw.
+void SetStatusFlag(int which, char flag);
+
+// The gradebook's file name on the status line (at most 12 characters).
+void SetStatusFileName(const char* name);
+
+// A beep: tone in Hz and duration in ticks (the terminal bell stands for both).
+void SoundBeep(int tone, int duration);
