@@ -1,0 +1,115 @@
+// The program's own thin layer over the operating system's files and
+// directories. Nothing outside src/system opens, reads, writes, renames or
+// lists a file itself: it goes through these functions.
+//
+// Results follow the program's convention unless a function says otherwise:
+// 1 success, 0 nothing there / end reached, -1 failure.
+//
+// Device errors: when an operation fails because the device does not respond
+// (EIO, ENXIO, ENOMEDIUM, ETIMEDOUT) the installed disk-error handler is asked
+// what to do: 1 retries the operation, 0 cancels it (the operation then fails
+// with -1). With no handler installed such failures cancel at once.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+// An open file (or an output pipe). Opaque; only the functions below use it.
+struct SysFile;
+
+// Opens an existing file for reading (bytes as they are; no conversion).
+// Null on failure.
+SysFile* sys_open_read(const char* path);
+// Creates the file, or empties an existing one, for writing. Null on failure.
+SysFile* sys_open_write(const char* path);
+// Opens for writing at the end, creating the file when it does not exist.
+SysFile* sys_open_append(const char* path);
+// Starts the shell command and opens a pipe to its standard input (a printer
+// destination such as "lp"). Null when the command could not be started.
+SysFile* sys_open_pipe_write(const char* command);
+
+// Reads one line of text into buf (size > 0 places; at most size - 1 bytes
+// are stored, always terminated). The line ends at a line feed, which is not
+// stored; a carriage return just before it is not stored either. A line longer
+// than size - 1 bytes is cut: the rest of it, up to and including its line
+// feed, is read and thrown away, never returned as the next line, and *cut is
+// set to 1 (else 0; cut may be null). A last line without a line feed is
+// returned like any other. A NUL byte inside a line is stored as a blank, so
+// that the stored text is never shorter than what was read.
+// 1 a line was read (possibly empty); 0 end of file with nothing read;
+// -1 a read error, a null file or a null/too-small buffer.
+int sys_read_line(SysFile* file, char* buf, int size, int* cut);
+// Reads up to size raw bytes (line ends and NUL bytes untouched; no
+// terminator added). The number of bytes read, 0 at end of file, -1 on error.
+int sys_read_chunk(SysFile* file, char* buf, int size);
+
+// Writes n bytes as they are. 1 when all were written, -1 otherwise.
+int sys_write(SysFile* file, const char* data, std::size_t n);
+// Writes a terminated text (without its terminator). 1 or -1.
+int sys_write_text(SysFile* file, const char* text);
+// Pushes everything written so far to the device (fflush, then fsync).
+// 1, or -1 when either failed. A pipe is flushed only.
+int sys_flush_and_sync(SysFile* file);
+// Closes the file (or waits for the piped command) and frees the handle in
+// every case. 1, or -1 when the close failed (for buffered output this is
+// where a late write error shows) or the piped command failed.
+int sys_close(SysFile* file);
+
+// Renames from to to, replacing an existing file to (atomic on one file
+// system). 1 or -1.
+int sys_rename(const char* from, const char* to);
+// Deletes a file. 1, or -1 (also when there was no such file).
+int sys_remove(const char* path);
+// 1 when something of that name exists (file or directory), else 0.
+int sys_exists(const char* path);
+// 1 when the path exists and may be written by this process, else 0.
+int sys_writable(const char* path);
+// 1 when the path is a directory, else 0.
+int sys_is_directory(const char* path);
+// The size of a file in bytes, -1 when it cannot be found.
+long sys_file_size(const char* path);
+
+// The current directory into buf (size places). 1, or -1 when it does not fit.
+int sys_get_cwd(char* buf, int size);
+// Makes path the current directory. 1 or -1.
+int sys_chdir(const char* path);
+
+// One directory entry.
+struct SysDirEntry {
+    char name[256];
+    int is_directory; // 1 for a directory (a symbolic link to one counts)
+};
+// The entries of dir, sorted by name in byte order. "." is never listed; ".."
+// is listed first, except for the root directory, which has no parent.
+// out is replaced. 1, or -1 when the directory cannot be read.
+int sys_list_directory(const char* dir, std::vector<SysDirEntry>* out);
+// 1 when name matches a shell-style pattern ("*.tly") without regard to
+// case, else 0.
+int sys_name_matches(const char* name, const char* pattern);
+
+// Finds the file that path names when the file system holds it under another
+// case: "dir/Class.TLY" finds "dir/class.tly". Only the last component (the
+// file name) is compared without regard to case; the directory part is used
+// as given. An exact match is preferred. Writes the path of the existing file
+// into out and returns 1; when no such file exists, writes path as given and
+// returns 0 (a file to be created keeps the spelling it was given). -1 when
+// out (size places) cannot hold the result.
+int sys_find_case_insensitive(const char* path, char* out, int size);
+// A name beside path for writing a file that is then renamed over path:
+// "<path>.tmp<process id>". 1, or -1 when out (size places) is too small.
+int sys_temp_name_beside(const char* path, char* out, int size);
+
+// The errno value of the last failure of a function above (0 when none).
+int sys_last_error();
+
+// Asked when a device does not respond; 1 to retry, 0 to cancel.
+using DiskErrorHandler = int (*)();
+// Installs the handler (null: cancel at once); returns the previous one.
+DiskErrorHandler sys_set_disk_error_handler(DiskErrorHandler handler);
+// 1 for the errno values that mean the device did not respond.
+int sys_is_device_error(int err);
+
+// Fault injection for tests: after calls more successful calls of sys_write,
+// every later sys_write fails with -1 (errno ENOSPC, not a device error).
+// 0 makes the very next write fail; -1 (the default) never fails a write.
+// Each call starts the count afresh.
+void sys_fail_writes_after(long calls);
