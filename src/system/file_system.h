@@ -113,3 +113,8 @@ int sys_is_device_error(int err);
 // 0 makes the very next write fail; -1 (the default) never fails a write.
 // Each call starts the count afresh.
 void sys_fail_writes_after(long calls);
+// The same with the errno value of the failure chosen: a device error (EIO)
+// goes to the disk-error handler like a real one, so that a handler which
+// ends the fault (sys_fail_writes_after(-1)) and answers 1 sees the write
+// retried and succeed.
+void sys_inject_write_error(long calls, int err);

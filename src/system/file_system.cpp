@@ -1,0 +1,374 @@
+#include "system/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct SysFile {
+    std::FILE* fp = nullptr;
+    bool is_pipe = false;
+};
+
+namespace {
+
+int g_last_error = 0;
+DiskErrorHandler g_disk_handler = nullptr;
+long g_writes_left = -1; // -1: writes never fail on purpose
+int g_injected_error = ENOSPC;
+
+int fail(int err) {
+    g_last_error = err;
+    return -1;
+}
+
+// After a failure with errno err: 1 when the operation should be tried again.
+bool retry_after(int err) {
+    g_last_error = err;
+    if (!sys_is_device_error(err) || !g_disk_handler) return false;
+    return g_disk_handler() == 1;
+}
+
+SysFile* open_with(const char* path, const char* mode) {
+    if (!path || !*path) {
+        g_last_error = ENOENT;
+        return nullptr;
+    }
+    for (;;) {
+        std::FILE* fp = std::fopen(path, mode);
+        if (fp) {
+            auto* f = new SysFile;
+            f->fp = fp;
+            return f;
+        }
+        if (!retry_after(errno)) return nullptr;
+    }
+}
+
+// Handles a read error reported by the stream: 1 when the caller should read on.
+bool read_error_retry(std::FILE* fp) {
+    int err = errno ? errno : EIO;
+    if (!retry_after(err)) return false;
+    std::clearerr(fp);
+    return true;
+}
+
+} // namespace
+
+SysFile* sys_open_read(const char* path) {
+    return open_with(path, "rb");
+}
+
+SysFile* sys_open_write(const char* path) {
+    return open_with(path, "wb");
+}
+
+SysFile* sys_open_append(const char* path) {
+    return open_with(path, "ab");
+}
+
+SysFile* sys_open_pipe_write(const char* command) {
+    if (!command || !*command) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    std::fflush(nullptr);
+    std::FILE* fp = popen(command, "w");
+    if (!fp) {
+        g_last_error = errno;
+        return nullptr;
+    }
+    auto* f = new SysFile;
+    f->fp = fp;
+    f->is_pipe = true;
+    return f;
+}
+
+int sys_read_line(SysFile* file, char* buf, int size, int* cut) {
+    if (cut) *cut = 0;
+    if (!file || !file->fp || !buf || size < 1) return fail(EINVAL);
+    std::FILE* fp = file->fp;
+    const int room = size - 1;
+    int stored = 0;
+    bool any = false;     // a byte of this line was read
+    bool was_cut = false; // the line did not fit: skip to its end
+    bool pending_cr = false;
+    auto store = [&](char c) {
+        if (stored < room)
+            buf[stored++] = c == '\0' ? ' ' : c;
+        else
+            was_cut = true;
+    };
+    for (;;) {
+        errno = 0;
+        int c = getc(fp);
+        if (c == EOF) {
+            if (std::ferror(fp)) {
+                if (read_error_retry(fp)) continue;
+                buf[stored] = '\0';
+                return -1;
+            }
+            if (pending_cr && !was_cut) store('\r');
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (was_cut) continue;
+        if (pending_cr) {
+            pending_cr = false;
+            store('\r');
+            if (was_cut) continue;
+        }
+        if (c == '\r') {
+            pending_cr = true;
+            continue;
+        }
+        store(static_cast<char>(c));
+    }
+    buf[stored] = '\0';
+    if (cut) *cut = was_cut ? 1 : 0;
+    return any ? 1 : 0;
+}
+
+int sys_read_chunk(SysFile* file, char* buf, int size) {
+    if (!file || !file->fp || !buf || size < 0) return fail(EINVAL);
+    std::size_t total = 0;
+    const auto want = static_cast<std::size_t>(size);
+    while (total < want) {
+        errno = 0;
+        std::size_t got = std::fread(buf + total, 1, want - total, file->fp);
+        total += got;
+        if (total == want) break;
+        if (std::ferror(file->fp)) {
+            if (read_error_retry(file->fp)) continue;
+            return -1;
+        }
+        break; // end of file
+    }
+    return static_cast<int>(total);
+}
+
+int sys_write(SysFile* file, const char* data, std::size_t n) {
+    if (!file || !file->fp || (!data && n > 0)) return fail(EINVAL);
+    while (g_writes_left == 0)
+        if (!retry_after(g_injected_error)) return -1;
+    if (g_writes_left > 0) --g_writes_left;
+    std::size_t done = 0;
+    while (done < n) {
+        errno = 0;
+        done += std::fwrite(data + done, 1, n - done, file->fp);
+        if (done == n) break;
+        int err = errno ? errno : EIO;
+        if (!retry_after(err)) return -1;
+        std::clearerr(file->fp);
+    }
+    return 1;
+}
+
+int sys_write_text(SysFile* file, const char* text) {
+    if (!text) return fail(EINVAL);
+    return sys_write(file, text, std::strlen(text));
+}
+
+int sys_flush_and_sync(SysFile* file) {
+    if (!file || !file->fp) return fail(EINVAL);
+    for (;;) {
+        if (std::fflush(file->fp) == 0) break;
+        if (!retry_after(errno)) return -1;
+        std::clearerr(file->fp);
+    }
+    if (file->is_pipe) return 1;
+    for (;;) {
+        if (fsync(fileno(file->fp)) == 0) return 1;
+        // Devices and pipes that cannot be synchronised have nothing to sync.
+        if (errno == EINVAL || errno == ENOTSUP || errno == EROFS) return 1;
+        if (!retry_after(errno)) return -1;
+    }
+}
+
+int sys_close(SysFile* file) {
+    if (!file) return fail(EINVAL);
+    int result = 1;
+    if (file->fp) {
+        if (file->is_pipe) {
+            int status = pclose(file->fp);
+            if (status != 0) result = fail(status == -1 ? errno : EIO);
+        } else if (std::fclose(file->fp) != 0) {
+            result = fail(errno);
+        }
+    }
+    delete file;
+    return result;
+}
+
+int sys_rename(const char* from, const char* to) {
+    if (!from || !to) return fail(EINVAL);
+    for (;;) {
+        if (std::rename(from, to) == 0) return 1;
+        if (!retry_after(errno)) return -1;
+    }
+}
+
+int sys_remove(const char* path) {
+    if (!path) return fail(EINVAL);
+    for (;;) {
+        if (unlink(path) == 0) return 1;
+        if (!retry_after(errno)) return -1;
+    }
+}
+
+int sys_exists(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 ? 1 : 0;
+}
+
+int sys_writable(const char* path) {
+    return path && access(path, W_OK) == 0 ? 1 : 0;
+}
+
+int sys_is_directory(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+long sys_file_size(const char* path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return fail(errno);
+    return static_cast<long>(st.st_size);
+}
+
+int sys_get_cwd(char* buf, int size) {
+    if (!buf || size < 1) return fail(EINVAL);
+    if (!getcwd(buf, static_cast<std::size_t>(size))) {
+        buf[0] = '\0';
+        return fail(errno);
+    }
+    return 1;
+}
+
+int sys_chdir(const char* path) {
+    if (!path) return fail(EINVAL);
+    return chdir(path) == 0 ? 1 : fail(errno);
+}
+
+int sys_list_directory(const char* dir, std::vector<SysDirEntry>* out) {
+    if (!dir || !out) return fail(EINVAL);
+    const std::string base = *dir ? dir : ".";
+    DIR* d = opendir(base.c_str());
+    if (!d) return fail(errno);
+    out->clear();
+    bool has_parent = false;
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0) continue;
+        if (std::strcmp(e->d_name, "..") == 0) {
+            has_parent = true;
+            continue;
+        }
+        SysDirEntry entry{};
+        std::snprintf(entry.name, sizeof entry.name, "%s", e->d_name);
+        const std::string full = base + "/" + e->d_name;
+        entry.is_directory = sys_is_directory(full.c_str());
+        out->push_back(entry);
+    }
+    closedir(d);
+    std::sort(out->begin(), out->end(), [](const SysDirEntry& a, const SysDirEntry& b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+    // The root is its own parent: it gets no ".." entry.
+    struct stat self, parent;
+    const std::string up = base + "/..";
+    if (has_parent && stat(base.c_str(), &self) == 0 && stat(up.c_str(), &parent) == 0 &&
+        !(self.st_dev == parent.st_dev && self.st_ino == parent.st_ino)) {
+        SysDirEntry entry{};
+        std::snprintf(entry.name, sizeof entry.name, "..");
+        entry.is_directory = 1;
+        out->insert(out->begin(), entry);
+    }
+    return 1;
+}
+
+int sys_name_matches(const char* name, const char* pattern) {
+    if (!name || !pattern) return 0;
+    return fnmatch(pattern, name, FNM_CASEFOLD) == 0 ? 1 : 0;
+}
+
+int sys_find_case_insensitive(const char* path, char* out, int size) {
+    if (!path || !out || size < 1) return fail(EINVAL);
+    auto put = [&](const std::string& text, int found) {
+        if (text.size() + 1 > static_cast<std::size_t>(size)) {
+            out[0] = '\0';
+            return fail(ENAMETOOLONG);
+        }
+        std::memcpy(out, text.c_str(), text.size() + 1);
+        return found;
+    };
+    const std::string given = path;
+    if (sys_exists(path)) return put(given, 1);
+    const std::size_t slash = given.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : given.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
+    if (name.empty()) return put(given, 0);
+    DIR* d = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (!d) return put(given, 0);
+    std::string best;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+        // Several spellings may exist; take the first in byte order so that
+        // the choice does not depend on the directory's order.
+        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
+    }
+    closedir(d);
+    if (best.empty()) return put(given, 0);
+    return put(prefix + best, 1);
+}
+
+int sys_temp_name_beside(const char* path, char* out, int size) {
+    if (!path || !out || size < 1) return fail(EINVAL);
+    int n = std::snprintf(out, static_cast<std::size_t>(size), "%s.tmp%ld", path,
+                          static_cast<long>(getpid()));
+    if (n < 0 || n >= size) {
+        out[0] = '\0';
+        return fail(ENAMETOOLONG);
+    }
+    return 1;
+}
+
+int sys_last_error() {
+    return g_last_error;
+}
+
+DiskErrorHandler sys_set_disk_error_handler(DiskErrorHandler handler) {
+    DiskErrorHandler old = g_disk_handler;
+    g_disk_handler = handler;
+    return old;
+}
+
+int sys_is_device_error(int err) {
+    switch (err) {
+    case EIO:
+    case ENXIO:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+    case ETIMEDOUT:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void sys_inject_write_error(long calls, int err) {
+    g_writes_left = calls < 0 ? -1 : calls;
+    g_injected_error = err;
+}
+
+void sys_fail_writes_after(long calls) {
+    sys_inject_write_error(calls, ENOSPC);
+}

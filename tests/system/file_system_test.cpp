@@ -1,0 +1,425 @@
+#include "system/file_system.h"
+
+#include "support/fixture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        sys_fail_writes_after(-1);
+        sys_set_disk_error_handler(nullptr);
+    }
+    TempDir dir;
+};
+
+struct ReadLine {
+    int result;
+    std::string text;
+    int cut;
+};
+
+// Reads every line of bytes with a buffer of size places, until the result is
+// not 1 (that last result is included).
+std::vector<ReadLine> read_all(const std::string& path, int size) {
+    std::vector<ReadLine> lines;
+    SysFile* f = sys_open_read(path.c_str());
+    if (!f) return lines;
+    std::vector<char> buf(static_cast<std::size_t>(size) + 8, 'Z');
+    for (int guard = 0; guard < 100; ++guard) {
+        int cut = -7;
+        int r = sys_read_line(f, buf.data(), size, &cut);
+        lines.push_back({r, std::string(buf.data()), cut});
+        if (r != 1) break;
+    }
+    sys_close(f);
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    int size;
+    std::vector<ReadLine> expected;
+};
+
+TEST_F(FileSystemTest, ReadLineSplitsStripsAndCuts) {
+    const std::vector<LineCase> cases = {
+        {"lf", "ab\ncd\n", 10, {{1, "ab", 0}, {1, "cd", 0}, {0, "", 0}}},
+        {"crlf", "ab\r\ncd\r\n", 10, {{1, "ab", 0}, {1, "cd", 0}, {0, "", 0}}},
+        {"mixed ends",
+         "ab\r\ncd\nef\r\n",
+         10,
+         {{1, "ab", 0}, {1, "cd", 0}, {1, "ef", 0}, {0, "", 0}}},
+        {"last line without lf", "ab\ncd", 10, {{1, "ab", 0}, {1, "cd", 0}, {0, "", 0}}},
+        {"empty lines", "\n\r\nx\n", 10, {{1, "", 0}, {1, "", 0}, {1, "x", 0}, {0, "", 0}}},
+        {"empty file", "", 10, {{0, "", 0}}},
+        {"long line cut, rest skipped",
+         "abcdefghij\nxy\n",
+         5,
+         {{1, "abcd", 1}, {1, "xy", 0}, {0, "", 0}}},
+        {"long crlf line cut",
+         "abcdefghij\r\nxy\r\n",
+         5,
+         {{1, "abcd", 1}, {1, "xy", 0}, {0, "", 0}}},
+        {"long last line without lf",
+         "ab\nabcdefghij",
+         5,
+         {{1, "ab", 0}, {1, "abcd", 1}, {0, "", 0}}},
+        {"exact fit is not cut", "abcd\nabcd\r\n", 5, {{1, "abcd", 0}, {1, "abcd", 0}, {0, "", 0}}},
+        {"one byte too many", "abcde\n", 5, {{1, "abcd", 1}, {0, "", 0}}},
+        {"cr beyond the fit with no lf", "abcd\rx\n", 5, {{1, "abcd", 1}, {0, "", 0}}},
+        {"lone cr inside is kept", "a\rb\n", 10, {{1, "a\rb", 0}, {0, "", 0}}},
+        {"two crs before lf keep one", "a\r\r\n", 10, {{1, "a\r", 0}, {0, "", 0}}},
+        {"nul bytes become blanks",
+         std::string("a\0b\0\n\0\n", 7),
+         10,
+         {{1, "a b ", 0}, {1, " ", 0}, {0, "", 0}}},
+        {"size one stores nothing", "ab\n\n", 1, {{1, "", 1}, {1, "", 0}, {0, "", 0}}},
+        {"cp437 bytes pass", "\xc4\xfb\x10\n", 10, {{1, "\xc4\xfb\x10", 0}, {0, "", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("lines.txt");
+        write_file_bytes(path, c.bytes);
+        auto got = read_all(path, c.size);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i));
+            EXPECT_EQ(got[i].result, c.expected[i].result);
+            EXPECT_EQ(got[i].text, c.expected[i].text);
+            EXPECT_EQ(got[i].cut, c.expected[i].cut);
+        }
+    }
+}
+
+TEST_F(FileSystemTest, ReadLineRejectsBadArguments) {
+    const std::string path = dir.file("a.txt");
+    write_file_bytes(path, "abc\n");
+    SysFile* f = sys_open_read(path.c_str());
+    ASSERT_NE(f, nullptr);
+    char buf[8];
+    EXPECT_EQ(sys_read_line(f, nullptr, 8, nullptr), -1);
+    EXPECT_EQ(sys_read_line(f, buf, 0, nullptr), -1);
+    EXPECT_EQ(sys_read_line(nullptr, buf, 8, nullptr), -1);
+    // Nothing was consumed by the refused calls; a null cut pointer is allowed.
+    EXPECT_EQ(sys_read_line(f, buf, 8, nullptr), 1);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(sys_close(f), 1);
+}
+
+TEST_F(FileSystemTest, OpenReadOfMissingFileFails) {
+    EXPECT_EQ(sys_open_read(dir.file("none.txt").c_str()), nullptr);
+    EXPECT_EQ(sys_last_error(), ENOENT);
+    EXPECT_EQ(sys_open_read(""), nullptr);
+    EXPECT_EQ(sys_open_write(dir.file("no/such/dir.txt").c_str()), nullptr);
+}
+
+TEST_F(FileSystemTest, ChunksCopyBytesExactly) {
+    std::string bytes("line one\r\n\0\x0f\xff tail without end", 30);
+    for (int i = 0; i < 200; ++i)
+        bytes += static_cast<char>(i);
+    const std::string from = dir.file("from.bin");
+    const std::string to = dir.file("to.bin");
+    write_file_bytes(from, bytes);
+    SysFile* in = sys_open_read(from.c_str());
+    SysFile* out = sys_open_write(to.c_str());
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    char buf[7];
+    int n;
+    int chunks = 0;
+    while ((n = sys_read_chunk(in, buf, sizeof buf)) > 0) {
+        EXPECT_EQ(sys_write(out, buf, static_cast<std::size_t>(n)), 1);
+        ++chunks;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(chunks, static_cast<int>((bytes.size() + 6) / 7));
+    EXPECT_EQ(sys_close(in), 1);
+    EXPECT_EQ(sys_flush_and_sync(out), 1);
+    EXPECT_EQ(sys_close(out), 1);
+    EXPECT_EQ(read_file_bytes(to), bytes);
+}
+
+TEST_F(FileSystemTest, WriteTruncatesAndAppendAdds) {
+    const std::string path = dir.file("w.txt");
+    write_file_bytes(path, "old content that is long\n");
+    SysFile* f = sys_open_write(path.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sys_write_text(f, "new\r\n"), 1);
+    EXPECT_EQ(sys_write(f, "", 0), 1);
+    EXPECT_EQ(sys_close(f), 1);
+    EXPECT_EQ(read_file_bytes(path), "new\r\n");
+
+    f = sys_open_append(path.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sys_write_text(f, "more"), 1);
+    EXPECT_EQ(sys_close(f), 1);
+    EXPECT_EQ(read_file_bytes(path), "new\r\nmore");
+    EXPECT_EQ(sys_file_size(path.c_str()), 9);
+
+    // Append creates a missing file.
+    const std::string fresh = dir.file("fresh.txt");
+    f = sys_open_append(fresh.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sys_write_text(f, "x"), 1);
+    EXPECT_EQ(sys_close(f), 1);
+    EXPECT_EQ(read_file_bytes(fresh), "x");
+}
+
+TEST_F(FileSystemTest, InjectedWriteFailureStopsAtTheCountedCall) {
+    const std::string path = dir.file("inj.txt");
+    SysFile* f = sys_open_write(path.c_str());
+    ASSERT_NE(f, nullptr);
+    sys_fail_writes_after(2);
+    EXPECT_EQ(sys_write_text(f, "one "), 1);
+    EXPECT_EQ(sys_write_text(f, "two "), 1);
+    EXPECT_EQ(sys_write_text(f, "three "), -1);
+    EXPECT_EQ(sys_last_error(), ENOSPC);
+    EXPECT_EQ(sys_write_text(f, "four "), -1);
+    sys_fail_writes_after(-1);
+    EXPECT_EQ(sys_write_text(f, "five"), 1);
+    EXPECT_EQ(sys_close(f), 1);
+    EXPECT_EQ(read_file_bytes(path), "one two five");
+
+    // Zero fails the very next write.
+    f = sys_open_write(path.c_str());
+    ASSERT_NE(f, nullptr);
+    sys_fail_writes_after(0);
+    EXPECT_EQ(sys_write_text(f, "x"), -1);
+    sys_fail_writes_after(-1);
+    EXPECT_EQ(sys_close(f), 1);
+    EXPECT_EQ(read_file_bytes(path), "");
+}
+
+int g_handler_calls = 0;
+int g_handler_answer = 0;
+int counting_handler() {
+    ++g_handler_calls;
+    if (g_handler_answer == 1) sys_fail_writes_after(-1); // the device is back
+    return g_handler_answer;
+}
+
+TEST_F(FileSystemTest, DeviceErrorsAskTheHandler) {
+    const std::string path = dir.file("dev.txt");
+    SysFile* f = sys_open_write(path.c_str());
+    ASSERT_NE(f, nullptr);
+
+    // No handler: the failure cancels at once.
+    sys_inject_write_error(0, EIO);
+    EXPECT_EQ(sys_write_text(f, "a"), -1);
+    EXPECT_EQ(sys_last_error(), EIO);
+
+    EXPECT_EQ(sys_set_disk_error_handler(counting_handler), nullptr);
+    g_handler_calls = 0;
+    g_handler_answer = 0; // cancel
+    EXPECT_EQ(sys_write_text(f, "b"), -1);
+    EXPECT_EQ(g_handler_calls, 1);
+
+    g_handler_answer = 1; // retry after the fault was cleared
+    EXPECT_EQ(sys_write_text(f, "c"), 1);
+    EXPECT_EQ(g_handler_calls, 2);
+
+    // An ordinary failure never reaches the handler.
+    sys_inject_write_error(0, ENOSPC);
+    EXPECT_EQ(sys_write_text(f, "d"), -1);
+    EXPECT_EQ(g_handler_calls, 2);
+    sys_fail_writes_after(-1);
+
+    EXPECT_EQ(sys_set_disk_error_handler(nullptr), counting_handler);
+    EXPECT_EQ(sys_close(f), 1);
+    EXPECT_EQ(read_file_bytes(path), "c");
+}
+
+TEST_F(FileSystemTest, DeviceErrorClassification) {
+    struct {
+        int err;
+        int device;
+    } cases[] = {{EIO, 1},    {ENXIO, 1},  {ENOMEDIUM, 1}, {ETIMEDOUT, 1},
+                 {ENOENT, 0}, {EACCES, 0}, {ENOSPC, 0},    {0, 0}};
+    for (auto c : cases)
+        EXPECT_EQ(sys_is_device_error(c.err), c.device) << c.err;
+}
+
+TEST_F(FileSystemTest, RenameReplacesTheTarget) {
+    const std::string a = dir.file("new.tmp");
+    const std::string b = dir.file("class.tly");
+    write_file_bytes(a, "new");
+    write_file_bytes(b, "old");
+    EXPECT_EQ(sys_rename(a.c_str(), b.c_str()), 1);
+    EXPECT_EQ(read_file_bytes(b), "new");
+    EXPECT_EQ(sys_exists(a.c_str()), 0);
+    // A missing source fails and leaves the target alone.
+    EXPECT_EQ(sys_rename(a.c_str(), b.c_str()), -1);
+    EXPECT_EQ(sys_last_error(), ENOENT);
+    EXPECT_EQ(read_file_bytes(b), "new");
+}
+
+TEST_F(FileSystemTest, RemoveExistsAndDirectoryTests) {
+    const std::string f = dir.file("f.txt");
+    write_file_bytes(f, "1234");
+    EXPECT_EQ(sys_exists(f.c_str()), 1);
+    EXPECT_EQ(sys_exists(dir.path.c_str()), 1);
+    EXPECT_EQ(sys_is_directory(dir.path.c_str()), 1);
+    EXPECT_EQ(sys_is_directory(f.c_str()), 0);
+    EXPECT_EQ(sys_file_size(f.c_str()), 4);
+    EXPECT_EQ(sys_writable(f.c_str()), 1);
+    EXPECT_EQ(sys_remove(f.c_str()), 1);
+    EXPECT_EQ(sys_exists(f.c_str()), 0);
+    EXPECT_EQ(sys_is_directory(f.c_str()), 0);
+    EXPECT_EQ(sys_file_size(f.c_str()), -1);
+    EXPECT_EQ(sys_writable(f.c_str()), 0);
+    EXPECT_EQ(sys_remove(f.c_str()), -1);
+    EXPECT_EQ(sys_exists(nullptr), 0);
+}
+
+TEST_F(FileSystemTest, ReadOnlyFileIsNotWritable) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string f = dir.file("ro.txt");
+    write_file_bytes(f, "x");
+    ASSERT_EQ(chmod(f.c_str(), 0444), 0);
+    EXPECT_EQ(sys_writable(f.c_str()), 0);
+    EXPECT_EQ(sys_open_write(f.c_str()), nullptr);
+    EXPECT_EQ(sys_last_error(), EACCES);
+}
+
+TEST_F(FileSystemTest, CurrentDirectoryRoundTrip) {
+    char before[4096];
+    ASSERT_EQ(sys_get_cwd(before, sizeof before), 1);
+    ASSERT_EQ(sys_chdir(dir.path.c_str()), 1);
+    char now[4096];
+    EXPECT_EQ(sys_get_cwd(now, sizeof now), 1);
+    char real[4096];
+    ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+    EXPECT_STREQ(now, real);
+    char tiny[3];
+    EXPECT_EQ(sys_get_cwd(tiny, sizeof tiny), -1);
+    EXPECT_EQ(sys_chdir(dir.file("missing").c_str()), -1);
+    EXPECT_EQ(sys_chdir(before), 1);
+    EXPECT_EQ(sys_get_cwd(now, sizeof now), 1);
+    EXPECT_STREQ(now, before);
+}
+
+TEST_F(FileSystemTest, DirectoryListingIsSortedWithParentFirst) {
+    write_file_bytes(dir.file("b.tly"), "");
+    write_file_bytes(dir.file("A.TLY"), "");
+    write_file_bytes(dir.file("notes.tln"), "");
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("-dash").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sub", dir.file("link").c_str()), 0);
+
+    std::vector<SysDirEntry> entries(3); // replaced, not appended to
+    ASSERT_EQ(sys_list_directory(dir.path.c_str(), &entries), 1);
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& e : entries)
+        got.emplace_back(e.name, e.is_directory);
+    const std::vector<std::pair<std::string, int>> want = {
+        {"..", 1},   {"-dash", 1},     {"A.TLY", 0}, {"b.tly", 0},
+        {"link", 1}, {"notes.tln", 0}, {"sub", 1}};
+    EXPECT_EQ(got, want);
+
+    ASSERT_EQ(sys_list_directory("/", &entries), 1);
+    ASSERT_FALSE(entries.empty());
+    for (const auto& e : entries) {
+        EXPECT_STRNE(e.name, "..");
+        EXPECT_STRNE(e.name, ".");
+    }
+    EXPECT_EQ(sys_list_directory(dir.file("missing").c_str(), &entries), -1);
+}
+
+TEST_F(FileSystemTest, PatternsIgnoreCase) {
+    struct {
+        const char* name;
+        const char* pattern;
+        int match;
+    } cases[] = {{"class.tly", "*.tly", 1}, {"CLASS.TLY", "*.tly", 1}, {"a.Tly", "*.TLY", 1},
+                 {"a.tlyx", "*.tly", 0},    {"tly", "*.tly", 0},       {"x.tln", "*.tly", 0},
+                 {"TLY.PDF", "tly.pdf", 1}};
+    for (auto c : cases)
+        EXPECT_EQ(sys_name_matches(c.name, c.pattern), c.match) << c.name;
+}
+
+TEST_F(FileSystemTest, CaseInsensitiveLookupFindsExistingSpelling) {
+    write_file_bytes(dir.file("Class.TLY"), "");
+    write_file_bytes(dir.file("exact.tln"), "");
+    write_file_bytes(dir.file("EXACT.TLN"), "");
+    char out[512];
+
+    struct {
+        std::string asked;
+        int result;
+        std::string found;
+    } cases[] = {
+        {dir.file("class.tly"), 1, dir.file("Class.TLY")},
+        {dir.file("CLASS.tly"), 1, dir.file("Class.TLY")},
+        {dir.file("Class.TLY"), 1, dir.file("Class.TLY")},
+        {dir.file("exact.tln"), 1, dir.file("exact.tln")}, // exact spelling preferred
+        {dir.file("Exact.tln"), 1, dir.file("EXACT.TLN")}, // first in byte order
+        {dir.file("class.bkh"), 0, dir.file("class.bkh")}, // new files keep their spelling
+        {dir.path + "/NOPE/class.tly", 0, dir.path + "/NOPE/class.tly"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(sys_find_case_insensitive(c.asked.c_str(), out, sizeof out), c.result);
+        EXPECT_EQ(std::string(out), c.found);
+    }
+
+    // The directory part is taken as given, not folded.
+    std::string upper_dir = dir.path;
+    for (char& ch : upper_dir)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    const std::string asked = upper_dir + "/class.tly";
+    EXPECT_EQ(sys_find_case_insensitive(asked.c_str(), out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), asked);
+
+    // A bare name is looked up in the current directory.
+    char before[4096];
+    ASSERT_EQ(sys_get_cwd(before, sizeof before), 1);
+    ASSERT_EQ(sys_chdir(dir.path.c_str()), 1);
+    EXPECT_EQ(sys_find_case_insensitive("CLASS.tly", out, sizeof out), 1);
+    EXPECT_STREQ(out, "Class.TLY");
+    ASSERT_EQ(sys_chdir(before), 1);
+
+    // The result must fit.
+    char small[8];
+    EXPECT_EQ(sys_find_case_insensitive(dir.file("class.tly").c_str(), small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
+}
+
+TEST_F(FileSystemTest, TemporaryNameSitsBesideTheFile) {
+    char out[256];
+    const std::string path = dir.file("class.tly");
+    ASSERT_EQ(sys_temp_name_beside(path.c_str(), out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), path + ".tmp" + std::to_string(getpid()));
+    char small[10];
+    EXPECT_EQ(sys_temp_name_beside(path.c_str(), small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
+}
+
+TEST_F(FileSystemTest, PipeWritesReachTheCommand) {
+    const std::string out = dir.file("piped.txt");
+    const std::string command = "cat > '" + out + "'";
+    SysFile* p = sys_open_pipe_write(command.c_str());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sys_write_text(p, "to the printer\r\n\f"), 1);
+    EXPECT_EQ(sys_flush_and_sync(p), 1);
+    EXPECT_EQ(sys_close(p), 1);
+    EXPECT_EQ(read_file_bytes(out), "to the printer\r\n\f");
+
+    // A command that fails is reported when the pipe is closed.
+    p = sys_open_pipe_write("cat > /dev/null; exit 3");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sys_close(p), -1);
+}
+
+} // namespace
