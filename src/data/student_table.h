@@ -41,6 +41,9 @@ int DeleteRecord(int row);
 using RecordCompare = int (*)(const StudentRecord* a, const StudentRecord* b);
 int SortRecords(RecordCompare compare);
 int DropBlankRecords();
+// The lowest note slot from 1 upward that no record holds: 1 and the slot.
+// When every number from 1 to 255 is taken: 0, with slot 0 (no free slot).
+// -1 (slot 0) when there is no table.
 int LowestFreeNoteSlot(int* slot);
 
 // One field. Getters take the caller's buffer size (reduced to the field's

@@ -5,7 +5,8 @@
 
 enum : int { ACCESS_ALL_LOCKED = 0, ACCESS_SCORES_LOCKED = 1, ACCESS_UNLOCKED = 2 };
 
-void SetAccessLevel(int level); // also sets status flag 2
+// Also sets status flag 2. A level other than 0 or 1 is kept as 2 (unlocked).
+void SetAccessLevel(int level);
 int GetAccessLevel();
 void ResetAccessLevel(); // level 2
 // 1 when score cells may be edited: level 2, or the student data box is open.
