@@ -14,13 +14,13 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Keeps a value inside 0..limit-1 so that a damaged time cannot widen a text.
-int Within(int value, int limit) {
-    return value < 0 || value >= limit ? 0 : value;
+unsigned Within(int value, int limit) {
+    return value < 0 || value >= limit ? 0u : static_cast<unsigned>(value);
 }
 
-int TwoDigitYear(const std::tm& when) {
+unsigned TwoDigitYear(const std::tm& when) {
     int year = (when.tm_year + 1900) % 100;
-    return year < 0 ? year + 100 : year;
+    return static_cast<unsigned>(year < 0 ? year + 100 : year);
 }
 
 // Copies src into dst, a line feed becoming LF CR, stopping before more than
@@ -42,26 +42,26 @@ void CopyWithCarriageReturns(const std::string& src, char* dst, int size) {
 } // namespace
 
 int DateTextFor(const std::tm& when, char* buf) {
-    std::snprintf(buf, 9, "%2d/%2d/%02d", Within(when.tm_mon, 12) + 1, Within(when.tm_mday, 32),
-                  TwoDigitYear(when));
+    std::snprintf(buf, 9, "%2u/%2u/%02u", (Within(when.tm_mon, 12) + 1) % 100u,
+                  Within(when.tm_mday, 32) % 100u, TwoDigitYear(when) % 100u);
     return 1;
 }
 
 int TimeTextFor(const std::tm& when, char* buf) {
-    const int hour = Within(when.tm_hour, 24);
-    const int minute = Within(when.tm_min, 60);
+    const unsigned hour = Within(when.tm_hour, 24) % 24u;
+    const unsigned minute = Within(when.tm_min, 60) % 60u;
     if (hour >= 12)
-        std::snprintf(buf, 7, "%2d:%2.2dp", hour > 12 ? hour - 12 : hour, minute);
+        std::snprintf(buf, 7, "%2u:%2.2up", hour > 12 ? hour - 12 : hour, minute);
     else
-        std::snprintf(buf, 7, "%2d:%2.2da", hour, minute);
+        std::snprintf(buf, 7, "%2u:%2.2ua", hour, minute);
     return 1;
 }
 
 int CtimeTextFor(const std::tm& when, char* buf) {
-    std::snprintf(buf, 26, "%s %s %2d %02d:%02d:%02d %04d\n", kDays[Within(when.tm_wday, 7)],
-                  kMonths[Within(when.tm_mon, 12)], Within(when.tm_mday, 32),
-                  Within(when.tm_hour, 24), Within(when.tm_min, 60), Within(when.tm_sec, 61),
-                  Within(when.tm_year + 1900, 10000));
+    std::snprintf(buf, 26, "%s %s %2u %02u:%02u:%02u %04u\n", kDays[Within(when.tm_wday, 7) % 7u],
+                  kMonths[Within(when.tm_mon, 12) % 12u], Within(when.tm_mday, 32) % 32u,
+                  Within(when.tm_hour, 24) % 24u, Within(when.tm_min, 60) % 60u,
+                  Within(when.tm_sec, 61) % 61u, Within(when.tm_year + 1900, 10000) % 10000u);
     return 1;
 }
 

@@ -127,8 +127,9 @@ TEST_F(StudentTableTest, EveryOperationFailsWithoutATable) {
         EXPECT_EQ(op(), -1) << name;
         EXPECT_EQ(StudentCount(), -1) << name;
         if (std::strncmp(name, "Get", 3) == 0 && std::strcmp(name, "GetRecord") != 0 &&
-            std::strcmp(name, "GetNoteSlot") != 0)
+            std::strcmp(name, "GetNoteSlot") != 0) {
             EXPECT_STREQ(buf, "") << name;
+        }
     }
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), 0u);
     EXPECT_TRUE(recorded_messages().log.empty());
@@ -367,7 +368,9 @@ TEST_F(StudentTableTest, LowestFreeNoteSlot) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(ClearTable(), 1);
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
-            if (i > 0) ASSERT_EQ(AppendRecord(Named("x")), 1);
+            if (i > 0) {
+                ASSERT_EQ(AppendRecord(Named("x")), 1);
+            }
             ASSERT_EQ(SetNoteSlot(static_cast<int>(i), c.slots[i]), 1);
         }
         int slot = -1;

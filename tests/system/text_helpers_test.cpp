@@ -86,7 +86,9 @@ TEST(ClockTest, NowAgreesWithTheClock) {
     DateTextFor(now, expected);
     std::tm later{};
     LocalTimeNow(&later);
-    if (later.tm_mday == now.tm_mday) EXPECT_STREQ(date, expected);
+    if (later.tm_mday == now.tm_mday) {
+        EXPECT_STREQ(date, expected);
+    }
 }
 
 TEST(TextHasContentTest, OnlyTheFirstTwentyCharactersCount) {
