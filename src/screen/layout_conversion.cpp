@@ -27,9 +27,9 @@ bool is_real_letter(int c) {
     return c == 'e' || c == 'E' || c == 'f' || c == 'g' || c == 'G';
 }
 
-// Formats one value of the conversion letter by spec; the length of the whole
+// Formats one value of the conversion letter by format; the length of the whole
 // output (which may be more than out holds), or -1.
-int format_value(const char* spec, int letter, bool long_size, va_list& ap, char* out) {
+int format_value(const char* format, int letter, bool long_size, va_list& ap, char* out) {
     const std::size_t cap = CONVERSION_OUTPUT_LIMIT + 1;
 #if defined(__clang__)
 #pragma clang diagnostic push
@@ -41,22 +41,22 @@ int format_value(const char* spec, int letter, bool long_size, va_list& ap, char
     switch (letter) {
     case 'd':
     case 'i':
-        if (long_size) return std::snprintf(out, cap, spec, va_arg(ap, long));
-        return std::snprintf(out, cap, spec, va_arg(ap, int));
+        if (long_size) return std::snprintf(out, cap, format, va_arg(ap, long));
+        return std::snprintf(out, cap, format, va_arg(ap, int));
     case 'c':
-        return std::snprintf(out, cap, spec, va_arg(ap, int));
+        return std::snprintf(out, cap, format, va_arg(ap, int));
     case 'u':
     case 'o':
     case 'x':
     case 'X':
-        if (long_size) return std::snprintf(out, cap, spec, va_arg(ap, unsigned long));
-        return std::snprintf(out, cap, spec, va_arg(ap, unsigned));
+        if (long_size) return std::snprintf(out, cap, format, va_arg(ap, unsigned long));
+        return std::snprintf(out, cap, format, va_arg(ap, unsigned));
     case 's': {
         const char* s = va_arg(ap, const char*);
-        return std::snprintf(out, cap, spec, s ? s : "");
+        return std::snprintf(out, cap, format, s ? s : "");
     }
     default:
-        return std::snprintf(out, cap, spec, va_arg(ap, double));
+        return std::snprintf(out, cap, format, va_arg(ap, double));
     }
 #if defined(__clang__)
 #pragma clang diagnostic pop
@@ -70,12 +70,12 @@ int format_value(const char* spec, int letter, bool long_size, va_list& ap, char
 int format_conversion(const std::string& tmpl, std::size_t& pos, va_list* args, char* out,
                       int* length) {
     *length = 0;
-    int spec_length = 1; // the '%'
+    int conversion_length = 1; // the '%'
     int c = 0;
     // The next character of the conversion; false at an error.
     int err = 0;
     auto next = [&]() -> bool {
-        if (spec_length >= CONVERSION_SPEC_LIMIT) {
+        if (conversion_length >= CONVERSION_TEXT_LIMIT) {
             err = TEMPLATE_ERR_BAD_CONVERSION;
             return false;
         }
@@ -84,7 +84,7 @@ int format_conversion(const std::string& tmpl, std::size_t& pos, va_list* args, 
             return false;
         }
         c = static_cast<unsigned char>(tmpl[pos++]);
-        ++spec_length;
+        ++conversion_length;
         return true;
     };
     if (!next()) return err;
@@ -130,12 +130,12 @@ int format_conversion(const std::string& tmpl, std::size_t& pos, va_list* args, 
     }
     // The size letter only matters to the integer conversions.
     const bool sized = size != 0 && letter != 'c' && is_integer_letter(letter);
-    std::string spec = "%" + flags + width;
-    if (has_precision) spec += "." + precision;
-    if (sized) spec += static_cast<char>(size);
-    spec += static_cast<char>(letter);
+    std::string format = "%" + flags + width;
+    if (has_precision) format += "." + precision;
+    if (sized) format += static_cast<char>(size);
+    format += static_cast<char>(letter);
 
-    const int n = format_value(spec.c_str(), letter, sized && size == 'l', *args, out);
+    const int n = format_value(format.c_str(), letter, sized && size == 'l', *args, out);
     if (n < 0 || n > CONVERSION_OUTPUT_LIMIT) return TEMPLATE_ERR_CONVERSION_TOO_LONG;
     *length = n;
     return 0;

@@ -7,7 +7,7 @@
 
 enum : int {
     CONVERSION_OUTPUT_LIMIT = 511, // characters one conversion may produce
-    CONVERSION_SPEC_LIMIT = 39,    // characters of one conversion, '%' to letter
+    CONVERSION_TEXT_LIMIT = 39,    // characters of one conversion, '%' to letter
 };
 
 // Formats the conversion whose '%' is tmpl[pos - 1], taking its value from

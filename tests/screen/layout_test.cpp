@@ -291,9 +291,9 @@ TEST_F(LayoutTest, ConversionLimits) {
     ASSERT_EQ(layout_add(&l(), "%s", v511.c_str()), 1);
     EXPECT_EQ(l().cols, 511);
     // 39 characters from '%' to the letter are accepted.
-    const std::string spec39 = "%" + std::string(37, '-') + "s";
-    ASSERT_EQ(spec39.size(), 39u);
-    ASSERT_EQ(layout_add(&l(), ("\n" + spec39 + "|").c_str(), "ab"), 1);
+    const std::string conversion39 = "%" + std::string(37, '-') + "s";
+    ASSERT_EQ(conversion39.size(), 39u);
+    ASSERT_EQ(layout_add(&l(), ("\n" + conversion39 + "|").c_str(), "ab"), 1);
     EXPECT_EQ(render_trimmed(l())[1], "ab|");
     EXPECT_EQ(g_fatal.count, 0);
 }
