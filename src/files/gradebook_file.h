@@ -1,0 +1,56 @@
+// The gradebook file: one class in a commented, versioned text file with CR LF
+// line ends. The writer puts a "#" comment before each group of values and
+// writes version 200; the reader skips every comment line wherever it stands,
+// takes the value lines by position, reads version 200 and every older
+// version, and refuses versions above 200.
+//
+// Loading never leaves a half-read class behind: the file is read into a
+// scratch copy, and only a complete read replaces the student table, the class
+// record, the default layout and the field access level. Saving never
+// destroys the previous file: the new one is written beside it and renamed
+// over it only when every line went out.
+#pragma once
+
+constexpr int kGradebookNameSize = 80; // 79 characters and the terminator
+constexpr int kGradebookVersion = 200;
+
+// The current gradebook and its note file. Both names are empty at start and
+// change only through a successful CheckGradebookName (gradebook_name.h).
+struct GradebookFile {
+    char gradebook_name[kGradebookNameSize]; // extension always present
+    char note_name[kGradebookNameSize];      // the same path with the note extension
+};
+
+// The program's one current-file state.
+GradebookFile& TheGradebookFile();
+
+// Reads the file named by file->gradebook_name into the student table, the
+// class record, the default layout and the field access level.
+//  1  loaded; the table holds every record of the file (blank ones included:
+//     the caller drops them) and the backup has been made (MakeBackup; its
+//     failure is told but does not change the result);
+//  0  the file could not be opened ("Can't open file"); nothing changed;
+// -1  the file is not a readable gradebook: "File Error: Wrong Version!" for
+//     a version above 200, "A file error has occured" for a missing line, a
+//     read error, a version or student count that is not a number, or a
+//     student count below 1; the out-of-memory warning when no line buffer
+//     or record can be had. Nothing in memory has changed.
+// The caller must not clear the table first: LoadGradebook replaces it.
+// A student count above 300 keeps the first 300 records; the further lines
+// must still be there and are read and ignored. A setting whose line does not
+// parse keeps its previous value (the column texts are always taken from the
+// line). A note slot is read as a hexadecimal number and kept modulo 256.
+int LoadGradebook(GradebookFile* file);
+
+// Writes the student table, the class record, the default layout and the
+// field access level to file->gradebook_name. 1, or -1 after "Memory error:
+// file NOT saved" (no line buffer) or "Disk error: file NOT saved" (the file
+// could not be written in full); the previous file is then unchanged. With no
+// student table nothing is written and -1 is returned without a message.
+int SaveGradebook(GradebookFile* file);
+
+// Copies the gradebook file byte for byte to its backup: the same path with
+// the extension ".bkh" (an existing backup spelled in another case is
+// replaced). 1, or -1 after "File error: No backup!"; a failed copy leaves
+// the previous backup as it was.
+int MakeBackup(GradebookFile* file);
