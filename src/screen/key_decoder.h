@@ -26,8 +26,19 @@ DecodeResult decode_key(const unsigned char* bytes, std::size_t len, bool final,
 
 // Adds a sequence read from terminfo (kf30, kPRV5, ...) that means code with
 // the given shift bits. The raw xterm, tmux and Linux console forms are known
-// without it.
+// without it. Added sequences are looked at before the built-in forms; adding
+// a sequence again replaces its meaning; KEY_NONE makes it a sequence that is
+// read and ignored.
 void key_decoder_add(const char* sequence, KeyCode code, unsigned shift);
+
+// Forgets every sequence added with key_decoder_add.
+void key_decoder_reset();
+
+// Adds the Linux console's application keypad forms that clash with xterm's
+// F1 .. F4 (ESC O P .. S there are NumLock, grey /, grey * and grey -). Call
+// it when the program runs on the console (TERM=linux); the console's own F1
+// .. F5 are ESC [ [ A .. E and stay known.
+void key_decoder_linux_console();
 
 // The BIOS code of a typed CP437 character (a US keyboard's scan codes):
 // 'a' -> 0x1E61, '<' -> 0x333C, '5' -> 0x0635.
