@@ -1,0 +1,128 @@
+#include "files/file_dialogs.h"
+
+#include "screen/field_type.h"
+#include "screen/list.h"
+#include "shell/dialog_look.h"
+#include "shell/messages.h"
+#include "system/file_system.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxEntries = 100;
+constexpr int kVisibleRows = 12;
+
+enum EntryKind { ENTRY_FILE = 0, ENTRY_DIRECTORY = 1 };
+
+struct Entry {
+    std::string name;
+    int kind;
+};
+
+// How an entry is shown: a file as its name padded to 8 and its extension,
+// in lower case; a directory as its name and "/".
+std::string shown_text(const Entry& e) {
+    if (e.kind == ENTRY_DIRECTORY) return e.name + "/";
+    std::string base = e.name, ext;
+    std::size_t dot = e.name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        base = e.name.substr(0, dot);
+        ext = e.name.substr(dot);
+    }
+    std::string t = base;
+    if (t.size() < 8) t.resize(8, ' ');
+    t += ext;
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+std::vector<Entry> collect(const char* dir) {
+    std::vector<Entry> out;
+    std::vector<SysDirEntry> all;
+    if (sys_list_directory(dir, &all) != 1) return out;
+    for (const SysDirEntry& d : all)
+        if (d.is_directory && static_cast<int>(out.size()) < kMaxEntries)
+            out.push_back({d.name, ENTRY_DIRECTORY});
+    for (const SysDirEntry& d : all)
+        if (!d.is_directory && sys_name_matches(d.name, "*.tly") &&
+            static_cast<int>(out.size()) < kMaxEntries)
+            out.push_back({d.name, ENTRY_FILE});
+    return out;
+}
+
+const ScreenLine kRow[] = {
+    {"@p[0,2]@f[  @[12,#]  ]  ", nullptr, &ftype_string},
+};
+
+int list_keys(Window* w, KeyCode key) {
+    switch (key) {
+    case KEY_UP: case KEY_DOWN: case KEY_PGUP: case KEY_PGDN: return 0;
+    case KEY_ENTER: form_exit(w, list_current_row(w) + 1); return 1;
+    case KEY_ESC: form_abandon(w); return 1;
+    case KEY_MOUSE_LEFT: {
+        int r, c;
+        mouse_last_event(&r, &c);
+        int row = list_top_row(w) + r - window_inner_row(w);
+        if (window_contains(w, r, c) && r >= window_inner_row(w) && row < list_row_count(w) &&
+            r < window_inner_row(w) + kVisibleRows) {
+            list_goto(w, row, 0);
+            form_exit(w, row + 1);
+        }
+        return 1;
+    }
+    default: return 1; // every other key is ignored
+    }
+}
+
+// One run of the file list. The chosen entry's index, or -1.
+int run_list(const std::vector<Entry>& entries) {
+    Layout* l = layout_from_lines(kRow, count_of(kRow));
+    Window* w = l ? list_open(l, kVisibleRows, list_keys) : nullptr;
+    if (!w) {
+        if (l) layout_free(l);
+        ShowMemoryWarning();
+        return -1;
+    }
+    window_apply_look(w, FurnitureDialogLook(4, 28, kVisibleRows, l->cols, "[ Load File ]"));
+    window_set_cursor_visible(w, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        list_set_cell(w, static_cast<int>(i), 0, shown_text(entries[i]).c_str());
+    int code = entries.empty() ? 0 : form_run(w);
+    window_close(w);
+    return code - 1;
+}
+
+} // namespace
+
+int LoadFileDialog(char* path, int size) {
+    char start[1024];
+    if (sys_get_cwd(start, sizeof start) != 1) return 0;
+    int result = 0;
+    for (;;) {
+        char here[1024];
+        if (sys_get_cwd(here, sizeof here) != 1) break;
+        std::vector<Entry> entries = collect(".");
+        int chosen = run_list(entries);
+        if (chosen < 0) break;
+        const Entry& e = entries[static_cast<std::size_t>(chosen)];
+        if (e.kind == ENTRY_DIRECTORY) {
+            if (sys_chdir(e.name.c_str()) != 1) break;
+            continue;
+        }
+        std::string full = here;
+        if (full.empty() || full.back() != '/') full += '/';
+        full += e.name;
+        if (static_cast<int>(full.size()) < size) {
+            std::snprintf(path, static_cast<std::size_t>(size), "%s", full.c_str());
+            result = 1;
+        }
+        break;
+    }
+    sys_chdir(start);
+    return result;
+}

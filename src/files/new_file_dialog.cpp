@@ -1,0 +1,63 @@
+#include "files/file_dialogs.h"
+
+#include "files/gradebook_name.h"
+#include "screen/field_type.h"
+#include "screen/keyboard.h"
+#include "shell/dialog_look.h"
+#include "shell/messages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const ScreenLine kPrompt[] = {
+    {"\n Filename:"},
+    {"@p[1,10]@f[@[25,#]]", nullptr, &ftype_string},
+};
+
+int prompt_keys(Window* w, KeyCode key) {
+    if (key == KEY_ENTER) {
+        form_exit(w, 1);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
+    name[0] = '\0';
+    Window* w = form_from_lines(kPrompt, count_of(kPrompt), DialogLook(7, 21, 3, 36, title));
+    if (!w) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    window_set_special(w, prompt_keys);
+    key_set_insert(true);
+    w->insert_cursor = true;
+    char start[6] = {};
+    std::snprintf(start, sizeof start, "%s", ext ? ext : "");
+    for (;;) {
+        field_set_text(w, 0, start);
+        key_push(KEY_INS);
+        window_paint(w);
+        int code = form_run(w);
+        if (code == 0) {
+            window_close(w);
+            name[0] = '\0';
+            return 0;
+        }
+        std::string t = field_get_text(w, 0);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        char text[300];
+        std::snprintf(text, sizeof text, "%s", t.c_str());
+        if (CheckFileNameText(text) == 1 && static_cast<int>(std::strlen(text)) < size) {
+            std::snprintf(name, static_cast<std::size_t>(size), "%s", text);
+            window_close(w);
+            return 1;
+        }
+        ShowMessage("Invalid Filename");
+    }
+}

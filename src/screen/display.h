@@ -1,0 +1,21 @@
+// The display: the 80x25 screen on the terminal through ncursesw.
+#pragma once
+
+// Starts the display (raw keyboard, no echo, colours). mono = 1 asks for the
+// two-colour mode. 1, or 0 when the terminal cannot be used.
+int display_open(int mono);
+void display_close();
+int display_is_open();
+// 1 when the terminal shows fewer than 8 colours (the program then takes the
+// black-and-white colour scheme).
+int display_is_monochrome();
+int screen_rows();
+int screen_cols();
+// The terminal bell (tone and duration cannot be honoured).
+void beep_sound(int tone, int duration);
+// Brings the terminal up to date with the windows on the screen.
+void display_update();
+// Draws everything again (after the terminal was resized or disturbed).
+void display_redraw_all();
+// Prints a line on the plain console (the display closed).
+void console_print(const char* text);

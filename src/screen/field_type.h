@@ -1,0 +1,49 @@
+// Field types: the table of functions that gives a field its behaviour. The
+// toolkit has text, one-character, integer, real, radio, menu-item and button
+// types; the program builds its own cell types from the same functions.
+#pragma once
+#include "screen/key_codes.h"
+
+struct Window;
+struct Field;
+
+struct FieldType {
+    const char* name;
+    int data_size; // bytes of the variable the field edits (0: none)
+    // The field becomes current.
+    void (*enter)(Window* window, Field* field);
+    // The field is being left: 1 lets it go, 0 keeps the cursor in it (the
+    // toolkit then shows its invalid-entry signal).
+    int (*exit)(Window* window, Field* field);
+    // A key the special-key function did not take. 1 when handled; 0 hands
+    // the (possibly changed) key on to the toolkit's standard handling.
+    int (*key)(Window* window, Field* field, KeyCode* key);
+    // The variable into the text, and back.
+    void (*load)(Window* window, Field* field);
+    void (*store)(Window* window, Field* field);
+};
+
+extern const FieldType ftype_string;    // char[] of length + 1
+extern const FieldType ftype_char;      // one char
+extern const FieldType ftype_int;       // int
+extern const FieldType ftype_real;      // double
+extern const FieldType ftype_radio;     // int (1 selected)
+extern const FieldType ftype_menu_item; // no variable; ends the form or opens its bound object
+extern const FieldType ftype_button;    // the same as a menu item, without hot-letter moves
+
+// The toolkit's standard pieces, for the program's own types.
+// Keys that move between fields or pages (arrows up/down, Tab, Shift-Tab,
+// Ctrl-Left, Ctrl-Right, PgUp, PgDn, Enter, Esc, the move requests).
+bool key_is_navigation(KeyCode key);
+// Text editing of the standard text field: insert or overwrite by the insert
+// state, Backspace, Del, Ctrl-Backspace, Home, End, Left, Right. 1 when handled.
+int field_edit_text(Window* window, Field* field, KeyCode key);
+// Whether a field takes typing (not protected, has writeable positions).
+bool field_is_editable(const Field* field);
+// Whether it is a button or menu item (no writeable positions, not protected).
+bool field_is_button(const Field* field);
+// Keeps the cursor of a field inside its display width (after the program
+// changed the text or the cursor).
+void field_fix_scroll(Field* field);
+// The invalid-entry signal.
+void field_signal_invalid();

@@ -1,0 +1,38 @@
+// Keyboard: BIOS key codes read from the terminal, one pushed-back key, the
+// idle hook called while waiting, and the keyboard shift state.
+#pragma once
+#include "screen/key_codes.h"
+
+// The next key. While waiting, the screen is brought up to date and the idle
+// hook is called about every 100 ms.
+KeyCode key_read();
+// Puts one key in front of the input: key_read returns it next.
+void key_push(KeyCode key);
+// With 0: 1 when a key is waiting, else 0 (no wait). With ms > 0 waits up to
+// that long for one.
+int key_wait(int ms);
+// Throws away every key that is waiting (the pushed key included).
+void key_flush();
+
+// The idle hook gets the waiting event (0 first call of a wait, 1 the later
+// ones) and answers IDLE_NO_KEY, or a key code to be read as typed.
+enum : int { IDLE_NO_KEY = 0 };
+using IdleHook = int (*)(int event);
+void idle_hook_set(IdleHook hook);
+
+// Shift state of the last key read (SHIFT_* bits), and the insert state,
+// which is the program's own flag: toggled by Ins, set by key_set_insert.
+unsigned key_shift_state();
+bool key_insert_state();
+void key_set_insert(bool on);
+
+// What to do when the terminal is gone (end of input) or a hang-up or
+// termination signal was noted: the handler does not return.
+void key_set_hangup_handler(void (*handler)());
+// Notes a hang-up from a signal handler (async-signal-safe); key_read then
+// calls the hang-up handler.
+void key_note_hangup();
+
+// Feeds keys from a byte source instead of the terminal (tests of the
+// toolkit without a terminal): the bytes are decoded like terminal input.
+void key_feed_bytes(const char* bytes, int length);

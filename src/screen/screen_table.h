@@ -1,0 +1,41 @@
+// Screens declared as tables of template lines. Each line is one template;
+// a line with a field names what the field takes: its variable and type,
+// its data pointers (option d) and its bound object (option b).
+#pragma once
+#include "screen/layout.h"
+#include "screen/window.h"
+
+struct FieldType;
+
+struct ScreenLine {
+    const char* tmpl;
+    void* variable = nullptr;
+    const FieldType* type = nullptr;
+    const void* data0 = nullptr;
+    const void* data1 = nullptr;
+    Bound* bound = nullptr;
+};
+
+// How a window stands and looks.
+struct WindowLook {
+    int row = 0, col = 0, height = -1, width = -1; // -1: the layout's extent
+    bool border = true;
+    const char* title = nullptr; // UTF-8 literal
+    const char* prompt = nullptr;
+    bool shadow = true;
+    int shadow_attr = 0x08;
+    int field = 0x07, window = 0x07, current = 0x70;
+    int hot = 0x0F, hot_current = 0x70;
+    int border_colour = 0x07;
+};
+
+// Adds the lines to a layout. 1, or 0 when a line failed.
+int layout_add_lines(Layout* layout, const ScreenLine* lines, int count);
+// A layout of the lines, finished; null when memory ran out.
+Layout* layout_from_lines(const ScreenLine* lines, int count);
+// Gives a window its place, size, border, title, prompt, shadow and colours.
+void window_apply_look(Window* window, const WindowLook& look);
+// A form of the lines with that look; null when memory ran out.
+Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& look);
+
+template <int N> int count_of(const ScreenLine (&)[N]) { return N; }

@@ -1,0 +1,386 @@
+#include "screen/window.h"
+
+#include "screen/cp437.h"
+#include "screen/field_type.h"
+#include "screen/list.h"
+#include "screen/menu.h"
+#include "screen/screen_image.h"
+#include "system/tagged_memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::vector<Window*>& stack() {
+    static std::vector<Window*> s;
+    return s;
+}
+
+unsigned long g_generation = 1;
+ScreenImage g_image;
+
+// Every window charges the memory budget for what it holds, so that a
+// program short of memory fails to build windows as it would fail to build
+// anything else.
+std::size_t window_charge(const Layout* layout) {
+    std::size_t n = sizeof(Window) + 256;
+    if (layout) n += layout->fields.size() * (sizeof(Field) + 32) + layout->text.size() * 4;
+    return n;
+}
+
+void put_cell(ScreenImage& img, int r, int c, unsigned char ch, int attr) {
+    if (r < 0 || r >= kScreenRows || c < 0 || c >= kScreenCols) return;
+    img.cells[r][c].ch = ch;
+    img.cells[r][c].attr = static_cast<unsigned char>(attr);
+}
+
+int inner_row(const Window* w) { return w->row + (w->border ? 1 : 0); }
+int inner_col(const Window* w) { return w->col + (w->border ? 1 : 0); }
+int outer_height(const Window* w) { return w->height + (w->border ? 2 : 0); }
+int outer_width(const Window* w) { return w->width + (w->border ? 2 : 0); }
+
+void draw_border_text(ScreenImage& img, const Window* w, int r, const std::string& text) {
+    if (text.empty()) return;
+    int inner = w->width;
+    int len = static_cast<int>(text.size());
+    int start = w->col + 1 + std::max(0, (inner - len) / 2);
+    int limit = w->col + outer_width(w);
+    for (int i = 0; i < len && start + i < limit; ++i)
+        put_cell(img, r, start + i, static_cast<unsigned char>(text[i]), w->border_colour);
+}
+
+void draw_frame(ScreenImage& img, const Window* w) {
+    int h = outer_height(w), wd = outer_width(w);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < wd; ++c) put_cell(img, w->row + r, w->col + c, ' ', w->colour_window);
+    if (!w->border) return;
+    int top = w->row, bottom = w->row + h - 1, left = w->col, right = w->col + wd - 1;
+    for (int c = left + 1; c < right; ++c) {
+        put_cell(img, top, c, 196, w->border_colour);
+        put_cell(img, bottom, c, 196, w->border_colour);
+    }
+    for (int r = top + 1; r < bottom; ++r) {
+        put_cell(img, r, left, 179, w->border_colour);
+        put_cell(img, r, right, 179, w->border_colour);
+    }
+    put_cell(img, top, left, 218, w->border_colour);
+    put_cell(img, top, right, 191, w->border_colour);
+    put_cell(img, bottom, left, 192, w->border_colour);
+    put_cell(img, bottom, right, 217, w->border_colour);
+    draw_border_text(img, w, top, w->title);
+    draw_border_text(img, w, bottom, w->prompt);
+}
+
+void draw_shadow(ScreenImage& img, const Window* w) {
+    if (!w->shadow) return;
+    int h = outer_height(w), wd = outer_width(w);
+    auto darken = [&](int r, int c) {
+        if (r < 0 || r >= kScreenRows || c < 0 || c >= kScreenCols) return;
+        img.cells[r][c].attr = static_cast<unsigned char>(w->shadow_attr);
+    };
+    for (int r = w->row + 1; r <= w->row + h; ++r) {
+        darken(r, w->col + wd);
+        darken(r, w->col + wd + 1);
+    }
+    for (int c = w->col + 2; c < w->col + wd + 2; ++c) darken(w->row + h, c);
+}
+
+bool window_is_active(const Window* w) {
+    if (w->running) return true;
+    if (w->parent && w->parent->running) return true;
+    return false;
+}
+
+} // namespace
+
+unsigned long screen_generation() { return g_generation; }
+void screen_touch() { ++g_generation; }
+
+// Draws one field at the origin (screen cell of the layout's 0,0).
+void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_col, const Field& f,
+                bool current) {
+    const LayoutField& d = f.def;
+    int attr = current ? (f.colour_current >= 0 ? f.colour_current : w->colour_current)
+                       : (f.colour_normal >= 0 ? f.colour_normal : w->colour_field);
+    int k = 0;
+    int plen = static_cast<int>(d.picture.size());
+    for (int i = 0; i < f.scroll && i < plen; ++i)
+        if (d.writeable[i]) ++k;
+    for (int i = f.scroll; i < plen && i - f.scroll < d.width; ++i) {
+        unsigned char ch = static_cast<unsigned char>(d.picture[i]);
+        if (d.writeable[i]) {
+            if (d.type == &ftype_radio) {
+                ch = f.selected ? 7 : ' ';
+            } else {
+                ch = k < static_cast<int>(f.text.size()) ? static_cast<unsigned char>(f.text[k]) : ' ';
+                if (ch == 0) ch = ' ';
+            }
+            ++k;
+        }
+        int a = attr;
+        if (i == d.hot) a = current ? w->colour_hot_current : w->colour_hot;
+        put_cell(img, origin_row + d.row, origin_col + d.col + (i - f.scroll), ch, a);
+    }
+}
+
+// The screen column of a field's cursor, relative to the field's first column.
+int field_cursor_offset(const Field& f) {
+    const LayoutField& d = f.def;
+    int k = 0;
+    int plen = static_cast<int>(d.picture.size());
+    int last = -1;
+    for (int i = 0; i < plen; ++i) {
+        if (!d.writeable[i]) continue;
+        if (k == f.cursor) return i - f.scroll;
+        last = i;
+        ++k;
+    }
+    return (last < 0 ? 0 : last + 1) - f.scroll;
+}
+
+namespace {
+
+void draw_layout_text(ScreenImage& img, const Window* w, int origin_row, int origin_col,
+                      const Layout* l) {
+    for (const LayoutText& t : l->text) {
+        int r = origin_row + t.row, c = origin_col + t.col;
+        if (t.row >= w->height || t.col >= w->width) continue;
+        put_cell(img, r, c, t.ch, w->colour_window);
+    }
+}
+
+void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col, bool active,
+               int* cur_row, int* cur_col, bool* cursor_on) {
+    const ListData* ld = w->list;
+    if (!ld || !ld->row_layout) return;
+    const Layout* rl = ld->row_layout;
+    int rows = static_cast<int>(ld->cells.size());
+    for (int v = 0; v < ld->visible; ++v) {
+        int r = ld->top + v;
+        if (r >= rows) break;
+        int orow = origin_row + v * ld->row_step;
+        for (const LayoutText& t : rl->text) put_cell(img, orow + t.row, origin_col + t.col, t.ch, w->colour_window);
+        for (int fi = 0; fi < static_cast<int>(rl->fields.size()); ++fi) {
+            bool is_cur = (r == ld->row && fi == ld->field);
+            if (is_cur && ld->live_valid) {
+                draw_field(img, w, orow, origin_col, ld->live, active);
+                if (active && field_is_editable(&ld->live) && w->cursor_visible) {
+                    *cur_row = orow + ld->live.def.row;
+                    *cur_col = origin_col + ld->live.def.col + field_cursor_offset(ld->live);
+                    *cursor_on = true;
+                }
+                continue;
+            }
+            Field tmp;
+            tmp.def = rl->fields[fi];
+            const auto& rowcells = ld->cells[r];
+            tmp.text = fi < static_cast<int>(rowcells.size()) ? rowcells[fi] : std::string();
+            tmp.text.resize(tmp.def.length, ' ');
+            draw_field(img, w, orow, origin_col, tmp, false);
+        }
+    }
+}
+
+void draw_window(ScreenImage& img, const Window* w) {
+    draw_frame(img, w);
+    int orow = inner_row(w), ocol = inner_col(w);
+    bool active = window_is_active(w);
+    int crow = 0, ccol = 0;
+    bool con = false;
+    if (w->kind == WINDOW_LIST) {
+        draw_list(img, w, orow, ocol, active, &crow, &ccol, &con);
+    } else if (w->layout) {
+        draw_layout_text(img, w, orow, ocol, w->layout);
+        for (int i = 0; i < static_cast<int>(w->fields.size()); ++i) {
+            const Field& f = w->fields[i];
+            if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST) continue;
+            bool cur = active && i == w->current;
+            draw_field(img, w, orow, ocol, f, cur);
+            if (cur && field_is_editable(&f) && w->cursor_visible && f.def.type != &ftype_radio) {
+                crow = orow + f.def.row;
+                ccol = ocol + f.def.col + field_cursor_offset(f);
+                con = true;
+            }
+        }
+    }
+    if (active) {
+        img.cursor_on = con;
+        img.cursor_row = crow;
+        img.cursor_col = ccol;
+        img.cursor_insert = w->insert_cursor;
+    }
+    draw_shadow(img, w);
+}
+
+} // namespace
+
+const ScreenImage& screen_compose() {
+    ScreenImage& img = g_image;
+    for (auto& row : img.cells)
+        for (auto& c : row) c = ScreenCell{' ', 0x07};
+    img.cursor_on = false;
+    for (Window* w : stack()) {
+        if (!w->shown) continue;
+        draw_window(img, w);
+        // A list bound in a form is drawn with the form, above it.
+        if (w->kind != WINDOW_LIST && w->layout) {
+            for (const Field& f : w->fields) {
+                if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST) {
+                    Window* lw = static_cast<Window*>(f.def.bound);
+                    lw->row = inner_row(w) + f.def.row;
+                    lw->col = inner_col(w) + f.def.col;
+                    if (!lw->shown) draw_window(img, lw);
+                }
+            }
+        }
+    }
+    return img;
+}
+
+// ---------------------------------------------------------------- windows
+
+static void load_field(Window* w, Field& f) {
+    f.text.assign(f.def.length, ' ');
+    if (f.def.type && f.def.type->load) f.def.type->load(w, &f);
+    f.text.resize(f.def.length, ' ');
+}
+
+Window* form_open(Layout* layout) {
+    if (!layout) return nullptr;
+    void* charge = tagged_alloc(TAG_SCREEN, window_charge(layout));
+    if (!charge) return nullptr;
+    Window* w = new Window();
+    w->user = nullptr;
+    w->bound_kind = BOUND_NONE;
+    w->layout = layout;
+    w->height = layout->rows;
+    w->width = layout->cols;
+    w->bound_rows = w->height;
+    w->bound_cols = w->width;
+    w->fields.resize(layout->fields.size());
+    for (std::size_t i = 0; i < layout->fields.size(); ++i) {
+        w->fields[i].def = layout->fields[i];
+        if (!w->fields[i].def.type) w->fields[i].def.type = &ftype_string;
+        if (w->fields[i].def.length == 0 && w->fields[i].def.type == &ftype_string &&
+            !w->fields[i].def.has_bound)
+            w->fields[i].def.type = &ftype_button;
+        load_field(w, w->fields[i]);
+        if (w->fields[i].def.has_bound && w->fields[i].def.bound) {
+            Bound* b = w->fields[i].def.bound;
+            if (b->bound_kind == BOUND_LIST) static_cast<Window*>(b)->parent = w;
+        }
+    }
+    w->charge_block = charge;
+    return w;
+}
+
+void window_close(Window* w) {
+    if (!w) return;
+    window_hide(w);
+    if (w->list) {
+        if (w->list->row_layout) layout_free(w->list->row_layout);
+        delete w->list;
+    }
+    delete w->menu;
+    if (w->layout) layout_free(w->layout);
+    if (w->charge_block) tagged_free(TAG_SCREEN, w->charge_block);
+    delete w;
+}
+
+void window_set_position(Window* w, int row, int col) {
+    w->row = row;
+    w->col = col;
+    screen_touch();
+}
+void window_set_height(Window* w, int h) {
+    w->height = h;
+    w->bound_rows = h + (w->border ? 2 : 0);
+    screen_touch();
+}
+void window_set_width(Window* w, int wd) {
+    w->width = wd;
+    w->bound_cols = wd + (w->border ? 2 : 0);
+    screen_touch();
+}
+void window_set_border(Window* w, int on) {
+    w->border = on != 0;
+    w->bound_rows = w->height + (w->border ? 2 : 0);
+    w->bound_cols = w->width + (w->border ? 2 : 0);
+    screen_touch();
+}
+void border_message_cp437(Window* w, int where, const char* text) {
+    if (where == BORDER_TITLE) w->title = text ? text : "";
+    else if (where == BORDER_PROMPT) w->prompt = text ? text : "";
+    screen_touch();
+}
+void border_message(Window* w, int where, const char* text) {
+    border_message_cp437(w, where, cp437_from_utf8(text ? text : "").c_str());
+}
+void window_set_shadow(Window* w, int on, int attr) {
+    w->shadow = on != 0;
+    w->shadow_attr = attr;
+    screen_touch();
+}
+void form_set_colours(Window* w, int field, int win, int current) {
+    w->colour_field = field;
+    w->colour_window = win;
+    w->colour_current = current;
+    screen_touch();
+}
+void form_set_hot_colours(Window* w, int hot, int hot_current) {
+    w->colour_hot = hot;
+    w->colour_hot_current = hot_current;
+    screen_touch();
+}
+void field_set_colours(Window* w, int field, int normal, int current) {
+    Field* f = form_get_field(w, field);
+    if (!f) return;
+    f->colour_normal = normal;
+    f->colour_current = current;
+    screen_touch();
+}
+void window_set_special(Window* w, SpecialKeyFn fn) { w->special = fn; }
+void window_set_cursor_visible(Window* w, int on) { w->cursor_visible = on != 0; }
+
+void window_paint(Window* w, int) {
+    if (!w) return;
+    auto& s = stack();
+    if (!w->shown) {
+        s.push_back(w);
+        w->shown = true;
+    }
+    w->painted = true;
+    screen_touch();
+}
+
+void window_hide(Window* w) {
+    if (!w) return;
+    auto& s = stack();
+    s.erase(std::remove(s.begin(), s.end(), w), s.end());
+    w->shown = false;
+    screen_touch();
+}
+
+void window_raise(Window* w) {
+    if (!w || !w->shown) return;
+    auto& s = stack();
+    s.erase(std::remove(s.begin(), s.end(), w), s.end());
+    s.push_back(w);
+    screen_touch();
+}
+
+bool window_contains(const Window* w, int row, int col) {
+    return row >= w->row && row < w->row + outer_height(w) && col >= w->col &&
+           col < w->col + outer_width(w);
+}
+
+Window* window_at(int row, int col) {
+    auto& s = stack();
+    for (auto it = s.rbegin(); it != s.rend(); ++it)
+        if ((*it)->shown && window_contains(*it, row, col)) return *it;
+    return nullptr;
+}
+
+int window_inner_row(const Window* w) { return inner_row(w); }
+int window_inner_col(const Window* w) { return inner_col(w); }

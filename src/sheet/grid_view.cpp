@@ -1,0 +1,356 @@
+#include "sheet/grid_view.h"
+
+#include "data/student_table.h"
+#include "screen/field_type.h"
+#include "screen/keyboard.h"
+#include "screen/list.h"
+#include "screen/screen_table.h"
+#include "screen/window.h"
+#include "shell/app_state.h"
+#include "shell/colour_table.h"
+#include "shell/messages.h"
+#include "sheet/sheet_cells.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kRowMarker = 16;
+
+const ScreenLine kSpreadsheetRow[] = {
+    {"@p[0,0]@f{FLD_line_num}p[####]", nullptr, &ftype_string},
+    {"@p[0,5]@f{FLD_aver}p[######]", nullptr, &ftype_string},
+    {"@p[0,12]@f{FLD_grade}[##]", nullptr, &grade_cell},
+    {"@p[0,14]@f{FLD_row_arrow}p[#]", nullptr, &ftype_char},
+    {"@p[0,15]@f{FLD_note_flag}p[#]", nullptr, &ftype_char},
+    {"@p[0,16]@f{FLD_name}w16[@[25,#]]", nullptr, &text_cell},
+    {"@p[0,33]@f{FLD_sec}[##]", nullptr, &text_cell},
+    {"@p[0,36]@f{FLD_test_1}[######]", nullptr, &score_cell},
+    {"@p[0,43]@f{FLD_test_2}[######]", nullptr, &score_cell},
+    {"@p[0,50]@f{FLD_test_3}[######]", nullptr, &score_cell},
+    {"@p[0,57]@f{FLD_test_4}[######]", nullptr, &score_cell},
+    {"@p[0,64]@f{FLD_test_5}[######]", nullptr, &score_cell},
+    {"@p[0,71]@f{FLD_test_6}[######]", nullptr, &score_cell},
+};
+
+const ScreenLine kRosterRow[] = {
+    {"@p[0,1]@f{FLD_name}w20[ @[25,#]]", nullptr, &text_cell},
+    {"@p[0,23]@f{FLD_sec}[##]", nullptr, &text_cell},
+};
+
+int grid_key_handler(Window* w, KeyCode key);
+
+bool spreadsheet() { return TheGridState().current_layout == LAYOUT_SPREADSHEET; }
+
+int score_column_of_field(int j) { return (TheGridState().first_score_column + j) % 24; }
+
+void move_marker(Window* w, int new_row) {
+    GridView& g = TheGridView();
+    if (!spreadsheet() || !w) return;
+    const char blank[2] = {' ', 0};
+    const char mark[2] = {static_cast<char>(kRowMarker), 0};
+    if (g.marked_row >= 0 && g.marked_row < list_row_count(w) && g.marked_row != new_row)
+        list_set_cell(w, g.marked_row, GF_ROW_ARROW, blank);
+    if (new_row >= 0 && new_row < list_row_count(w)) list_set_cell(w, new_row, GF_ROW_ARROW, mark);
+    g.marked_row = new_row;
+}
+
+void on_row_change(Window* w, int, int new_row) { move_marker(w, new_row); }
+
+int build_window() {
+    GridView& g = TheGridView();
+    bool sheet = spreadsheet();
+    Layout* rl = sheet ? layout_from_lines(kSpreadsheetRow, count_of(kSpreadsheetRow))
+                       : layout_from_lines(kRosterRow, count_of(kRosterRow));
+    if (!rl) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    Window* w = list_open(rl, sheet ? 21 : 18, grid_key_handler);
+    if (!w) {
+        layout_free(rl);
+        ShowMemoryWarning();
+        return -1;
+    }
+    WindowLook look;
+    look.row = sheet ? 1 : 2;
+    look.col = sheet ? 0 : 5;
+    look.height = sheet ? 21 : 18;
+    look.width = sheet ? 78 : 26;
+    look.border = true;
+    look.shadow = !sheet && ColourTable[CR_SHADOW_WANTED] != 0;
+    look.shadow_attr = ColourTable[CR_SHADOW];
+    look.field = ColourTable[CR_VIEW_FIELD];
+    look.window = ColourTable[CR_VIEW_WINDOW];
+    look.current = ColourTable[CR_VIEW_CURRENT];
+    look.border_colour = ColourTable[CR_VIEW_BORDER];
+    window_apply_look(w, look);
+    list_set_row_hook(w, on_row_change);
+    // The cursor starts on the name column.
+    list_goto(w, 0, sheet ? static_cast<int>(GF_NAME) : static_cast<int>(RF_NAME));
+    g.window = w;
+    g.marked_row = -1;
+    return 1;
+}
+
+void set_header() {
+    GridView& g = TheGridView();
+    if (!g.window || !spreadsheet()) return;
+    FormatGridHeader(TheGridState().header, sizeof TheGridState().header);
+    border_message_cp437(g.window, BORDER_TITLE, TheGridState().header);
+}
+
+void write_row_numbers() {
+    Window* w = TheGridView().window;
+    if (!w || !spreadsheet()) return;
+    char buf[16];
+    for (int i = 0; i < list_row_count(w); ++i) {
+        std::snprintf(buf, sizeof buf, "%3d)", i + 1);
+        list_set_cell(w, i, GF_LINE_NUM, buf);
+    }
+}
+
+// Up or down by one row, or five when the key is held (more keys waiting).
+void move_rows(Window* w, int dir) {
+    if (form_move_dir(w, dir < 0 ? DIR_UP : DIR_DOWN)) return;
+    if (key_wait(0)) {
+        key_flush();
+        if (!list_move(w, 5 * dir)) key_flush();
+        return;
+    }
+    list_move(w, dir);
+}
+
+void page_rows(Window* w, int dir) {
+    int step = (spreadsheet() ? 21 : 18) - 1;
+    int row = list_current_row(w);
+    int target = row + dir * step;
+    int last = list_row_count(w) - 1;
+    if (target < 0) target = 0;
+    if (target > last) target = last;
+    if (target != row) list_move(w, target - row);
+}
+
+void command(Window* w, int code) {
+    PendingCommand = static_cast<short>(code);
+    form_exit(w, 0);
+}
+
+// The command keys of the sheet. 1 when the key was one.
+int command_key(Window* w, KeyCode key) {
+    unsigned shift = key_shift_state();
+    bool shifted = (shift & (SHIFT_LEFT | SHIFT_RIGHT | SHIFT_CTRL)) != 0;
+    switch (key) {
+    case KEY_ESC: case KEY_F10: command(w, 99); return 1;
+    case KEY_ALT_F: key_push(0x2146); command(w, 99); return 1;
+    case KEY_ALT_L: key_push(0x264C); command(w, 99); return 1;
+    case KEY_ALT_O: key_push(0x184F); command(w, 99); return 1;
+    case KEY_ALT_T: key_push(0x1454); command(w, 99); return 1;
+    case KEY_ALT_P: key_push(0x1950); command(w, 99); return 1;
+    case KEY_ALT_E: key_push(0x1245); command(w, 99); return 1;
+    case KEY_ALT_S: command(w, 101); return 1;
+    case KEY_ALT_Q: command(w, 104); return 1;
+    case KEY_F1: command(w, 107); return 1;
+    case KEY_ALT_M: command(w, 201); return 1;
+    case KEY_ALT_C: command(w, 202); return 1;
+    case KEY_ALT_D: command(w, 204); return 1;
+    case KEY_GREY_PLUS: case KEY_ALT_EQUALS: command(w, 210); return 1;
+    case KEY_ALT_A: command(w, 302); return 1;
+    case KEY_ALT_R: command(w, 303); return 1;
+    case KEY_ALT_G: command(w, 305); return 1;
+    case KEY_ALT_X: case KEY_ALT_Z: command(w, 306); return 1;
+    case KEY_F3: if (spreadsheet()) command(w, 310); return 1;
+    case KEY_F4: if (!spreadsheet()) command(w, 310); return 1;
+    case KEY_F5: command(w, 313); return 1;
+    case KEY_F6: command(w, 314); return 1;
+    case KEY_CTRL_F6: command(w, 315); return 1;
+    case KEY_ALT_N: command(w, shifted ? 503 : 501); return 1;
+    case KEY_ALT_V: command(w, shifted ? 504 : 502); return 1;
+    case KEY_LESS: command(w, 702); return 1;
+    case KEY_GREATER: command(w, 703); return 1;
+    case KEY_CTRL_PGUP: command(w, 701); return 1;
+    case KEY_CTRL_PGDN: command(w, 704); return 1;
+    default: return 0;
+    }
+}
+
+int grid_key_handler(Window* w, KeyCode key) {
+    if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
+    NoteSheetKey(key == KEY_DOWN && spreadsheet() ? KEY_ENTER : key);
+    if (command_key(w, key)) return 1;
+    switch (key) {
+    case KEY_UP: case KEY_CTRL_UP: move_rows(w, -1); return 1;
+    case KEY_DOWN: case KEY_CTRL_DOWN: move_rows(w, 1); return 1;
+    case KEY_PGUP: page_rows(w, -1); return 1;
+    case KEY_PGDN: page_rows(w, 1); return 1;
+    case KEY_TAB: case KEY_CTRL_RIGHT: form_move_dir(w, DIR_RIGHT); return 1;
+    case KEY_SHIFT_TAB: case KEY_CTRL_LEFT: form_move_dir(w, DIR_LEFT); return 1;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+GridView& TheGridView() {
+    static GridView g;
+    return g;
+}
+
+void FormatGridHeader(char* out, int size) {
+    int c[6];
+    for (int j = 0; j < 6; ++j) c[j] = score_column_of_field(j) + 1;
+    std::snprintf(out, static_cast<std::size_t>(size),
+                  "       Ave  Gr *Name/ID          Sn    %2d     %2d     %2d     %2d     %2d     "
+                  "%2d   ",
+                  c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+int OpenGridView() {
+    TheGridState().current_layout = TheGridState().default_layout;
+    return build_window();
+}
+
+void CloseGridView() {
+    GridView& g = TheGridView();
+    window_close(g.window);
+    g.window = nullptr;
+    g.marked_row = -1;
+}
+
+int ChangeLayout() {
+    CloseGridView();
+    GridState& s = TheGridState();
+    s.current_layout = s.current_layout == LAYOUT_SPREADSHEET ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET;
+    if (build_window() != 1) return -1;
+    set_header();
+    return 1;
+}
+
+int FillGrid() {
+    Window* w = TheGridView().window;
+    if (!w) return -1;
+    int count = StudentCount();
+    if (count < 1) return -1;
+    int rows = list_row_count(w);
+    if (rows > count) {
+        list_delete_rows(w, 0, rows - count);
+        key_push(KEY_HOME);
+        if (TheGridView().marked_row >= count) TheGridView().marked_row = -1;
+    }
+    const GridState& s = TheGridState();
+    StudentRecord r;
+    for (int i = 0; i < count; ++i) {
+        GetRecord(i, &r);
+        const char* who = s.show_names ? r.name : r.id;
+        if (spreadsheet()) {
+            list_set_cell(w, i, GF_AVER, r.average);
+            list_set_cell(w, i, GF_GRADE, r.grade);
+            list_set_cell(w, i, GF_SEC, r.section);
+            list_set_cell(w, i, GF_NOTE_FLAG, r.note_slot ? "*" : " ");
+            list_set_cell(w, i, GF_NAME, who);
+            for (int j = 0; j < 6; ++j) list_set_cell(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)]);
+        } else {
+            list_set_cell(w, i, RF_NAME, who);
+            list_set_cell(w, i, RF_SEC, r.section);
+        }
+    }
+    write_row_numbers();
+    move_marker(w, list_current_row(w));
+    window_paint(w);
+    return 1;
+}
+
+namespace {
+
+// A view cell back into a record field of width places, trailing blanks kept
+// as the view holds them.
+void copy_back(Window* w, int row, int field, char* dest, int width) {
+    std::string t = list_cell(w, row, field);
+    std::snprintf(dest, static_cast<std::size_t>(width), "%s", t.c_str());
+}
+
+} // namespace
+
+int StoreGrid() {
+    Window* w = TheGridView().window;
+    if (w) form_finish_field(w);
+    int count = StudentCount();
+    if (count < 0) return 0;
+    if (!w) return 1;
+    const GridState& s = TheGridState();
+    StudentRecord r;
+    for (int i = 0; i < count && i < list_row_count(w); ++i) {
+        GetRecord(i, &r);
+        char* who = s.show_names ? r.name : r.id;
+        if (spreadsheet()) {
+            copy_back(w, i, GF_AVER, r.average, sizeof r.average);
+            copy_back(w, i, GF_GRADE, r.grade, sizeof r.grade);
+            copy_back(w, i, GF_SEC, r.section, sizeof r.section);
+            copy_back(w, i, GF_NAME, who, sizeof r.name);
+            for (int j = 0; j < 6; ++j)
+                copy_back(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)], sizeof r.scores[0]);
+        } else {
+            copy_back(w, i, RF_NAME, who, sizeof r.name);
+            copy_back(w, i, RF_SEC, r.section, sizeof r.section);
+        }
+        PutRecord(i, r);
+    }
+    return 1;
+}
+
+int EditGrid() {
+    Window* w = TheGridView().window;
+    if (!w) return 0;
+    set_header();
+    write_row_numbers();
+    window_paint(w);
+    form_run(w);
+    return QuitFlag ? 0 : 1;
+}
+
+int ScrollScoreColumns(int delta) {
+    if (!spreadsheet()) return 0;
+    Window* w = TheGridView().window;
+    StoreGrid();
+    GridState& s = TheGridState();
+    int add = delta == -6 ? 18 : delta == -1 ? 23 : delta;
+    s.first_score_column = static_cast<short>((s.first_score_column + add) % 24);
+    FillGrid();
+    set_header();
+    if (!w) return 0;
+    int field = form_current_field(w);
+    int row = list_current_row(w);
+    bool in_score = field >= GF_TEST_1 && field <= GF_TEST_6;
+    if (in_score) {
+        if (delta == 6 || delta == -6) list_goto(w, row, GF_TEST_1);
+        else if (delta == 1 && field > GF_TEST_1) list_goto(w, row, field - 1);
+        else if (delta == -1 && field < GF_TEST_6) list_goto(w, row, field + 1);
+    }
+    window_paint(w);
+    return 0;
+}
+
+int ExchangeNameId() {
+    StoreGrid();
+    GridState& s = TheGridState();
+    s.show_names = s.show_names ? 0 : 1;
+    FillGrid();
+    return 1;
+}
+
+int CurrentStudentRow(int* row) {
+    Window* w = TheGridView().window;
+    *row = w ? list_current_row(w) : 0;
+    return w ? 1 : -1;
+}
+
+int CurrentScoreColumn(int* column) {
+    Window* w = TheGridView().window;
+    if (!spreadsheet()) return 0;
+    if (!w) return -1;
+    int field = form_current_field(w);
+    if (field < GF_TEST_1 || field > GF_TEST_6) return -1;
+    *column = score_column_of_field(field - GF_TEST_1);
+    return 1;
+}

@@ -1,0 +1,69 @@
+#include "sheet/lock_fields_dialog.h"
+
+#include "screen/field_type.h"
+#include "screen/keyboard.h"
+#include "shell/dialog_look.h"
+#include "shell/messages.h"
+#include "sheet/field_lock.h"
+
+namespace {
+
+enum { F_LOCK_ALL = 0, F_LOCK_SCORES = 1, F_UNLOCK = 2, F_OK = 3 };
+
+const ScreenLine kLockDialog[] = {
+    {"@p[1,2]@f{radio_lock}[ # Lock all fields        (F6) ]", nullptr, &ftype_radio},
+    {"@p[2,2]@f{radio_lock}[ # Lock score colums (Ctrl-F6) ]", nullptr, &ftype_radio},
+    {"@p[3,2]@f{radio_lock}[ # Unlock all fields      (F5) ]", nullptr, &ftype_radio},
+    {"@p[5,13]@f{doit_butt}[    OK    ]", nullptr, &ftype_button},
+};
+
+int lock_keys(Window* w, KeyCode key) {
+    int cur = form_current_field(w);
+    if (key == KEY_ENTER && cur >= F_LOCK_ALL && cur <= F_UNLOCK) {
+        key_push(KEY_SPACE);
+        return 1;
+    }
+    if (key == KEY_ESC) {
+        form_goto_named(w, "doit_butt");
+        return 1;
+    }
+    if (key == KEY_CTRL_ENTER) {
+        key_push(KEY_ENTER);
+        form_goto_named(w, "doit_butt");
+        return 1;
+    }
+    if (key_is_mouse(key)) {
+        int r, c;
+        mouse_last_event(&r, &c);
+        if (!window_contains(w, r, c)) return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int LockFieldsDialog() {
+    Window* w = form_from_lines(kLockDialog, count_of(kLockDialog),
+                                DialogLook(5, 23, 7, 36, "[ Lock Fields ]"));
+    if (!w) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    field_set_colours(w, F_OK, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
+    int level = GetAccessLevel();
+    field_select(w, level == 0 ? F_LOCK_ALL : level == 1 ? F_LOCK_SCORES : F_UNLOCK);
+    window_set_special(w, lock_keys);
+    window_paint(w);
+    int code = form_run(w);
+    int result = 0;
+    if (code == F_OK + 1) {
+        result = 1;
+        if (field_is_selected(w, F_UNLOCK)) RunLockCommand(313);
+        else if (field_is_selected(w, F_LOCK_SCORES)) RunLockCommand(315);
+        else if (field_is_selected(w, F_LOCK_ALL)) RunLockCommand(314);
+        else ShowMessage("Internal Error.");
+    }
+    window_close(w);
+    SetAccessLevel(GetAccessLevel());
+    return result;
+}

@@ -1,0 +1,25 @@
+// The program's cell types: score, text and grade cells of the sheet, the
+// calculator cell of score entry and the adder, and the choice field of the
+// dialogs.
+#pragma once
+#include "screen/key_codes.h"
+
+struct FieldType;
+
+// Sheet score cell: calculator entry, the access level, the first-position marks.
+extern const FieldType score_cell;
+// Name, ID and section cells.
+extern const FieldType text_cell;
+// Grade cells: the last grade carried down by Enter.
+extern const FieldType grade_cell;
+// The score cell without the access level, the mark check and the changed mark.
+extern const FieldType calculator_cell;
+// One item of the comma-separated list in the field's data pointer 0; any
+// key but the standard ones opens a pop-up of the items.
+extern const FieldType choice_field;
+
+// Every key read by the sheet: remembers whether it was Enter (the grade
+// cell carries the last grade down after Enter).
+void NoteSheetKey(KeyCode key);
+// The last grade left (for tests and the data box).
+const char* LastGradeText();

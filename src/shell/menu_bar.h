@@ -1,0 +1,12 @@
+// The menu bar on the top row: six pull-downs (two with submenus) and four
+// scroll buttons. Choosing an item stores its command code in PendingCommand.
+#pragma once
+
+// 1, or -1 after the out-of-memory warning.
+int BuildMenuBar();
+void DestroyMenuBar();
+// The bar in its idle colours.
+void PaintMenuBar();
+// Runs the bar (arrows, Enter or a hot letter, a letter already pushed is
+// read first; Esc leaves). Returns the command chosen, 0 for none.
+int RunMenuBar();

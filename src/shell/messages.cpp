@@ -1,0 +1,81 @@
+// The message box, the yes/no box and the out-of-memory warning.
+#include "shell/messages.h"
+
+#include "screen/display.h"
+#include "screen/field_type.h"
+#include "screen/text_justify.h"
+#include "shell/dialog_look.h"
+#include "shell/memory_warning.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Cut to width, blanks trimmed, centred in width.
+std::string centred(const char* text, int width) {
+    char buf[64] = {};
+    std::strncpy(buf, text ? text : "", static_cast<std::size_t>(width));
+    buf[width] = '\0';
+    justify_centre(buf, width);
+    return std::string(buf, static_cast<std::size_t>(width));
+}
+
+const ScreenLine kMessageBox[] = {
+    {"@p[1,2]@fp[@[36,#]]", nullptr, &ftype_string},
+    {"@p[3,15]@f[    OK    ]", nullptr, &ftype_button},
+};
+
+const ScreenLine kYesNoBox[] = {
+    {"@p[1,1]@fp[@[28,#]]", nullptr, &ftype_string},
+    {"@p[3, 6]@f[  YES  ]", nullptr, &ftype_button},
+    {"@p[3,19]@f[  NO  ]", nullptr, &ftype_button},
+};
+
+int minimal_keys(Window* w, KeyCode key) {
+    if (!key_is_mouse(key)) return 0;
+    int r, c;
+    mouse_last_event(&r, &c);
+    return window_contains(w, r, c) ? 0 : 1;
+}
+
+} // namespace
+
+int ShowMessage(const char* text) {
+    if (!display_is_open()) {
+        console_print(text ? text : "");
+        console_print("\n");
+        return 1;
+    }
+    Window* w = form_from_lines(kMessageBox, count_of(kMessageBox), DialogLook(6, 18, 4, 40));
+    if (!w) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    field_set_text(w, 0, centred(text, 36).c_str());
+    window_set_special(w, minimal_keys);
+    window_paint(w);
+    form_run(w);
+    window_close(w);
+    return 1;
+}
+
+int AskYesNo(const char* text) {
+    if (!display_is_open()) return 0;
+    Window* w = form_from_lines(kYesNoBox, count_of(kYesNoBox), DialogLook(7, 22, 5, 32));
+    if (!w) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    field_set_text(w, 0, centred(text, 28).c_str());
+    for (int f = 1; f <= 2; ++f)
+        field_set_colours(w, f, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
+    window_set_special(w, minimal_keys);
+    form_goto_field(w, 1);
+    window_paint(w);
+    int code = form_run(w);
+    window_close(w);
+    return code == 2 ? 1 : 0;
+}
+
+void SoundBeep(int tone, int duration) { beep_sound(tone, duration); }

@@ -1,0 +1,133 @@
+#include "shell/startup.h"
+
+#include "data/student_table.h"
+#include "files/gradebook_file.h"
+#include "files/gradebook_name.h"
+#include "screen/display.h"
+#include "screen/keyboard.h"
+#include "screen/screen_table.h"
+#include "shell/app_state.h"
+#include "shell/colour_table.h"
+#include "shell/command_dispatcher.h"
+#include "shell/command_line.h"
+#include "shell/emergency.h"
+#include "shell/memory_warning.h"
+#include "shell/menu_bar.h"
+#include "shell/status_line.h"
+#include "shell/title_screen.h"
+#include "sheet/grid_view.h"
+#include "system/file_system.h"
+#include "system/tagged_memory.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+Window* g_background = nullptr;
+
+// The background: a box-drawing grid over the whole screen.
+int build_background() {
+    Layout* l = layout_new();
+    if (!l) return -1;
+    layout_add(l, "@p[0,0]┌@[78,┬]┐");
+    for (int r = 1; r <= 23; ++r) layout_add(l, "@p[%d,0]├@[78,┼]┤", r);
+    layout_add(l, "@p[24,0]└@[78,┴]┘");
+    layout_finish(l);
+    g_background = form_open(l);
+    if (!g_background) {
+        layout_free(l);
+        return -1;
+    }
+    WindowLook look;
+    look.row = 0;
+    look.col = 0;
+    look.height = 25;
+    look.width = 80;
+    look.border = false;
+    look.shadow = false;
+    look.field = look.window = look.current = ColourTable[CR_BACKGROUND];
+    window_apply_look(g_background, look);
+    window_paint(g_background);
+    return 1;
+}
+
+// Colour scheme and display; always succeeds.
+void start_display(int scheme) {
+    ApplyColourScheme(scheme);
+    display_open(scheme == SCHEME_B ? 1 : 0);
+    // A terminal of fewer than 8 colours shows the black-and-white scheme.
+    if (scheme != SCHEME_B && display_is_monochrome()) ApplyColourScheme(SCHEME_B);
+    build_background();
+    BuildMemoryWarning();
+}
+
+void shutdown() {
+    CloseGridView();
+    ReleaseTable();
+    DestroyMenuBar();
+    DestroyStatusLine();
+    window_close(g_background);
+    g_background = nullptr;
+    DestroyMemoryWarning();
+    display_close();
+}
+
+void main_loop() {
+    while (!QuitFlag) {
+        PendingCommand = 0;
+        if (FillGrid() != 1) break;
+        EditGrid();
+        if (StoreGrid() != 1) break;
+        CommandDispatcher();
+        if (QuitFlag) break;
+    }
+}
+
+} // namespace
+
+int RunProgram(int argc, const char* const* argv) {
+    memory_budget_from_environment();
+    CommandLine cl;
+    ParseCommandLine(argc, argv, &cl);
+    if (cl.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("%s\n", kVersionText);
+        return 0;
+    }
+    if (!CheckMemory()) return 0;
+    std::snprintf(ProgramPath, sizeof ProgramPath, "%s", argc > 0 ? argv[0] : "");
+    sys_get_cwd(StartupDirectory, sizeof StartupDirectory);
+    start_display(cl.scheme);
+    InstallErrorHandlers();
+    idle_hook_set(IdleHandler);
+    if (AllocateTable() != 1) {
+        shutdown();
+        return 0;
+    }
+    bool have_class = false;
+    if (cl.gradebook[0]) {
+        char name[kGradebookNameSize];
+        std::snprintf(name, sizeof name, "%s", cl.gradebook);
+        have_class = OpenNamedGradebook(&TheGradebookFile(), name, sizeof name) == 1;
+    }
+    if (!have_class && RunTitleScreen() != 1) {
+        shutdown();
+        return 0;
+    }
+    if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
+        shutdown();
+        return 0;
+    }
+    PaintMenuBar();
+    if (OpenGridView() != 1) {
+        shutdown();
+        return 0;
+    }
+    main_loop();
+    shutdown();
+    return 0;
+}

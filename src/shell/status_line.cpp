@@ -1,0 +1,147 @@
+#include "shell/status_line.h"
+
+#include "screen/display.h"
+#include "screen/field_type.h"
+#include "screen/keyboard.h"
+#include "shell/colour_table.h"
+#include "shell/messages.h"
+#include "screen/screen_table.h"
+#include "system/clock.h"
+#include "system/tagged_memory.h"
+#include "system/text_helpers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum { F_FLAG1 = 0, F_FLAG2 = 1, F_MESSAGE = 2, F_CLOCK = 3 };
+
+const ScreenLine kStatusLine[] = {
+    {"@p[0,0]@f{flag1}p[#]", nullptr, &ftype_string},
+    {"@p[0,1]@f{flag2}p[#]", nullptr, &ftype_string},
+    {"@p[0,3]@f{mfield}p[@[71,#]]", nullptr, &ftype_string},
+    {"@p[0,74]@fp[######]", nullptr, &ftype_string},
+};
+
+void set_message_colour(int alert) {
+    StatusLineState& s = TheStatusLine();
+    int c = alert ? ColourTable[CR_IDLE_HOT] : ColourTable[CR_IDLE_FIELD];
+    field_set_colours(s.window, F_MESSAGE, c, c);
+}
+
+void paint() {
+    StatusLineState& s = TheStatusLine();
+    char f1[2] = {s.flag1, 0}, f2[2] = {s.flag2, 0};
+    field_set_text(s.window, F_FLAG1, f1);
+    field_set_text(s.window, F_FLAG2, f2);
+    field_set_text(s.window, F_MESSAGE, s.message);
+    field_set_text(s.window, F_CLOCK, s.clock);
+    window_paint(s.window);
+}
+
+void update_clock() { TimeText(TheStatusLine().clock); }
+
+} // namespace
+
+StatusLineState& TheStatusLine() {
+    static StatusLineState s;
+    return s;
+}
+
+int BuildStatusLine() {
+    StatusLineState& s = TheStatusLine();
+    if (s.window) return 1;
+    WindowLook k;
+    k.row = 24;
+    k.col = 0;
+    k.height = 1;
+    k.width = 80;
+    k.border = false;
+    k.shadow = false;
+    k.field = ColourTable[CR_IDLE_FIELD];
+    k.window = ColourTable[CR_IDLE_FIELD];
+    k.current = ColourTable[CR_IDLE_CURRENT];
+    k.hot = ColourTable[CR_IDLE_HOT];
+    k.hot_current = ColourTable[CR_IDLE_HOT_CURRENT];
+    s.window = form_from_lines(kStatusLine, count_of(kStatusLine), k);
+    if (!s.window) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    FormatIdleText(s.message, sizeof s.message);
+    update_clock();
+    set_message_colour(0);
+    paint();
+    return 1;
+}
+
+void DestroyStatusLine() {
+    StatusLineState& s = TheStatusLine();
+    window_close(s.window);
+    s.window = nullptr;
+}
+
+void FormatIdleText(char* out, int size) {
+    std::snprintf(out, static_cast<std::size_t>(size), "%3uk  file: %s",
+                  static_cast<unsigned>(memory_free_bytes() / 1024), TheStatusLine().file_name);
+}
+
+int StatusMessage(const char* text, int type) {
+    StatusLineState& s = TheStatusLine();
+    if (!s.window) return 0;
+    bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW;
+    char msg[160];
+    const char* t = text ? text : "";
+    if (std::strlen(t) < 60) std::snprintf(msg, sizeof msg, "          %s", t);
+    else std::snprintf(msg, sizeof msg, "%s", t);
+    msg[72] = '\0';
+    // The previous message stays up until its deadline; keys typed meanwhile are lost.
+    while (MonotonicMs() < s.deadline_ms) {
+        key_wait(20);
+        key_flush();
+    }
+    set_message_colour(alert ? 1 : 0);
+    std::snprintf(s.message, sizeof s.message, "%s", msg);
+    update_clock();
+    paint();
+    display_update();
+    if (alert) beep_sound(1500, 1);
+    long long now = MonotonicMs();
+    s.deadline_ms = (type == STATUS_NORMAL_NOW || type == STATUS_ALERT_NOW) ? now : now + 1000;
+    s.next_refresh_ms = now + 4000;
+    return 1;
+}
+
+void RefreshStatusLine(int first_form) {
+    StatusLineState& s = TheStatusLine();
+    if (!s.window) return;
+    long long now = MonotonicMs();
+    if (now <= s.deadline_ms) return;
+    if (first_form && now <= s.next_refresh_ms) return;
+    set_message_colour(0);
+    FormatIdleText(s.message, sizeof s.message);
+    update_clock();
+    paint();
+    s.next_refresh_ms = now + 1000;
+}
+
+void SetStatusFlag(int which, char flag) {
+    StatusLineState& s = TheStatusLine();
+    if (which == 1) s.flag1 = flag;
+    else if (which == 2) s.flag2 = flag;
+    if (s.window) {
+        char f[2] = {flag, 0};
+        field_set_text(s.window, which == 1 ? F_FLAG1 : F_FLAG2, f);
+    }
+}
+
+void SetStatusFileName(const char* name) {
+    StatusLineState& s = TheStatusLine();
+    std::snprintf(s.file_name, sizeof s.file_name, "%s", name ? name : "");
+}
+
+int IdleHandler(int event) {
+    if (event == 0 || event == 1) RefreshStatusLine(1);
+    return IDLE_NO_KEY;
+}

@@ -1,0 +1,11 @@
+#include "system/clock.h"
+
+#include <ctime>
+
+long long MonotonicMs() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+long long CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }
