@@ -169,7 +169,9 @@ void MakeFullClass(int students) {
 class GradebookFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (StudentCount() < 0) ASSERT_EQ(AllocateTable(), 1);
+        if (StudentCount() < 0) {
+            ASSERT_EQ(AllocateTable(), 1);
+        }
         ClearTable();
         ResetClassRecord();
         TheGradebookFile() = GradebookFile{};

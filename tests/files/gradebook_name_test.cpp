@@ -29,7 +29,9 @@ class GradebookNameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         recorded_messages().clear();
-        if (StudentCount() < 0) ASSERT_EQ(AllocateTable(), 1);
+        if (StudentCount() < 0) {
+            ASSERT_EQ(AllocateTable(), 1);
+        }
         ClearTable();
         ResetClassRecord();
         std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s", kPrevious);
@@ -82,7 +84,9 @@ TEST_P(GradebookNameCaseTest, NameIsCompletedCheckedAndMadeCurrent) {
         EXPECT_STREQ(file.gradebook_name, kPrevious);
         EXPECT_STREQ(file.note_name, kPreviousNote);
     }
-    if (c.mode == NAME_LOAD) EXPECT_EQ(Entries(), entries) << "a check for loading makes no file";
+    if (c.mode == NAME_LOAD) {
+        EXPECT_EQ(Entries(), entries) << "a check for loading makes no file";
+    }
 }
 
 const std::vector<std::string> kNone;
@@ -283,10 +287,11 @@ TEST_P(CheckFileNameTextTest, TypedNameIsCheckedAndBackslashesBecomeSlashes) {
     text.push_back('\0');
     EXPECT_EQ(CheckFileNameText(text.data()), c.result);
     EXPECT_EQ(std::string(text.data()), c.converted ? std::string(c.converted) : c.text);
-    if (c.message)
+    if (c.message) {
         EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{c.message});
-    else
+    } else {
         EXPECT_TRUE(recorded_messages().boxes().empty());
+    }
 }
 
 const char kInvalidChars[] = "Invalid characters in filename";

@@ -1,0 +1,105 @@
+// Times loading and saving a full class of 300 students (about 75 KB): the
+// median of many runs, in microseconds. A load includes its backup copy; a
+// save includes flushing the new file to the disk and renaming it over the old.
+// Runs once in a temporary directory on the disk and once in memory
+// (/dev/shm) where there is one, to show what the disk's sync costs.
+#include "data/class_record.h"
+#include "data/student_table.h"
+#include "files/gradebook_file.h"
+#include "support/fixture_files.h"
+#include "support/recorded_messages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 201;
+
+void Fill(char* field, std::size_t size, const char* format, int value) {
+    std::snprintf(field, size, format, value);
+}
+
+void MakeClass() {
+    ClearTable();
+    ResetClassRecord();
+    for (int i = 0; i < kMaxStudents; ++i) {
+        StudentRecord r{};
+        Fill(r.average, sizeof r.average, "%6d", 50 + i % 50);
+        Fill(r.grade, sizeof r.grade, "B%d", i % 10);
+        Fill(r.name, sizeof r.name, "Student number %010d", i);
+        Fill(r.id, sizeof r.id, "ID %021d", i * 7919);
+        Fill(r.section, sizeof r.section, "%02d", i % 100);
+        r.note_slot = static_cast<unsigned char>(i % 256);
+        for (int k = 0; k < kScoreColumns; ++k)
+            Fill(r.scores[k], sizeof r.scores[k], "%6d", i + k);
+        if (i == 0)
+            PutRecord(0, r);
+        else
+            AppendRecord(r);
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F> double MedianMicroseconds(F step) {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = step();
+        const auto end = std::chrono::steady_clock::now();
+        if (result != 1) {
+            std::fprintf(stderr, "run %d failed\n", i);
+            std::exit(1);
+        }
+        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        recorded_messages().clear();
+    }
+    return Median(times);
+}
+
+void Measure(const std::string& where, const std::string& directory) {
+    GradebookFile file{};
+    std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/bench.tly",
+                  directory.c_str());
+    MakeClass();
+    if (SaveGradebook(&file) != 1) {
+        std::fprintf(stderr, "cannot save in %s\n", directory.c_str());
+        std::exit(1);
+    }
+    const auto bytes = std::filesystem::file_size(file.gradebook_name);
+    const double save = MedianMicroseconds([&] { return SaveGradebook(&file); });
+    const double load = MedianMicroseconds([&] { return LoadGradebook(&file); });
+    const double backup = MedianMicroseconds([&] { return MakeBackup(&file); });
+    if (StudentCount() != kMaxStudents) std::exit(1);
+    std::printf("%-8s %d students, %ju bytes: load %.0f us (backup alone %.0f us), save %.0f us "
+                "(median of %d)\n",
+                where.c_str(), StudentCount(), static_cast<std::uintmax_t>(bytes), load, backup,
+                save, kRuns);
+}
+
+} // namespace
+
+int main() {
+    if (AllocateTable() != 1) return 1;
+    {
+        TempDir disk;
+        Measure("disk", disk.path);
+    }
+    char in_memory[] = "/dev/shm/tallyslate-bench-XXXXXX";
+    if (const char* p = mkdtemp(in_memory)) {
+        Measure("memory", p);
+        std::error_code ec;
+        std::filesystem::remove_all(p, ec);
+    }
+    ReleaseTable();
+    return 0;
+}
