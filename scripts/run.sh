@@ -4,5 +4,5 @@ set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target tallyslate >/dev/null
+cmake --build "$root/build" --target tallyslate
 exec "$root/build/tallyslate" "$@"
