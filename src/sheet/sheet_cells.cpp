@@ -19,6 +19,9 @@ namespace {
 
 bool g_last_key_enter = false;
 char g_last_grade[5] = {};
+// The text a score cell held when it was entered: a cell left unchanged
+// keeps its text, whatever its first character.
+std::string g_score_on_entry;
 
 bool printable(KeyCode k) {
     unsigned ch = key_char(k);
@@ -93,8 +96,13 @@ int score_key(Window* w, Field* f, KeyCode* key) {
     return 1;
 }
 
+void score_enter(Window* w, Field* f) {
+    calc_enter(w, f);
+    g_score_on_entry = f->text;
+}
+
 int score_exit(Window*, Field* f) {
-    if (f->text.empty()) return 1;
+    if (f->text.empty() || f->text == g_score_on_entry) return 1;
     char c = f->text[0];
     if (!std::strchr(" *EHLXx", c) || c == '\0') {
         f->text[0] = 'E';
@@ -275,7 +283,7 @@ int choice_key(Window* w, Field* f, KeyCode* key) {
 
 } // namespace
 
-const FieldType score_cell = {"score cell", 7, calc_enter, score_exit, score_key, nullptr, nullptr};
+const FieldType score_cell = {"score cell", 7, score_enter, score_exit, score_key, nullptr, nullptr};
 const FieldType text_cell = {"text cell", 26, text_enter, text_exit, text_key, nullptr, nullptr};
 const FieldType grade_cell = {"grade cell", 3, grade_enter, grade_exit, text_key, nullptr, nullptr};
 const FieldType calculator_cell = {"calculator cell", 7, calc_enter, nullptr, calc_key, calc_load,
