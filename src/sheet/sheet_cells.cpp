@@ -6,7 +6,7 @@
 #include "screen/screen_image.h"
 #include "screen/screen_table.h"
 #include "screen/window.h"
-#include "shell/colour_table.h"
+#include "shell/dialog_look.h"
 #include "shell/messages.h"
 #include "sheet/field_lock.h"
 #include "sheet/nth_choice.h"
@@ -74,22 +74,22 @@ void calc_enter(Window*, Field* f) {
 
 // ---- score cell
 
+// A key for a locked cell: Left and Right move between fields, the standard
+// keys go on, everything else is refused with the message. 1 when taken.
+int locked_key(KeyCode* key, const char* message) {
+    KeyCode k = *key;
+    if (k == KEY_LEFT || k == KEY_RIGHT) {
+        *key = k == KEY_LEFT ? KEY_CTRL_LEFT : KEY_CTRL_RIGHT;
+        return 0;
+    }
+    if (standard_first(k) || key_is_mouse(k)) return 0;
+    StatusMessage(message, STATUS_ALERT);
+    return 1;
+}
+
 int score_key(Window* w, Field* f, KeyCode* key) {
     KeyCode k = *key;
-    if (!NumericFieldsEditable()) {
-        if (k == KEY_LEFT) {
-            *key = KEY_CTRL_LEFT;
-            return 0;
-        }
-        if (k == KEY_RIGHT) {
-            *key = KEY_CTRL_RIGHT;
-            return 0;
-        }
-        if (standard_first(k)) return 0;
-        if (key_is_mouse(k)) return 0;
-        StatusMessage("Score columns are LOCKED", STATUS_ALERT);
-        return 1;
-    }
+    if (!NumericFieldsEditable()) return locked_key(key, "Score columns are LOCKED");
     if (standard_first(k) && k != KEY_TAB) return 0;
     if (!calculator_key(w, f, k)) return 0;
     MarkScoresChanged();
@@ -122,20 +122,7 @@ void text_enter(Window* w, Field* f) {
 
 int text_key(Window* w, Field* f, KeyCode* key) {
     KeyCode k = *key;
-    if (!TextFieldsEditable()) {
-        if (k == KEY_LEFT) {
-            *key = KEY_CTRL_LEFT;
-            return 0;
-        }
-        if (k == KEY_RIGHT) {
-            *key = KEY_CTRL_RIGHT;
-            return 0;
-        }
-        if (standard_first(k)) return 0;
-        if (key_is_mouse(k)) return 0;
-        StatusMessage("All fields are LOCKED", STATUS_ALERT);
-        return 1;
-    }
+    if (!TextFieldsEditable()) return locked_key(key, "All fields are LOCKED");
     if (standard_first(k)) return 0;
     return field_edit_text(w, f, k);
 }
@@ -251,19 +238,7 @@ void choice_popup(Window* w, Field* f) {
     if (top < 0) top = 0;
     if (fcol + width + 2 > kScreenCols) fcol = kScreenCols - width - 2;
     if (fcol < 0) fcol = 0;
-    WindowLook look;
-    look.row = top;
-    look.col = fcol;
-    look.height = rows;
-    look.width = width;
-    look.field = ColourTable[CR_DIALOG_FIELD];
-    look.window = ColourTable[CR_DIALOG_WINDOW];
-    look.current = ColourTable[CR_DIALOG_CURRENT];
-    look.hot = ColourTable[CR_MENU_HOT];
-    look.hot_current = ColourTable[CR_MENU_HOT_CURRENT];
-    look.border_colour = ColourTable[CR_DIALOG_BORDER];
-    look.shadow = ColourTable[CR_SHADOW_WANTED] != 0;
-    window_apply_look(m, look);
+    window_apply_look(m, DialogLook(top, fcol, rows, width));
     m->current = current;
     int code = menu_run(m);
     window_close(m);

@@ -30,3 +30,12 @@ inline WindowLook FurnitureDialogLook(int row, int col, int height, int width,
     k.shadow_attr = ColourTable[CR_SHADOW];
     return k;
 }
+
+// A pull-down menu: border, the pull-down colours, the furniture's shadow.
+inline WindowLook MenuLook(int row, int col, int height, int width) {
+    WindowLook k = FurnitureDialogLook(row, col, height, width);
+    k.field = ColourTable[CR_MENU_FIELD];
+    k.window = ColourTable[CR_MENU_WINDOW];
+    k.current = ColourTable[CR_MENU_CURRENT];
+    return k;
+}

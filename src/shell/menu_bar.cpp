@@ -4,7 +4,7 @@
 #include "screen/menu.h"
 #include "screen/screen_table.h"
 #include "shell/app_state.h"
-#include "shell/colour_table.h"
+#include "shell/dialog_look.h"
 #include "shell/messages.h"
 
 #include <string>
@@ -174,21 +174,7 @@ Window* build_menu(int index) {
         layout_free(l);
         return nullptr;
     }
-    WindowLook look;
-    look.row = spec.row;
-    look.col = spec.col;
-    look.height = spec.height;
-    look.width = spec.width;
-    look.border = true;
-    look.shadow = ColourTable[CR_SHADOW_WANTED] != 0;
-    look.shadow_attr = ColourTable[CR_SHADOW];
-    look.field = ColourTable[CR_MENU_FIELD];
-    look.window = ColourTable[CR_MENU_WINDOW];
-    look.current = ColourTable[CR_MENU_CURRENT];
-    look.hot = ColourTable[CR_MENU_HOT];
-    look.hot_current = ColourTable[CR_MENU_HOT_CURRENT];
-    look.border_colour = ColourTable[CR_DIALOG_BORDER];
-    window_apply_look(m, look);
+    window_apply_look(m, MenuLook(spec.row, spec.col, spec.height, spec.width));
     s.menus[index] = m;
     return m;
 }
@@ -222,18 +208,9 @@ int BuildMenuBar() {
         DestroyMenuBar();
         return -1;
     }
-    WindowLook look;
-    look.row = 0;
-    look.col = 0;
-    look.height = 1;
-    look.width = 80;
+    WindowLook look = MenuLook(0, 0, 1, 80);
     look.border = false;
     look.shadow = false;
-    look.field = ColourTable[CR_MENU_FIELD];
-    look.window = ColourTable[CR_MENU_WINDOW];
-    look.current = ColourTable[CR_MENU_CURRENT];
-    look.hot = ColourTable[CR_MENU_HOT];
-    look.hot_current = ColourTable[CR_MENU_HOT_CURRENT];
     window_apply_look(s.bar, look);
     return 1;
 }
