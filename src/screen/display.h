@@ -15,6 +15,8 @@ int screen_cols();
 void beep_sound(int tone, int duration);
 // Brings the terminal up to date with the windows on the screen.
 void display_update();
+// 1 while the terminal is smaller than 80x25 (keys then wait unread).
+int display_too_small();
 // Draws everything again (after the terminal was resized or disturbed).
 void display_redraw_all();
 // Prints a line on the plain console (the display closed).

@@ -123,6 +123,11 @@ KeyCode key_read() {
     }
     int event = 0;
     for (;;) {
+        // On a terminal too small for the screen, keys wait until it grows.
+        while (!g_feed_mode && display_is_open() && display_too_small()) {
+            read_bytes(100);
+            display_update();
+        }
         DecodedKey k;
         if (decode_one(&k, true)) {
             note_key(k);

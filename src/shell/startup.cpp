@@ -10,6 +10,7 @@
 #include "shell/colour_table.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
+#include "shell/critical_error_screen.h"
 #include "shell/emergency.h"
 #include "shell/memory_warning.h"
 #include "shell/menu_bar.h"
@@ -70,6 +71,7 @@ void shutdown() {
     window_close(g_background);
     g_background = nullptr;
     DestroyMemoryWarning();
+    DestroyCriticalErrorScreens();
     display_close();
 }
 
@@ -103,6 +105,7 @@ int RunProgram(int argc, const char* const* argv) {
     sys_get_cwd(StartupDirectory, sizeof StartupDirectory);
     start_display(cl.scheme);
     InstallErrorHandlers();
+    BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
     if (AllocateTable() != 1) {
         shutdown();
