@@ -1,0 +1,56 @@
+// Dropping scores: marking each student's lowest (and highest) score so that
+// the next averaging leaves it out, and taking the marks away again.
+//
+// A mark is a capital "L" (dropped as the lowest) or "H" (as the highest)
+// written into the blanks in front of the score: with two or more leading
+// blanks the last two become the mark and "=" ("    85" -> "  L=85"); with
+// exactly one the mark replaces it (" 123.4" -> "L123.4"). Un-dropping blanks
+// the first non-blank character when it is H or L, and an "=" right after it,
+// so a marked cell comes back as exactly the text it was.
+//
+// A cell whose text has no leading blank (a six-character score from a
+// gradebook file, such as "123456", or a text not padded on the left such as
+// "85    ") has no room for a mark: writing one would lose a character of the
+// score, since a cell holds at most 6. Such a cell is never marked: it is not a
+// drop candidate, it does not stop the student from being marked, and the
+// student's next candidate is chosen in its place. The same holds for a cell
+// with exactly one leading blank followed by "=" (" =XX"), which un-dropping
+// could not give back. Every cell that is marked is therefore given back
+// exactly by Un-Drop all.
+//
+// Candidates of one student, per eligible column in order: a cell that reads
+// (a number in a numeric column, a letter grade in a letter column) with the
+// fraction value / points (points below 0.001 count as 0.001) or grade value /
+// top grade value (likewise); a cell holding "XX" (any case) with -200, so it
+// goes first. A cell that does not read and holds a capital H or L (already
+// marked) or an X is no candidate. Any other cell that does not read (blank,
+// "*", junk) means this student gets no mark from the command at all.
+// Ties go to the lower-numbered column.
+#pragma once
+
+// Drop eligibility: eligible[i] = 1 when column i's drop flag is 1 and at
+// least one student's cell i holds a character other than a blank. 1 when some
+// column is eligible, 0 when none, -1 when there is no student table.
+int DropEligibility(short eligible[24]);
+
+// The commands. Each works on the student table only (the caller stores and
+// refills the view) and returns 1, or -1 when there is no student table.
+// Drop low scores: un-drop every cell, then mark each student's lowest L.
+int DropLowScores();
+// Drop next lowest: mark each student's lowest remaining candidate L.
+int DropNextLowest();
+// Drop high and low: un-drop every cell, mark each student's lowest L, then in
+// a second pass each student's highest remaining candidate H.
+int DropHighAndLow();
+// Un-Drop all: take the marks out of every cell of all 24 columns, whatever
+// the columns' drop flags.
+int UndropAll();
+
+// 1 when a mark can be put into text without losing a character (see above).
+int CellTakesDropMark(const char* text);
+// Puts mark ('L' or 'H') into text (a cell of at most 6 characters) in place
+// of its leading blanks. 1 when marked, 0 when the cell takes no mark.
+int PutDropMark(char* text, char mark);
+// Takes a mark out of text: the first non-blank character, when it is H or L,
+// becomes a blank, and so does an "=" right after it. 1 when a mark was found.
+int RemoveDropMark(char* text);

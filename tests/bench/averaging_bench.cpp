@@ -1,0 +1,127 @@
+// Timing of the grade computations on a full class: 300 students with all 24
+// columns filled. Prints the median time of one averaging run for each method
+// and of one distribution page.
+#include "compute/averaging.h"
+#include "compute/dropping.h"
+#include "compute/score_cell.h"
+#include "compute/statistics.h"
+#include "data/class_record.h"
+#include "data/student_table.h"
+#include "support/recorded_messages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The fastest run of the last timing, printed beside the median: on a busy
+// machine the median moves with the load, the fastest run much less.
+double g_fastest = 0.0;
+
+template <typename Work> double MedianMicroseconds(int runs, Work work) {
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        work();
+        auto end = Clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    g_fastest = times.front();
+    return times[static_cast<std::size_t>(runs / 2)];
+}
+
+// 300 students; columns 1-20 numeric (points 100 to 200), 21-24 letters, with
+// a few excused and dropped cells. mixed = 0: each numeric column keeps one
+// format (whole numbers, or one decimal in every fourth column), as score
+// entry writes them; mixed = 1: whole and decimal scores of all widths at
+// random in every column, the hardest case for the reader.
+bool FillClass(int mixed) {
+    if (AllocateTable() != 1) return false;
+    ResetClassRecord();
+    const char* letters[] = {"    A+", "    A ", "    A-", "    B+", "    B ", "    C-", "    F "};
+    StudentRecord record;
+    for (int row = 0; row < kMaxStudents; ++row) {
+        ClearRecord(&record);
+        std::snprintf(record.name, sizeof record.name, "Student %d", row + 1);
+        for (int col = 0; col < kScoreColumns; ++col) {
+            unsigned seed = static_cast<unsigned>(row * 7919 + col * 104729) * 2654435761u >> 7;
+            char* cell = record.scores[col];
+            bool decimal = mixed ? seed % 3 == 0 : col % 4 == 3;
+            if (col >= 20) {
+                std::snprintf(cell, 7, "%s", letters[seed % 7]);
+            } else if (seed % 29 == 0) {
+                std::snprintf(cell, 7, "     X");
+            } else if (seed % 37 == 0) {
+                std::snprintf(cell, 7, "  L=%2u", seed % 90 + 10);
+            } else if (decimal) {
+                std::snprintf(cell, 7, "%6.1f", (seed % 1000) / 10.0);
+            } else {
+                std::snprintf(cell, 7, "%6u", seed % 101);
+            }
+        }
+        if (row == 0 ? PutRecord(0, record) != 1 : AppendRecord(record) != 1) return false;
+    }
+    for (int col = 0; col < kColumnCount; ++col) {
+        ScoreColumn c;
+        GetColumn(col, &c);
+        std::snprintf(c.type, sizeof c.type, "%s", col >= 20 ? "Let" : "Num");
+        c.points = 100.0 + 5.0 * (col % 20);
+        c.weight = 1.0 + col % 3;
+        PutColumn(col, c);
+    }
+    return true;
+}
+
+} // namespace
+
+int main() {
+    constexpr int kRuns = 3000;
+    const short methods[] = {METHOD_WEIGHTED, METHOD_TOTAL_POINTS, METHOD_NORMALIZED,
+                             METHOD_GRADEPOINT};
+    int failed = 0;
+    for (int mixed = 0; mixed <= 1; ++mixed) {
+        if (!FillClass(mixed)) {
+            std::fprintf(stderr, "could not build the class\n");
+            return 1;
+        }
+        std::printf("averaging run, %d students x %d columns, %s, median of %d runs:\n",
+                    StudentCount(), kScoreColumns,
+                    mixed ? "formats mixed in every column" : "one format per column", kRuns);
+        SelectColumnsWithScores(TheClass().selection);
+        for (short method : methods) {
+            TheClass().method = method;
+            for (int i = 0; i < 200; ++i)
+                RunAveraging(); // warm up
+            double us = MedianMicroseconds(kRuns, [&] { failed += RunAveraging() != 1; });
+            std::printf("  method %d %-26s %8.1f us  (fastest %.1f)\n", method,
+                        AveragingMethodText(method), us, g_fastest);
+        }
+    }
+    double select_us =
+        MedianMicroseconds(kRuns, [] { SelectColumnsWithScores(TheClass().selection); });
+    std::printf("column selection                      %8.1f us\n", select_us);
+
+    char lines[14][80];
+    TheClass().method = METHOD_WEIGHTED;
+    ComputeAverages();
+    double page_us = MedianMicroseconds(
+        kRuns, [&] { failed += ComputeDistributionPage(kAveragePage, 5, lines) != 1; });
+    double column_us =
+        MedianMicroseconds(kRuns, [&] { failed += ComputeDistributionPage(3, -1, lines) != 1; });
+    double letter_us =
+        MedianMicroseconds(kRuns, [&] { failed += ComputeDistributionPage(21, -1, lines) != 1; });
+    std::printf("distribution page (averages, with a student) %8.1f us\n", page_us);
+    std::printf("distribution page (numeric column)           %8.1f us\n", column_us);
+    std::printf("distribution page (letter column)            %8.1f us\n", letter_us);
+    double drop_us = MedianMicroseconds(200, [] { DropHighAndLow(); });
+    std::printf("drop high and low                            %8.1f us\n", drop_us);
+    if (failed) std::printf("%d runs did not complete\n", failed);
+    ReleaseTable();
+    return failed ? 1 : 0;
+}
