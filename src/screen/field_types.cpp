@@ -146,7 +146,10 @@ bool key_is_navigation(KeyCode k) {
     }
 }
 
-bool field_is_editable(const Field* f) { return !f->def.protect && f->def.length > 0; }
+// A radio field's one position holds its mark, not typing.
+bool field_is_editable(const Field* f) {
+    return !f->def.protect && f->def.length > 0 && f->def.type != &ftype_radio;
+}
 
 bool field_is_button(const Field* f) {
     return !f->def.protect && (f->def.type == &ftype_button || f->def.type == &ftype_menu_item);

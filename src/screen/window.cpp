@@ -45,7 +45,7 @@ void draw_border_text(ScreenImage& img, const Window* w, int r, const std::strin
     int inner = w->width;
     int len = static_cast<int>(text.size());
     int start = w->col + 1 + std::max(0, (inner - len) / 2);
-    int limit = w->col + outer_width(w);
+    int limit = w->col + outer_width(w) - (w->border ? 1 : 0); // the corner stays
     for (int i = 0; i < len && start + i < limit; ++i)
         put_cell(img, r, start + i, static_cast<unsigned char>(text[i]), w->border_colour);
 }

@@ -206,7 +206,9 @@ TEST(ToolkitTerminal, TabShiftTabArrowsAndHotLettersMoveBetweenFields) {
         {"Right", 5},     {"Left", 4},       // buttons on one row
         {"Up", 2},        {"Up", 1},         {"Up", 0},    {"Down", 1},  {"Down", 2},
         {"Down", 4},      // nearest below the Small radio is Accept
-        {"c", 5},         {"a", 4},          {"L", 3},     {"s", 2},     {"C", 5},
+        {"c", 5},         {"a", 4},          {"L", 3},     {"s", 2},
+        {"Right", 3},     {"Left", 2},       // radios on one row
+        {"C", 5},
         {"Enter", -2},    // Cancel ends the form
     };
     ScratchDir dir;
