@@ -122,7 +122,7 @@ int RunAveraging() {
                 ReadCells(*table.records[base + j], columns, selected, cls.grades.values,
                           &cells[j]);
             else
-                ReadCells(StudentRecord{}, columns, 0, cls.grades.values, &cells[j]);
+                cells[j] = StudentCells{}; // past the last student: all zero, never stored
         }
 
         // The sums. Each term is formed in 64 bits from the column's points and
