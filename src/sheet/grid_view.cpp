@@ -176,8 +176,9 @@ int command_key(Window* w, KeyCode key) {
 }
 
 int grid_key_handler(Window* w, KeyCode key) {
+    // The grade cell carries the last grade down after Enter, not after Down.
+    NoteSheetKey(key);
     if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
-    NoteSheetKey(key == KEY_DOWN && spreadsheet() ? KEY_ENTER : key);
     if (command_key(w, key)) return 1;
     switch (key) {
     case KEY_UP: case KEY_CTRL_UP: move_rows(w, -1); return 1;
