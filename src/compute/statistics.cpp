@@ -87,13 +87,17 @@ void WriteChart(const PageFigures& f, char lines[14][80]) {
     }
 }
 
-// Full marks of a page; the average page's total points are at least 0.01 in size.
+// Full marks of a page: the class's total points on the average page (at
+// least 0.01 in size); the top grade value for a column whose type begins
+// with "L", else the column's points. (The cells of a column are read as
+// numbers when its type begins with "N", else as letters.)
 float PageFullMarks(int page) {
     if (page == kAveragePage) {
         double total = TheClass().total_points;
         return std::fabs(total) < 0.01 ? 0.01f : static_cast<float>(total);
     }
-    return static_cast<float>(ColumnFullMarks(page));
+    const ScoreColumn& column = TheClass().columns[page];
+    return static_cast<float>(column.type[0] == 'L' ? TopGradeValue() : column.points);
 }
 
 // Ascending, with values that are not numbers after all others, so that the

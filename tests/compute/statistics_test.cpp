@@ -259,6 +259,27 @@ TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButNotInTotal) {
     EXPECT_EQ(f.total, 2); // Shown + unreadable only
 }
 
+TEST(DistributionPage, FullMarksFollowTheTypeLetter) {
+    NewClass(1);
+    Column(0, "Let", 8.0);
+    Column(1, "xyz", 8.0); // read as letters (not "N"), full marks its points (not "L")
+    Column(2, "Num", 8.0);
+    Cell(0, 0, "     B");
+    Cell(0, 1, "     B");
+    Cell(0, 2, "     2");
+    PageFigures f = Figures(0);
+    EXPECT_FLOAT_EQ(f.full_marks, 4.0f);
+    EXPECT_FLOAT_EQ(f.mean, 75.0f);
+    f = Figures(1);
+    EXPECT_EQ(f.letter, 1);
+    EXPECT_FLOAT_EQ(f.full_marks, 8.0f);
+    EXPECT_FLOAT_EQ(f.mean, 37.5f);
+    EXPECT_EQ(f.bars[12 - 4], 1);
+    f = Figures(2);
+    EXPECT_EQ(f.letter, 0);
+    EXPECT_FLOAT_EQ(f.mean, 25.0f);
+}
+
 TEST(DistributionPage, StudentOnTheAveragePage) {
     Averages({"  80.0", "   err", " 150.0"}, 150.0);
     SetName(0, "Ada Lovelace");
