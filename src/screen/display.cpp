@@ -151,6 +151,9 @@ int display_open(int mono) {
     g_mono = mono != 0;
     if (has_colors()) {
         start_color();
+        // Every cell has a pair of its own; pair 0 as the terminal's default
+        // lets each update end with a plain reset instead of setting colours.
+        if (!g_mono) use_default_colors();
         g_colours = COLORS;
     } else {
         g_mono = true;

@@ -44,7 +44,8 @@ int start_driver(TerminalSession& s, const ScratchDir& dir, const char* mode,
 std::vector<std::string> read_lines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -80,7 +81,7 @@ struct FieldSpot {
     int row, col; // the picture's first cell
 };
 const FieldSpot kFormFields[] = {
-    {"name", 6, 25},  {"count", 7, 25},  {"small", 9, 25},
+    {"name", 6, 25},  {"count", 7, 25},   {"small", 9, 25},
     {"large", 9, 41}, {"accept", 11, 21}, {"cancel", 11, 41},
 };
 
@@ -100,7 +101,8 @@ int current_field(const TerminalSession& s) {
 bool start_form(TerminalSession& s, const ScratchDir& dir, const std::string& out = "") {
     if (start_driver(s, dir, "form", out) != 1) return false;
     return wait_for_text(s, kFrameTop, 30, "[ Driver Form ]", kWait) &&
-           wait_until(s, [](const TerminalSession& t) { return current_field(t) == 0; }, kWait) &&
+           wait_until(
+               s, [](const TerminalSession& t) { return current_field(t) == 0; }, kWait) &&
            wait_quiet(s, kQuiet, kWait);
 }
 
@@ -133,9 +135,10 @@ TEST(ToolkitTerminal, FormPaintsBorderTitleColoursAndShadow) {
     EXPECT_EQ("Name", text_at(s, 6, 17, 4));
     EXPECT_TRUE(has_attr(s, 6, 17, kWindow));
     EXPECT_TRUE(has_attr(s, 5, 15, kWindow));
-    const std::uint32_t top_art[] = {0x250C, 0x2500, 0x2500, 0x2510, ' ', 0x2588, 0x2584, 0x2580,
-                                     0x2591};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(top_art[i], code_point(s, 5, 17 + i)) << i;
+    const std::uint32_t top_art[] = {0x250C, 0x2500, 0x2500, 0x2510, ' ',
+                                     0x2588, 0x2584, 0x2580, 0x2591};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(top_art[i], code_point(s, 5, 17 + i)) << i;
     EXPECT_EQ("└──┘", text_at(s, 8, 17, 4));
     EXPECT_EQ(0x2514u, code_point(s, 8, 17));
     EXPECT_EQ(0x2518u, code_point(s, 8, 20));
@@ -144,8 +147,10 @@ TEST(ToolkitTerminal, FormPaintsBorderTitleColoursAndShadow) {
     // white on cyan; values loaded from their variables.
     EXPECT_EQ(" Ada        ", text_at(s, 6, 25, 12));
     EXPECT_EQ(" 42    ", text_at(s, 7, 25, 7));
-    for (int c = 25; c < 37; ++c) EXPECT_TRUE(has_attr(s, 6, c, kCurrent));
-    for (int c = 25; c < 32; ++c) EXPECT_TRUE(has_attr(s, 7, c, kField));
+    for (int c = 25; c < 37; ++c)
+        EXPECT_TRUE(has_attr(s, 6, c, kCurrent));
+    for (int c = 25; c < 32; ++c)
+        EXPECT_TRUE(has_attr(s, 7, c, kField));
     EXPECT_EQ(11, screen_cell(s, 6, 26).fg_index);
     EXPECT_EQ(15, screen_cell(s, 7, 26).fg_index);
     EXPECT_TRUE(has_attr(s, 7, 32, kWindow)); // just past the field
@@ -180,11 +185,11 @@ TEST(ToolkitTerminal, FormPaintsBorderTitleColoursAndShadow) {
     EXPECT_EQ(8, screen_cell(s, kFrameBottom + 1, 30).fg_index);
     EXPECT_EQ(0, screen_cell(s, kFrameBottom + 1, 30).bg_index);
     // Just outside it the background stays white on blue.
-    for (auto [r, c] : {std::pair{kFrameTop, kFrameRight + 1}, std::pair{kFrameTop, kFrameRight + 2},
-                        std::pair{kFrameBottom + 1, kFrameLeft},
-                        std::pair{kFrameBottom + 1, kFrameLeft + 1},
-                        std::pair{kFrameBottom + 2, kFrameLeft + 2},
-                        std::pair{kFrameBottom + 1, kFrameRight + 3}}) {
+    for (auto [r, c] :
+         {std::pair{kFrameTop, kFrameRight + 1}, std::pair{kFrameTop, kFrameRight + 2},
+          std::pair{kFrameBottom + 1, kFrameLeft}, std::pair{kFrameBottom + 1, kFrameLeft + 1},
+          std::pair{kFrameBottom + 2, kFrameLeft + 2},
+          std::pair{kFrameBottom + 1, kFrameRight + 3}}) {
         EXPECT_EQ(0x2591u, code_point(s, r, c)) << r << "," << c;
         EXPECT_TRUE(has_attr(s, r, c, kBackground));
     }
@@ -201,15 +206,14 @@ TEST(ToolkitTerminal, TabShiftTabArrowsAndHotLettersMoveBetweenFields) {
         int current; // field current afterwards
     };
     const Step steps[] = {
-        {"Tab", 1},       {"Tab", 2},        {"Tab", 3},   {"Tab", 4},   {"Tab", 5},
-        {"Tab", 0},       {"Shift-Tab", 5},  {"Shift-Tab", 4},
-        {"Right", 5},     {"Left", 4},       // buttons on one row
-        {"Up", 2},        {"Up", 1},         {"Up", 0},    {"Down", 1},  {"Down", 2},
-        {"Down", 4},      // nearest below the Small radio is Accept
-        {"c", 5},         {"a", 4},          {"L", 3},     {"s", 2},
-        {"Right", 3},     {"Left", 2},       // radios on one row
-        {"C", 5},
-        {"Enter", -2},    // Cancel ends the form
+        {"Tab", 1},   {"Tab", 2},    {"Tab", 3},       {"Tab", 4},
+        {"Tab", 5},   {"Tab", 0},    {"Shift-Tab", 5}, {"Shift-Tab", 4},
+        {"Right", 5}, {"Left", 4}, // buttons on one row
+        {"Up", 2},    {"Up", 1},     {"Up", 0},        {"Down", 1},
+        {"Down", 2},  {"Down", 4}, // nearest below the Small radio is Accept
+        {"c", 5},     {"a", 4},      {"L", 3},         {"s", 2},
+        {"Right", 3}, {"Left", 2},   // radios on one row
+        {"C", 5},     {"Enter", -2}, // Cancel ends the form
     };
     ScratchDir dir;
     TerminalSession s;
@@ -241,7 +245,8 @@ TEST(ToolkitTerminal, ButtonsEndTheFormWithTheirCodesAndEscWithZero) {
         {"Esc after typing keeps the variables", {"B", "o", "b", "Tab", "9", "Esc"}, 0, untouched},
         {"Enter on Accept", {"Tab", "Tab", "Tab", "Tab", "Enter"}, 101, untouched},
         {"typed values stored by Accept",
-         {"Z", "e", "d", "Tab", "Ctrl-Backspace", "3", "1", "5", "Tab", "Tab", "Space", "a", "Enter"},
+         {"Z", "e", "d", "Tab", "Ctrl-Backspace", "3", "1", "5", "Tab", "Tab", "Space", "a",
+          "Enter"},
          101,
          {"name=Zed", "count=315", "small=0", "large=1"}},
         {"Cancel by its hot letter", {"Tab", "Tab", "c", "Enter"}, 6, untouched},
@@ -257,7 +262,8 @@ TEST(ToolkitTerminal, ButtonsEndTheFormWithTheirCodesAndEscWithZero) {
         TerminalSession s;
         const std::string out = dir.file("values.txt");
         ASSERT_TRUE(start_form(s, dir, out)) << dump_screen(s);
-        for (const std::string& key : k.keys) ASSERT_EQ(1, send_key(s, key)) << key;
+        for (const std::string& key : k.keys)
+            ASSERT_EQ(1, send_key(s, key)) << key;
         int status = -1;
         ASSERT_TRUE(wait_for_exit(s, kWait, &status)) << dump_screen(s);
         EXPECT_EQ(k.status, status);
@@ -271,7 +277,7 @@ constexpr int kMenuCurrentBg = 4; // PC blue behind the current item
 
 struct MenuStep {
     const char* key;
-    int row, col;      // where expect must appear (row -1: nothing to wait for)
+    int row, col; // where expect must appear (row -1: nothing to wait for)
     const char* expect;
 };
 
@@ -290,7 +296,8 @@ void run_menu_steps(TerminalSession& s, const std::vector<MenuStep>& steps) {
 
 bool start_menu(TerminalSession& s, const ScratchDir& dir) {
     return start_driver(s, dir, "menu") == 1 &&
-           wait_for_text(s, 0, 0, "  File     Edit     Help", kWait) && wait_quiet(s, kQuiet, kWait);
+           wait_for_text(s, 0, 0, "  File     Edit     Help", kWait) &&
+           wait_quiet(s, kQuiet, kWait);
 }
 
 TEST(ToolkitTerminal, EnterOpensAPullDownAndEscLeavesIt) {
@@ -347,13 +354,15 @@ TEST(ToolkitTerminal, HotLettersOpenPullDownsAndChooseItems) {
           {"Right", 5, 18, "  Draft  "},
           {"Enter", -1, 0, ""}},
          111},
-        {"Right moves to the next pull-down", {{"Enter", 2, 1, "  Open"}, {"Right", 3, 10, "  Paste  "},
-                                               {"Enter", -1, 0, ""}},
+        {"Right moves to the next pull-down",
+         {{"Enter", 2, 1, "  Open"}, {"Right", 3, 10, "  Paste  "}, {"Enter", -1, 0, ""}},
          201},
-        {"Left from the first wraps to the last", {{"Enter", 2, 1, "  Open"}, {"Left", 2, 19, "  Keys   "},
-                                                   {"a", -1, 0, ""}},
+        {"Left from the first wraps to the last",
+         {{"Enter", 2, 1, "  Open"}, {"Left", 2, 19, "  Keys   "}, {"a", -1, 0, ""}},
          222},
-        {"Esc on the bar, then another key ends", {{"Esc", 21, 12, "No choice."}, {"x", -1, 0, ""}}, 0},
+        {"Esc on the bar, then another key ends",
+         {{"Esc", 21, 12, "No choice."}, {"x", -1, 0, ""}},
+         0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -380,7 +389,8 @@ TEST(ToolkitTerminal, SubmenuOpensBesideItsPullDownAndEscClosesOneLevel) {
     // Esc closes the submenu only; a second Esc leaves the pull-down and the bar.
     ASSERT_EQ(1, send_key(s, "Esc"));
     ASSERT_TRUE(wait_until(
-        s, [](const TerminalSession& t) { return screen_text(t).find("Draft") == std::string::npos; },
+        s,
+        [](const TerminalSession& t) { return screen_text(t).find("Draft") == std::string::npos; },
         kWait))
         << dump_screen(s);
     ASSERT_TRUE(wait_quiet(s, kQuiet, kWait));
@@ -402,7 +412,8 @@ constexpr int kListTop = 4; // screen row of the first visible list row
 // The names shown on the six visible rows.
 std::vector<std::string> visible_names(const TerminalSession& s) {
     std::vector<std::string> names;
-    for (int r = 0; r < 6; ++r) names.push_back(text_at(s, kListTop + r, 12, 6));
+    for (int r = 0; r < 6; ++r)
+        names.push_back(text_at(s, kListTop + r, 12, 6));
     return names;
 }
 
@@ -430,7 +441,8 @@ TEST(ToolkitTerminal, ListScrollsPastItsVisibleRowsAndKeepsItsCells) {
 
     ASSERT_EQ(1, send_key(s, "Q"));
     ASSERT_TRUE(wait_for_text(s, kListTop, 12, "Qow 00", kWait)) << dump_screen(s);
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(1, send_key(s, "Down"));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(1, send_key(s, "Down"));
     ASSERT_TRUE(wait_until(
         s, [](const TerminalSession& t) { return visible_names(t) == names_from(15); }, kWait))
         << dump_screen(s);
@@ -445,13 +457,15 @@ TEST(ToolkitTerminal, ListScrollsPastItsVisibleRowsAndKeepsItsCells) {
         << dump_screen(s);
     ASSERT_EQ(1, send_key(s, "7"));
     ASSERT_TRUE(wait_for_text(s, kListTop + 5, 22, "705", kWait)) << dump_screen(s);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(1, send_key(s, "PgUp"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(1, send_key(s, "PgUp"));
     ASSERT_TRUE(wait_until(
         s, [](const TerminalSession& t) { return visible_names(t) == names_from(0, "Qow 00"); },
         kWait))
         << dump_screen(s);
     // Down again to the edited rows: the cells kept their edits while off screen.
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(1, send_key(s, "PgDn"));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(1, send_key(s, "PgDn"));
     ASSERT_TRUE(wait_until(
         s, [](const TerminalSession& t) { return visible_names(t) == names_from(19); }, kWait))
         << dump_screen(s);

@@ -50,7 +50,8 @@ void feed(const std::string& keys) {
 
 std::string join(std::initializer_list<const char*> keys) {
     std::string s;
-    for (const char* k : keys) s += k;
+    for (const char* k : keys)
+        s += k;
     return s;
 }
 
@@ -88,7 +89,8 @@ WindowPtr open_form(const ScreenLine* lines, int count, const WindowLook& look) 
 
 std::string row_text(const ScreenImage& img, int row, int col, int len) {
     std::string s;
-    for (int c = col; c < col + len; ++c) s += static_cast<char>(img.cells[row][c].ch);
+    for (int c = col; c < col + len; ++c)
+        s += static_cast<char>(img.cells[row][c].ch);
     return s;
 }
 
@@ -114,12 +116,12 @@ TEST(ToolkitForm, MoveDirGoesToTheNearestFieldInThatDirection) {
         int from, dir, result, to;
     };
     const Case cases[] = {
-        {A, DIR_DOWN, 1, C},  {A, DIR_RIGHT, 1, B}, {A, DIR_LEFT, 0, A},  {A, DIR_UP, 0, A},
-        {B, DIR_DOWN, 1, D},  {B, DIR_LEFT, 1, A},  {B, DIR_RIGHT, 0, B},
-        {C, DIR_UP, 1, A},    {C, DIR_RIGHT, 1, D}, {C, DIR_LEFT, 0, C},
-        {C, DIR_DOWN, 1, F},  // E below is protected
+        {A, DIR_DOWN, 1, C},  {A, DIR_RIGHT, 1, B}, {A, DIR_LEFT, 0, A},
+        {A, DIR_UP, 0, A},    {B, DIR_DOWN, 1, D},  {B, DIR_LEFT, 1, A},
+        {B, DIR_RIGHT, 0, B}, {C, DIR_UP, 1, A},    {C, DIR_RIGHT, 1, D},
+        {C, DIR_LEFT, 0, C},  {C, DIR_DOWN, 1, F}, // E below is protected
         {D, DIR_UP, 1, B},    {D, DIR_LEFT, 1, C},  {D, DIR_DOWN, 1, F},
-        {F, DIR_UP, 1, D},    // three rows up either way; D is nearer by column
+        {F, DIR_UP, 1, D}, // three rows up either way; D is nearer by column
         {F, DIR_DOWN, 0, F},  {F, DIR_LEFT, 0, F},  {F, DIR_RIGHT, 0, F},
     };
     WindowPtr w = open_form(kGrid, count_of(kGrid), plain_look());
@@ -176,10 +178,11 @@ TEST(ToolkitForm, CurrentFieldIsDrawnInTheCurrentColourWithTheCursorInIt) {
     ASSERT_EQ(2u, g_trace.snaps.size());
     // Inside starts at (4,11). First A is current, then D.
     const ScreenImage& first = g_trace.snaps[0];
-    for (int c = 11; c < 16; ++c) EXPECT_EQ(0x70, first.cells[4][c].attr) << c;
-    EXPECT_EQ(0x1F, first.cells[4][31].attr);  // B
-    EXPECT_EQ(0x2E, first.cells[6][41].attr);  // D in its own colours
-    EXPECT_EQ(0x17, first.cells[4][16].attr);  // the window between fields
+    for (int c = 11; c < 16; ++c)
+        EXPECT_EQ(0x70, first.cells[4][c].attr) << c;
+    EXPECT_EQ(0x1F, first.cells[4][31].attr); // B
+    EXPECT_EQ(0x2E, first.cells[6][41].attr); // D in its own colours
+    EXPECT_EQ(0x17, first.cells[4][16].attr); // the window between fields
     EXPECT_TRUE(first.cursor_on);
     EXPECT_EQ(4, first.cursor_row);
     EXPECT_EQ(12, first.cursor_col);
@@ -209,7 +212,8 @@ const ScreenLine kRadios[] = {
 
 std::vector<int> selection(Window* w) {
     std::vector<int> s;
-    for (int i = 0; i < 5; ++i) s.push_back(field_is_selected(w, i));
+    for (int i = 0; i < 5; ++i)
+        s.push_back(field_is_selected(w, i));
     return s;
 }
 
@@ -226,10 +230,12 @@ TEST(ToolkitRadio, OneSelectedPerGroup) {
          join({kTab, kTab, " ", kTab, " ", kTab, kTab, kEnter}),
          {0, 0, 1, 1, 0},
          6},
-        {"selecting twice keeps it selected", join({kTab, " ", " ", kShiftTab, kShiftTab, kEnter}),
+        {"selecting twice keeps it selected",
+         join({kTab, " ", " ", kShiftTab, kShiftTab, kEnter}),
          {0, 1, 0, 0, 1},
          6},
-        {"hot letters move, Space selects, Esc stores nothing", join({"l", " ", "t", " ", "c"}),
+        {"hot letters move, Space selects, Esc stores nothing",
+         join({"l", " ", "t", " ", "c"}),
          {0, 0, 1, 1, 0},
          0},
     };
@@ -380,8 +386,7 @@ TEST(ToolkitHotLetters, MenuChoosesTheItemOfAHotLetter) {
     ASSERT_NE(nullptr, l);
     layout_add(l, "@p[0,0]@fh2d2[  Open  ]", nullptr, &ftype_menu_item, nullptr, "11");
     layout_add(l, "@p[1,0]@fh2d2[  Save  ]", nullptr, &ftype_menu_item, nullptr, "12");
-    layout_add(l, "@p[2,0]@fh2b[  Print ]", nullptr, &ftype_menu_item,
-               static_cast<Bound*>(action));
+    layout_add(l, "@p[2,0]@fh2b[  Print ]", nullptr, &ftype_menu_item, static_cast<Bound*>(action));
     layout_add(l, "@p[3,0]@fh2[  Quit  ]", nullptr, &ftype_menu_item);
     layout_finish(l);
     WindowPtr m(menu_open(l, 0));
@@ -392,8 +397,14 @@ TEST(ToolkitHotLetters, MenuChoosesTheItemOfAHotLetter) {
         int actions;
     };
     const Case cases[] = {
-        {"s", 12, 0}, {"S", 12, 0}, {"q", 4, 0}, {"p", 42, 1}, {"x", 0, 0},
-        {join({kDown, kEnter}), 12, 0}, {join({kUp, kEnter}), 4, 0}, {join({kDown, kDown, " "}), 42, 1},
+        {"s", 12, 0},
+        {"S", 12, 0},
+        {"q", 4, 0},
+        {"p", 42, 1},
+        {"x", 0, 0},
+        {join({kDown, kEnter}), 12, 0},
+        {join({kUp, kEnter}), 4, 0},
+        {join({kDown, kDown, " "}), 42, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);
@@ -436,7 +447,8 @@ struct ListFixture : testing::Test {
     }
     std::vector<std::string> column(int field) {
         std::vector<std::string> v;
-        for (int r = 0; r < list_row_count(list.get()); ++r) v.push_back(cell(r, field));
+        for (int r = 0; r < list_row_count(list.get()); ++r)
+            v.push_back(cell(r, field));
         return v;
     }
 };
@@ -468,7 +480,7 @@ TEST_F(ListFixture, MovingScrollsTheVisibleRows) {
         int delta, result, row, top;
     };
     const Case cases[] = {
-        {1, 1, 1, 0}, {2, 1, 3, 0}, {1, 1, 4, 1}, {4, 1, 8, 5}, {1, 1, 9, 6}, {1, 0, 9, 6},
+        {1, 1, 1, 0},  {2, 1, 3, 0},  {1, 1, 4, 1},  {4, 1, 8, 5},  {1, 1, 9, 6}, {1, 0, 9, 6},
         {-3, 1, 6, 6}, {-1, 1, 5, 5}, {-5, 1, 0, 0}, {-1, 0, 0, 0}, {9, 1, 9, 6}, {-10, 0, 9, 6},
     };
     for (const Case& k : cases) {
@@ -488,7 +500,7 @@ TEST_F(ListFixture, InsertAndDeleteShiftTheCellsAndKeepTheCurrentRow) {
               column(0));
     EXPECT_EQ("    ", cell(1, 1));
     EXPECT_EQ("  ", cell(2, 2));
-    EXPECT_EQ(6, list_current_row(list.get())); // still on "n4"
+    EXPECT_EQ(6, list_current_row(list.get()));       // still on "n4"
     EXPECT_EQ(1, list_insert_rows(list.get(), 8, 1)); // at the end
     EXPECT_EQ(9, list_row_count(list.get()));
     EXPECT_EQ(6, list_current_row(list.get()));
@@ -559,10 +571,8 @@ TEST(ToolkitFieldTypes, LoadAndStoreTheirVariables) {
     static int number;
     static double real;
     const ScreenLine lines[] = {
-        {"@p[0,0]@f[ ######## ]", text, &ftype_string},
-        {"@p[1,0]@f[ # ]", &letter, &ftype_char},
-        {"@p[2,0]@f[ ###### ]", &number, &ftype_int},
-        {"@p[3,0]@f[ ##### ]", &real, &ftype_real},
+        {"@p[0,0]@f[ ######## ]", text, &ftype_string}, {"@p[1,0]@f[ # ]", &letter, &ftype_char},
+        {"@p[2,0]@f[ ###### ]", &number, &ftype_int},   {"@p[3,0]@f[ ##### ]", &real, &ftype_real},
         {"@p[5,0]@f[  OK  ]", nullptr, &ftype_button},
     };
     struct Case {
@@ -576,15 +586,15 @@ TEST(ToolkitFieldTypes, LoadAndStoreTheirVariables) {
     const Case cases[] = {
         // The real takes the text shown, as many decimals as fit.
         {"nothing typed", join({kShiftTab, kEnter}), "start", 'q', -12, 3.142},
-        {"overwrite from the first column", join({"xy", kTab, "z", kTab, "7", kTab, "2", kTab,
-                                                 kEnter}),
-         "xyart", 'z', 712, 2.142},
-        {"cleared and retyped", join({"\x1b[3;5~", kTab, kTab, "\x1b[3;5~", "4096", kTab,
-                                      "\x1b[3;5~", "-0.5", kTab, kEnter}),
+        {"overwrite from the first column",
+         join({"xy", kTab, "z", kTab, "7", kTab, "2", kTab, kEnter}), "xyart", 'z', 712, 2.142},
+        {"cleared and retyped",
+         join({"\x1b[3;5~", kTab, kTab, "\x1b[3;5~", "4096", kTab, "\x1b[3;5~", "-0.5", kTab,
+               kEnter}),
          "", 'q', 4096, -0.5},
-        {"text that is no number leaves the variable", join({kTab, kTab, "\x1b[3;5~", "abc",
-                                                             kTab, "\x1b[3;5~", "x", kTab, kEnter}),
-         "start", 'q', -12, 3.14159},
+        {"text that is no number leaves the variable",
+         join({kTab, kTab, "\x1b[3;5~", "abc", kTab, "\x1b[3;5~", "x", kTab, kEnter}), "start", 'q',
+         -12, 3.14159},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -648,7 +658,8 @@ TEST(ToolkitFieldTypes, LongTextScrollsInsideItsWidth) {
 WindowPtr open_backdrop() {
     Layout* l = layout_new();
     if (!l) return nullptr;
-    for (int r = 0; r < kScreenRows; ++r) layout_add(l, "@p[%d,0]@[80,x]", r);
+    for (int r = 0; r < kScreenRows; ++r)
+        layout_add(l, "@p[%d,0]@[80,x]", r);
     layout_finish(l);
     WindowPtr w(form_open(l));
     if (!w) return w;
@@ -723,7 +734,8 @@ TEST(ToolkitFrame, ShadowAtTheScreenEdgeIsCut) {
     EXPECT_EQ(0x17, img.cells[24][59].attr);
     // Nothing spills over into the next row's first columns.
     for (int r = 20; r < kScreenRows; ++r)
-        for (int c : {0, 1}) EXPECT_EQ(0x17, img.cells[r][c].attr) << r << "," << c;
+        for (int c : {0, 1})
+            EXPECT_EQ(0x17, img.cells[r][c].attr) << r << "," << c;
 }
 
 TEST(ToolkitFrame, TitleAndPromptAreCentredInTheBorder) {
@@ -733,8 +745,11 @@ TEST(ToolkitFrame, TitleAndPromptAreCentredInTheBorder) {
         int first_col; // where the title starts
     };
     const Case cases[] = {
-        {20, "[ Ab ]", 10 + 1 + 7}, {21, "[ Ab ]", 10 + 1 + 7}, {22, "[ Ab ]", 10 + 1 + 8},
-        {20, "12345678901234567890", 11}, {9, "T", 15},
+        {20, "[ Ab ]", 10 + 1 + 7},
+        {21, "[ Ab ]", 10 + 1 + 7},
+        {22, "[ Ab ]", 10 + 1 + 8},
+        {20, "12345678901234567890", 11},
+        {9, "T", 15},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.width << " " << k.title);
@@ -745,9 +760,12 @@ TEST(ToolkitFrame, TitleAndPromptAreCentredInTheBorder) {
         const int len = static_cast<int>(std::strlen(k.title));
         for (int row : {3, 6}) {
             EXPECT_EQ(k.title, row_text(img, row, k.first_col, len)) << row;
-            if (k.first_col > 11) EXPECT_EQ(196, img.cells[row][k.first_col - 1].ch);
-            if (k.first_col + len < 10 + k.width + 1)
+            if (k.first_col > 11) {
+                EXPECT_EQ(196, img.cells[row][k.first_col - 1].ch);
+            }
+            if (k.first_col + len < 10 + k.width + 1) {
                 EXPECT_EQ(196, img.cells[row][k.first_col + len].ch);
+            }
             EXPECT_EQ(0x3F, img.cells[row][k.first_col].attr);
         }
         EXPECT_EQ(218, img.cells[3][10].ch);
@@ -776,9 +794,11 @@ TEST(ToolkitFrame, BoxAndBlockCharactersOfATemplateAreCp437) {
     window_paint(w.get());
     const ScreenImage& img = screen_compose();
     const unsigned char top[] = {218, 196, 196, 191, 219, 220, 223, 176};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(top[i], img.cells[0][i].ch) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(top[i], img.cells[0][i].ch) << i;
     const unsigned char bottom[] = {192, 196, 196, 217};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(bottom[i], img.cells[1][i].ch) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bottom[i], img.cells[1][i].ch) << i;
 }
 
 TEST(ToolkitFrame, WindowsStackInPaintOrderAndHideRestoresWhatWasUnder) {

@@ -45,7 +45,8 @@ enum : int {
 Window* open_background() {
     Layout* l = layout_new();
     if (!l) return nullptr;
-    for (int r = 0; r < 25; ++r) layout_add(l, "@p[%d,0]@[80,░]", r);
+    for (int r = 0; r < 25; ++r)
+        layout_add(l, "@p[%d,0]@[80,░]", r);
     layout_finish(l);
     Window* w = form_open(l);
     if (!w) {
@@ -148,8 +149,10 @@ struct MenuSet {
 
     ActionObject* action(int code) {
         ActionObject* a = action_object_open(note_action, code);
-        if (a) actions.push_back(a);
-        else failed = true;
+        if (a)
+            actions.push_back(a);
+        else
+            failed = true;
         return a;
     }
     // A menu of item templates, each bound to its object.
@@ -188,8 +191,10 @@ struct MenuSet {
         return m;
     }
     ~MenuSet() {
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) window_close(*it);
-        for (ActionObject* a : actions) action_object_close(a);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            window_close(*it);
+        for (ActionObject* a : actions)
+            action_object_close(a);
     }
 };
 
@@ -220,16 +225,17 @@ int run_menu() {
     MenuSet set;
     Window* print = set.menu({"@p[0,0]@fh2b[  Draft  ]", "@p[1,0]@fh2b[  Final  ]"},
                              {set.action(111), set.action(112)}, 0, 4, 17, 9);
-    Window* file = set.menu({"@p[0,0]@fh2b[  Open        ]", "@p[1,0]@fh2b[  Save        ]",
-                             "@p[2,0]@fh2b[  Print     > ]", "@p[3,0]@fh2b[  Quit        ]"},
-                            {set.action(101), set.action(102), print, set.action(104)}, 0, 1, 0, 14);
+    Window* file =
+        set.menu({"@p[0,0]@fh2b[  Open        ]", "@p[1,0]@fh2b[  Save        ]",
+                  "@p[2,0]@fh2b[  Print     > ]", "@p[3,0]@fh2b[  Quit        ]"},
+                 {set.action(101), set.action(102), print, set.action(104)}, 0, 1, 0, 14);
     Window* edit = set.menu({"@p[0,0]@fh2b[  Copy   ]", "@p[1,0]@fh2b[  Paste  ]"},
                             {set.action(201), set.action(202)}, 0, 1, 9, 9);
     Window* help = set.menu({"@p[0,0]@fh2b[  Keys   ]", "@p[1,0]@fh2b[  About  ]"},
                             {set.action(221), set.action(222)}, 0, 1, 18, 9);
-    Window* bar = set.menu({"@p[0,0]@fh2b[  File  ]", "@p[0,9]@fh2b[  Edit  ]",
-                            "@p[0,18]@fh2b[  Help  ]"},
-                           {file, edit, help}, 1, 0, 0, 80);
+    Window* bar =
+        set.menu({"@p[0,0]@fh2b[  File  ]", "@p[0,9]@fh2b[  Edit  ]", "@p[0,18]@fh2b[  Help  ]"},
+                 {file, edit, help}, 1, 0, 0, 80);
     if (set.failed) return STATUS_NO_MEMORY;
     window_paint(bar);
     for (;;) {
@@ -334,9 +340,12 @@ int main(int argc, char** argv) {
     Window* background = open_background();
     int status = STATUS_NO_MEMORY;
     if (background) {
-        if (mode == "form") status = run_form(out);
-        else if (mode == "menu") status = run_menu();
-        else status = run_list(out);
+        if (mode == "form")
+            status = run_form(out);
+        else if (mode == "menu")
+            status = run_menu();
+        else
+            status = run_list(out);
     }
     window_close(background);
     display_close();
