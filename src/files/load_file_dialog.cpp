@@ -117,9 +117,17 @@ int LoadFileDialog(char* path, int size) {
         std::string full = here;
         if (full.empty() || full.back() != '/') full += '/';
         full += e.name;
+        // A full path too long for a gradebook name is given relative to the
+        // caller's directory when it lies below it.
+        std::string from = start;
+        if (from.empty() || from.back() != '/') from += '/';
+        if (static_cast<int>(full.size()) >= size && full.compare(0, from.size(), from) == 0)
+            full.erase(0, from.size());
         if (static_cast<int>(full.size()) < size) {
             std::snprintf(path, static_cast<std::size_t>(size), "%s", full.c_str());
             result = 1;
+        } else {
+            ShowMessage("Can't open file. ");
         }
         break;
     }

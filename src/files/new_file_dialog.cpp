@@ -29,7 +29,8 @@ int prompt_keys(Window* w, KeyCode key) {
 
 int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
     name[0] = '\0';
-    Window* w = form_from_lines(kPrompt, count_of(kPrompt), DialogLook(7, 21, 3, 36, title));
+    Window* w =
+        form_from_lines(kPrompt, count_of(kPrompt), FurnitureDialogLook(7, 21, 3, 36, title));
     if (!w) {
         ShowMemoryWarning();
         return -1;

@@ -3,20 +3,30 @@
 #include "files/gradebook_file.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/window.h"
+#include "shell/app_state.h"
+#include "sheet/grid_view.h"
 #include "system/fatal_error.h"
+#include "system/file_system.h"
+#include "system/signal_handling.h"
 #include "system/tagged_memory.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
+
+// The gradebook's name may be relative to the directory the program started
+// in, and the file list walks into other directories while it runs.
+void back_to_start_directory() {
+    if (StartupDirectory[0]) sys_chdir(StartupDirectory);
+}
 
 void save_emergency_copy() {
     GradebookFile& f = TheGradebookFile();
     if (!f.gradebook_name[0]) return;
+    back_to_start_directory();
     GradebookFile copy = f;
     EmergencyCopyName(f.gradebook_name, copy.gradebook_name, sizeof copy.gradebook_name);
     SaveGradebook(&copy);
@@ -33,6 +43,7 @@ void on_fatal(int pr, int err, int mp) {
         std::putchar(c);
         std::fflush(stdout);
         if (c == 'y' || c == 'Y') {
+            back_to_start_directory();
             SaveGradebook(&TheGradebookFile());
             break;
         }
@@ -47,29 +58,40 @@ void on_fatal(int pr, int err, int mp) {
 }
 
 void on_hangup() {
+    static bool leaving = false;
+    if (leaving) std::_Exit(5);
+    leaving = true;
+    // Typing in the spreadsheet view reaches the student table only when the
+    // editing ends; the copy should hold it too. With the display closed,
+    // whatever the cells would say goes to the console.
+    GridView& view = TheGridView();
+    bool editing = view.window && view.window->running;
     display_close();
+    if (editing) StoreGrid();
     save_emergency_copy();
     std::_Exit(5);
 }
 
-void on_signal(int) { key_note_hangup(); }
-
 } // namespace
 
 void EmergencyCopyName(const char* gradebook, char* out, int size) {
-    std::snprintf(out, static_cast<std::size_t>(size), "%s.emergency", gradebook);
+    int n = std::snprintf(out, static_cast<std::size_t>(size), "%s.emergency", gradebook);
+    if (n >= 0 && n < size) return;
+    // Too long: the extension becomes ".tle" (a name as long as the gradebook's).
+    std::snprintf(out, static_cast<std::size_t>(size), "%s", gradebook);
+    char* dot = std::strrchr(out, '.');
+    char* slash = std::strrchr(out, '/');
+    if (!dot || (slash && dot < slash)) dot = out + std::strlen(out);
+    std::size_t room = static_cast<std::size_t>(size) - static_cast<std::size_t>(dot - out);
+    if (room < 5) dot = out + size - 5;
+    std::memcpy(dot, ".tle", 5);
 }
 
 void InstallErrorHandlers() {
     fatal_hook_install(on_fatal);
     key_set_hangup_handler(on_hangup);
-    std::signal(SIGINT, SIG_IGN);
-    std::signal(SIGQUIT, SIG_IGN);
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    sys_ignore_interrupt_keys();
+    sys_on_hangup_signals(key_note_hangup);
 }
 
 int CheckMemory() {

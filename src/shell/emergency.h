@@ -9,5 +9,6 @@ void InstallErrorHandlers();
 // console lines and returns 0.
 int CheckMemory();
 // The name of the emergency copy of a gradebook: beside it, never the
-// gradebook, its backup or its notes.
+// gradebook, its backup or its notes: "<gradebook>.emergency", or, when that
+// does not fit in size places, the gradebook's name with the extension ".tle".
 void EmergencyCopyName(const char* gradebook, char* out, int size);

@@ -56,7 +56,9 @@ int build_background() {
 // Colour scheme and display; always succeeds.
 void start_display(int scheme) {
     ApplyColourScheme(scheme);
-    display_open(scheme == SCHEME_B ? 1 : 0);
+    // The scheme only chooses colours: the display is in colour whenever the
+    // terminal can show colours.
+    display_open(0);
     // A terminal of fewer than 8 colours shows the black-and-white scheme.
     if (scheme != SCHEME_B && display_is_monochrome()) ApplyColourScheme(SCHEME_B);
     build_background();

@@ -91,11 +91,10 @@ int StatusMessage(const char* text, int type) {
     StatusLineState& s = TheStatusLine();
     if (!s.window) return 0;
     bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW;
-    char msg[160];
+    char msg[sizeof s.message]; // cut to 72 characters
     const char* t = text ? text : "";
     if (std::strlen(t) < 60) std::snprintf(msg, sizeof msg, "          %s", t);
     else std::snprintf(msg, sizeof msg, "%s", t);
-    msg[72] = '\0';
     // The previous message stays up until its deadline; keys typed meanwhile are lost.
     while (MonotonicMs() < s.deadline_ms) {
         key_wait(20);

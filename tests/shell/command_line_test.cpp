@@ -1,0 +1,132 @@
+// The command line: the colour-scheme options, the gradebook name and the
+// console-only options.
+#include "shell/colour_table.h"
+#include "shell/command_line.h"
+#include "shell/emergency.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "tallyslate");
+    CommandLine cl;
+    std::memset(cl.gradebook, 'x', sizeof cl.gradebook); // must be replaced
+    cl.scheme = -1;
+    ParseCommandLine(static_cast<int>(args.size()), args.data(), &cl);
+    return cl;
+}
+
+struct OptionCase {
+    std::vector<const char*> args;
+    int scheme;
+    const char* gradebook;
+};
+
+TEST(CommandLine, SchemesAndGradebookName) {
+    const OptionCase cases[] = {
+        {{}, SCHEME_COLOUR, ""},
+        {{"-B"}, SCHEME_B, ""},
+        {{"/b"}, SCHEME_B, ""},
+        {{"-b"}, SCHEME_B, ""},
+        {{"-L"}, SCHEME_L, ""},
+        {{"/L"}, SCHEME_L, ""},
+        {{"/l"}, SCHEME_L, ""},
+        {{"-B", "-L"}, SCHEME_L, ""},
+        {{"/L", "/b"}, SCHEME_L, ""},
+        {{"/x"}, SCHEME_COLOUR, ""},
+        {{"-"}, SCHEME_COLOUR, ""},
+        {{"/"}, SCHEME_COLOUR, ""},
+        // Only the second character counts.
+        {{"-Black"}, SCHEME_B, ""},
+        {{"/xB"}, SCHEME_COLOUR, ""},
+        // The name first or second, copied as given (no extension added).
+        {{"class1"}, SCHEME_COLOUR, "class1"},
+        {{"CLASS1.TLY", "-b"}, SCHEME_B, "CLASS1.TLY"},
+        {{"/b", "sub/class1.tly"}, SCHEME_B, "sub/class1.tly"},
+        {{"first", "second"}, SCHEME_COLOUR, "first"},
+        {{"-x", "name"}, SCHEME_COLOUR, "name"},
+        // Arguments after the second are not looked at.
+        {{"-x", "-x", "-L"}, SCHEME_COLOUR, ""},
+        {{"-x", "-x", "name"}, SCHEME_COLOUR, ""},
+        {{"name", "-B", "-L"}, SCHEME_B, "name"},
+        {{"a", "b", "c"}, SCHEME_COLOUR, "a"},
+    };
+    for (const OptionCase& c : cases) {
+        std::string shown;
+        for (const char* a : c.args)
+            shown += std::string(a) + " ";
+        SCOPED_TRACE("arguments: " + shown);
+        CommandLine cl = parse(c.args);
+        EXPECT_EQ(cl.scheme, c.scheme);
+        EXPECT_STREQ(cl.gradebook, c.gradebook);
+        EXPECT_FALSE(cl.help);
+        EXPECT_FALSE(cl.version);
+    }
+}
+
+TEST(CommandLine, LongNameIsCutToTheNameField) {
+    std::string name(200, 'n');
+    CommandLine cl = parse({name.c_str()});
+    EXPECT_EQ(std::strlen(cl.gradebook), sizeof cl.gradebook - 1);
+    EXPECT_EQ(std::string(cl.gradebook), name.substr(0, sizeof cl.gradebook - 1));
+}
+
+TEST(CommandLine, HelpAndVersionAnywhere) {
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"-B", "class", "--help"}).help);
+    EXPECT_FALSE(parse({"-B", "class", "--help"}).version);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_TRUE(parse({"a", "b", "c", "--version"}).version);
+    // Spelled otherwise they are only options with an unknown letter.
+    CommandLine cl = parse({"-help", "--Version"});
+    EXPECT_FALSE(cl.help);
+    EXPECT_FALSE(cl.version);
+    EXPECT_EQ(cl.scheme, SCHEME_COLOUR);
+    EXPECT_STREQ(cl.gradebook, "");
+}
+
+TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
+    const std::string usage = UsageText();
+    for (const char* word : {"-B", "/B", "-L", "/L", "--help", "--version", "TALLYSLATE_MEMORY_KB",
+                             "TALLYSLATE_LPT1", "TALLYSLATE_LPT2"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    EXPECT_STREQ(kVersionText, "TALLYSLATE version 2.23b");
+}
+
+struct CopyNameCase {
+    std::string gradebook;
+    int size;
+    std::string copy;
+};
+
+TEST(EmergencyCopy, NameBesideTheGradebook) {
+    const std::string long79 = std::string(75, 'd') + ".tly";
+    const std::string long77 = "dir.d/" + std::string(71, 'n');
+    const std::string short_one = "dir.d/" + std::string(60, 'n');
+    const CopyNameCase cases[] = {
+        {"CLASS1.tly", 80, "CLASS1.tly.emergency"},
+        {"sub/class.TLY", 80, "sub/class.TLY.emergency"},
+        {std::string(69, 'a'), 80, std::string(69, 'a') + ".emergency"},
+        // No room for the long form: the extension is changed instead.
+        {std::string(66, 'a') + ".tly", 80, std::string(66, 'a') + ".tle"},
+        {long79, 80, std::string(75, 'd') + ".tle"},
+        // No extension in the file name (the directory's dot does not count).
+        {long77, 80, long77.substr(0, 75) + ".tle"},
+        {std::string(79, 'z'), 80, std::string(75, 'z') + ".tle"},
+        {short_one + std::string(4, 'm'), 80, short_one + "mmmm.tle"},
+    };
+    for (const CopyNameCase& c : cases) {
+        SCOPED_TRACE(c.gradebook);
+        std::vector<char> out(static_cast<std::size_t>(c.size), '#');
+        EmergencyCopyName(c.gradebook.c_str(), out.data(), c.size);
+        EXPECT_EQ(std::string(out.data()), c.copy);
+        EXPECT_NE(std::string(out.data()), c.gradebook);
+    }
+}
+
+} // namespace
