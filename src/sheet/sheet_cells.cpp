@@ -2,6 +2,7 @@
 
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
+#include "screen/list.h"
 #include "screen/menu.h"
 #include "screen/screen_image.h"
 #include "screen/screen_table.h"
@@ -214,8 +215,10 @@ void choice_popup(Window* w, Field* f) {
             if (*p == '@' || *p == ']' || *p == '#' || *p == '[') quoted.push_back('@');
             quoted.push_back(*p);
         }
-        layout_add_cp437(l, "@p[%d,0] @fh%d[%s] ", i, hot, quoted.c_str(), nullptr,
-                         &ftype_menu_item);
+        // Arguments in the order the template reads them: the row, the
+        // field's variable and type, then its hot letter and its text.
+        layout_add_cp437(l, "@p[%d,0] @fh%d[%s] ", i, nullptr, &ftype_menu_item, hot,
+                         quoted.c_str());
         std::string ft = f->text;
         while (!ft.empty() && ft.back() == ' ') ft.pop_back();
         std::string it = item;
@@ -232,6 +235,9 @@ void choice_popup(Window* w, Field* f) {
     int rows = std::min(n, kScreenRows - 3 - 2);
     int width = l->cols;
     int frow = window_inner_row(w) + f->def.row;
+    // A cell of a list stands on the row of the list's current row.
+    if (w->kind == WINDOW_LIST && w->list)
+        frow += (w->list->row - w->list->top) * w->list->row_step;
     int fcol = window_inner_col(w) + f->def.col + f->def.width;
     int top = frow - (rows + 2) / 2;
     if (top + rows + 2 > kScreenRows - 1) top = kScreenRows - 1 - (rows + 2);
