@@ -1,5 +1,7 @@
 #include "shell/command_table.h"
 
+#include "compute/grade_commands.h"
+
 namespace {
 
 struct CommandEntry {
@@ -10,6 +12,16 @@ struct CommandEntry {
 // Each subsystem's commands join this table as they are built.
 const CommandEntry kCommands[] = {
     {0, nullptr},
+    {201, AveragingMethodCommand},
+    {202, ComputeAverageCommand},
+    {203, AverageOfCommand},
+    {204, DistributionsCommand},
+    {205, ZScoresCommand},
+    {206, DropLowCommand},
+    {207, DropNextLowestCommand},
+    {208, DropHighAndLowCommand},
+    {209, UndropAllCommand},
+    {211, LetterGradesCommand},
 };
 
 } // namespace

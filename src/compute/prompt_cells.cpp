@@ -1,0 +1,60 @@
+#include "compute/prompt_cells.h"
+
+#include "screen/field_type.h"
+#include "screen/window.h"
+#include "sheet/sheet_cells.h"
+
+namespace {
+
+const char* DataText(const Field* f, int index) {
+    if (index < 0 || index >= static_cast<int>(f->def.data.size())) return nullptr;
+    return static_cast<const char*>(f->def.data[index]);
+}
+
+void ShowPrompt(Window* form, const char* text) {
+    if (form) border_message(form, BORDER_PROMPT, text ? text : "");
+}
+
+// The prompt of the form field that holds the list window.
+const char* ListPrompt(Window* list) {
+    Window* form = list ? list->parent : nullptr;
+    if (!form) return nullptr;
+    for (const Field& f : form->fields)
+        if (f.def.has_bound && f.def.bound == list) return DataText(&f, 0);
+    return nullptr;
+}
+
+void ChoiceEnter(Window* w, Field* f) {
+    choice_field.enter(w, f);
+    ShowPrompt(w, DataText(f, 1));
+}
+
+int ChoiceExit(Window* w, Field*) {
+    ShowPrompt(w, nullptr);
+    return 1;
+}
+
+void ListTextEnter(Window* w, Field* f) {
+    ftype_string.enter(w, f);
+    ShowPrompt(w->parent, ListPrompt(w));
+}
+
+void ListChoiceEnter(Window* w, Field* f) {
+    choice_field.enter(w, f);
+    ShowPrompt(w->parent, ListPrompt(w));
+}
+
+int ListExit(Window* w, Field*) {
+    ShowPrompt(w->parent, nullptr);
+    return 1;
+}
+
+} // namespace
+
+const FieldType prompted_choice = {
+    "prompted choice", 0, ChoiceEnter, ChoiceExit, choice_field.key, choice_field.load,
+    choice_field.store};
+const FieldType list_text_cell = {"list text cell", 0,       ListTextEnter, ListExit,
+                                  ftype_string.key, nullptr, nullptr};
+const FieldType list_choice_cell = {"list choice cell", 0,       ListChoiceEnter, ListExit,
+                                    choice_field.key,   nullptr, nullptr};

@@ -1,0 +1,16 @@
+// Cell types of the grade dialogs that show a field's prompt in the bottom
+// border of the dialog while the field is current, and take it away when the
+// field is left.
+//
+// In a form: prompted_choice is the choice field (sheet/sheet_cells.h) whose
+// data pointer 1 is its prompt (data pointer 0 holds the choices).
+// In a list bound to a form: the cells show the prompt of the form's field
+// that holds the list (its data pointer 0); list_text_cell edits text the way
+// the toolkit's text field does, list_choice_cell is the choice field.
+#pragma once
+
+struct FieldType;
+
+extern const FieldType prompted_choice;
+extern const FieldType list_text_cell;
+extern const FieldType list_choice_cell;
