@@ -106,9 +106,10 @@ int sys_read_line(SysFile* file, char* buf, int size, int* cut) {
         else
             was_cut = true;
     };
+    errno = 0;
     for (;;) {
-        errno = 0;
-        int c = getc(fp);
+        // One program thread reads a file at a time: no stream locking needed.
+        int c = getc_unlocked(fp);
         if (c == EOF) {
             if (std::ferror(fp)) {
                 if (read_error_retry(fp)) continue;
