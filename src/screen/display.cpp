@@ -110,14 +110,38 @@ void add_terminfo_keys() {
     }
 }
 
+// The attributes and pair each cell was last given to ncurses.
+struct CellLook {
+    attr_t a = A_NORMAL;
+    short pair = 0;
+};
+CellLook g_look[kScreenRows][kScreenCols];
+
+// The colour a blank shows: its background. -1 for a reversed cell, whose
+// foreground is what shows.
+int blank_background(const CellLook& look) {
+    if (look.a & A_REVERSE) return -1;
+    if (look.pair <= 0) return 255; // the terminal's own background
+    return g_colours >= 16 ? (look.pair - 1) / 16 : (look.pair - 1) / 8;
+}
+
 void put_screen_cell(int r, int c, const ScreenCell& cell) {
-    attr_t a;
-    short pair;
-    attr_to_curses(cell.attr, &a, &pair);
+    CellLook look;
+    attr_to_curses(cell.attr, &look.a, &look.pair);
+    // A blank shows nothing of its foreground colour or brightness: when it
+    // looks the same as its left neighbour's background it takes that
+    // neighbour's colours, so that a row of fields and the gaps between them
+    // is drawn without a colour change at every field.
+    if ((cell.ch == ' ' || cell.ch == 0) && c > 0) {
+        const CellLook& left = g_look[r][c - 1];
+        int bg = blank_background(look);
+        if (bg >= 0 && bg == blank_background(left)) look = left;
+    }
+    g_look[r][c] = look;
     wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
     if (wc[0] == 0) wc[0] = L' ';
     cchar_t cc;
-    setcchar(&cc, wc, a, pair, nullptr);
+    setcchar(&cc, wc, look.a, look.pair, nullptr);
     mvadd_wch(r, c, &cc);
 }
 

@@ -414,6 +414,61 @@ TEST_F(SheetTest, ScrollingKeepsTheCursorOnItsColumn) {
     EXPECT_EQ(text_at(s, kFirstRow, kNameCol, 16), "Adams, Ann      ");
 }
 
+// Blanks are drawn with the fewest colour changes, but each keeps the
+// background it has on the screen.
+TEST_F(SheetTest, BlankCellsKeepTheirBackgrounds) {
+    start_small();
+    go_to_field(score_col(3), 6); // Adams, column 4: six blanks, current
+    struct Blank {
+        int row, col, bg;
+    };
+    const Blank blanks[] = {
+        {kFirstRow, 36, 4},               // gap before the first score cell: view window
+        {kFirstRow, score_col(3), 7},     // the current cell
+        {kFirstRow, score_col(3) + 5, 7}, // its last position
+        {kFirstRow, score_col(3) + 6, 4}, // the gap after it
+        {kFirstRow, score_col(4), 4},     // the next, empty cell
+        {kFirstRow + 1, score_col(3), 4}, // the empty cell below
+        {kFirstRow + 10, 40, 4},          // an empty row of the view
+        {24, 2, 6},                       // the status line
+        {0, 8, 6},                        // the menu bar between two items
+    };
+    for (const Blank& b : blanks) {
+        ScreenCell c = screen_cell(s, b.row, b.col);
+        EXPECT_EQ(c.ch, U' ') << b.row << "," << b.col;
+        EXPECT_EQ(c.bg_index, b.bg) << b.row << "," << b.col;
+        EXPECT_FALSE(c.reverse) << b.row << "," << b.col;
+    }
+    // Typing into the cell and leaving it brings the view colours back.
+    type("5");
+    press("Down");
+    EXPECT_EQ(screen_cell(s, kFirstRow, score_col(3)).bg_index, 4);
+    EXPECT_EQ(screen_cell(s, kFirstRow, score_col(3) + 5).bg_index, 4);
+    EXPECT_EQ(screen_cell(s, kFirstRow + 1, score_col(3)).bg_index, 7);
+}
+
+TEST_F(SheetTest, BlankCellsKeepTheirReverseOnAMonochromeTerminal) {
+    write_bytes(file, read_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"));
+    original = read_bytes(file);
+    SessionOptions o;
+    o.argv = {TALLY_BINARY, "class.tly"};
+    o.working_dir = dir;
+    o.env = {"TERM=xterm-mono"}; // no colours: light backgrounds are shown reversed
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams", 10000)) << dump_screen(s);
+    settle();
+    go_to_field(score_col(3), 6);
+    // The current cell is shown reversed, blanks included; the gap beside it is not.
+    for (int c = score_col(3); c < score_col(3) + 6; ++c)
+        EXPECT_TRUE(screen_cell(s, kFirstRow, c).reverse) << c;
+    EXPECT_FALSE(screen_cell(s, kFirstRow, score_col(3) - 1).reverse);
+    EXPECT_FALSE(screen_cell(s, kFirstRow, score_col(3) + 6).reverse);
+    EXPECT_FALSE(screen_cell(s, kFirstRow + 1, score_col(3)).reverse);
+    press("Down");
+    EXPECT_FALSE(screen_cell(s, kFirstRow, score_col(3)).reverse);
+    EXPECT_TRUE(screen_cell(s, kFirstRow + 1, score_col(3)).reverse);
+}
+
 // ---------------------------------------------------------------- score cells
 
 struct ScoreCase {

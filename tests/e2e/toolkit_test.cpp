@@ -60,6 +60,9 @@ int terminal_colour(int pc) {
 ::testing::AssertionResult has_attr(const TerminalSession& s, int row, int col, int attr) {
     ScreenCell c = screen_cell(s, row, col);
     int fg = terminal_colour(attr & 0x0F), bg = terminal_colour((attr >> 4) & 0x07);
+    // A blank shows only its background; the display may draw it with its
+    // left neighbour's foreground to save colour changes.
+    if (c.ch == U' ' && c.bg_index == bg) return ::testing::AssertionSuccess();
     if (c.fg_index == fg && c.bg_index == bg) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "cell " << row << "," << col << " has fg " << c.fg_index << " bg " << c.bg_index

@@ -1,0 +1,264 @@
+// What the terminal is sent for the commonest sheet actions on a class of
+// 300 students: typing one digit into a score cell, Down to the next row,
+// Down on the bottom visible row (the view scrolls by one row) and ">" (the
+// score columns scroll by one). Each action is measured several times in a
+// pseudo-terminal of 80x25 and the median is printed with its goal.
+//
+// For comparison the same four actions are measured in the spreadsheet
+// program sc, when it is installed, on a sheet of 300 rows by 12 columns of
+// numbers: a digit typed into a cell (sc's edit line), moving down, moving
+// down on the bottom visible row, and moving right one column.
+//
+// Usage: sheet_bytes_bench [path of sc]   (default: sc on PATH)
+#include "e2e/harness/terminal_session.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kReps = 7;
+constexpr int kQuietMs = 150;
+
+struct Figure {
+    const char* action;
+    std::vector<long long> bytes;
+    long long goal; // 0: none
+};
+
+long long median(std::vector<long long> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void print_figures(const char* title, const std::vector<Figure>& figures) {
+    std::printf("%s\n", title);
+    std::printf("  %-34s %8s %8s %8s %8s\n", "action", "median", "min", "max", "goal");
+    for (const Figure& f : figures) {
+        long long lo = f.bytes.empty() ? -1 : *std::min_element(f.bytes.begin(), f.bytes.end());
+        long long hi = f.bytes.empty() ? -1 : *std::max_element(f.bytes.begin(), f.bytes.end());
+        char goal[32] = "-";
+        if (f.goal > 0) std::snprintf(goal, sizeof goal, "%lld", f.goal);
+        std::printf("  %-34s %8lld %8lld %8lld %8s%s\n", f.action, median(f.bytes), lo, hi, goal,
+                    f.goal > 0 && median(f.bytes) > f.goal ? "  MISSED" : "");
+    }
+}
+
+std::string scratch_dir() {
+    char tmpl[] = "/tmp/sheet_bytes_XXXXXX";
+    return mkdtemp(tmpl) ? tmpl : "";
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string pad(const std::string& s, std::size_t width) {
+    std::string t = s.substr(0, width);
+    t.resize(width, ' ');
+    return t;
+}
+
+// A class of 300 students in the spreadsheet layout: names of different
+// lengths, an average, a grade and different numbers in 23 score columns;
+// column 2 is left empty for typing into.
+std::string gradebook_300() {
+    static const char* const kFirst[] = {"Ann",  "Bill",   "Cora", "Dan",      "Eve",
+                                         "Finn", "Gretel", "Hugo", "Isabella", "Jo"};
+    static const char* const kLast[] = {"Adams",  "Baker",     "Chen", "Diaz",       "Evans",
+                                        "Fisher", "Gonzalez",  "Ho",   "Ivanova",    "Jones",
+                                        "Kim",    "Lindqvist", "Moe",  "Nakamura-Ng"};
+    std::string out = "#TLY data file: DO NOT EDIT\r\n#Version number\r\n200\r\n#Total students\r\n"
+                      "300\r\n#Average type and total points\r\n0  100.000000\r\n"
+                      "#Letter grade information\r\n1\r\n"
+                      "4.500000  \t4.000000  \t3.750000\r\n3.250000  \t3.000000  \t2.750000\r\n"
+                      "2.250000  \t2.000000  \t1.750000\r\n1.250000  \t0.750000  \t0.250000\r\n"
+                      "0.000000  \r\n#Default mode and field access level\r\n1  2\r\n"
+                      "#Score information\r\n";
+    for (int k = 0; k < 24; ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%12.12s %8.8s %3.3s %d %f %f\r\n",
+                      ("Test " + std::to_string(k + 1)).c_str(), "", "Num", 1, 1.0, 100.0);
+        out += line;
+    }
+    out += "#Student records\r\n";
+    static const char* const kGrades[] = {"A", "A-", "B+", "B", "B-", "C+", "C", "D", "F"};
+    for (int i = 0; i < 300; ++i) {
+        char name[40], id[32], average[16], section[8];
+        std::snprintf(name, sizeof name, "%s, %s", kLast[(i * 7) % 14], kFirst[(i * 3) % 10]);
+        std::snprintf(id, sizeof id, "%d-%04d", 100 + i % 7, i * 37 % 10000);
+        std::snprintf(average, sizeof average, "%6.1f", 40.0 + (i * 53 % 600) / 10.0);
+        std::snprintf(section, sizeof section, "%02d", 1 + i % 4);
+        std::string line = pad(average, 7) + pad(kGrades[i % 9], 3) + pad(name, 26) + pad(id, 26) +
+                           pad(section, 3) + pad(i % 5 ? "0" : "0x1", 5);
+        for (int k = 0; k < 24; ++k) {
+            char score[16] = "";
+            if (k != 1) std::snprintf(score, sizeof score, "%6d", (i * 37 + k * 11) % 101);
+            line += pad(score, 7);
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+// An sc sheet of 300 rows by 12 columns (A to L) of numbers.
+std::string sc_sheet_300() {
+    std::string out = "# sc sheet for the terminal byte comparison\n";
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 12; ++c) {
+            char line[64];
+            std::snprintf(line, sizeof line, "let %c%d = %d\n", 'A' + c, r, 10 + (r * 7 + c) % 90);
+            out += line;
+        }
+    return out;
+}
+
+bool settle(TerminalSession& s) {
+    for (int i = 0; i < 500 && pending_input(s) > 0; ++i)
+        pump(s, 5);
+    return wait_quiet(s, kQuietMs, 5000);
+}
+
+bool press(TerminalSession& s, const std::string& key) {
+    return send_key(s, key) == 1 && settle(s);
+}
+
+int cursor_col(const TerminalSession& s) {
+    int r, c;
+    cursor_position(s, &r, &c);
+    return c;
+}
+
+// One measurement: the bytes for key, after prepare (not counted).
+long long measure(TerminalSession& s, const std::string& key,
+                  const std::function<bool()>& prepare) {
+    if (prepare && !prepare()) return -1;
+    if (!settle(s)) return -1;
+    return bytes_for_key(s, key, "", kQuietMs, 5000);
+}
+
+std::vector<Figure> measure_tallyslate() {
+    std::vector<Figure> figures = {{"digit into an empty score cell", {}, 24},
+                                   {"first digit (also sets the * flag)", {}, 0},
+                                   {"Down to the next row", {}, 40},
+                                   {"Down on the bottom row (scroll)", {}, 700},
+                                   {"\">\" (one score column)", {}, 1800}};
+    std::string dir = scratch_dir();
+    write_file(dir + "/class.tly", gradebook_300());
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {TALLY_BINARY, "class.tly"};
+    o.working_dir = dir;
+    if (start_session(s, o) != 1 || !wait_for_text(s, 2, 17, "Adams, Ann", 10000) || !settle(s)) {
+        std::fprintf(stderr, "tallyslate did not start\n%s\n", dump_screen(s).c_str());
+        close_session(s);
+        return figures;
+    }
+    // The cursor to the second score field (column 2, empty for everyone).
+    for (int i = 0; i < 12 && !(cursor_col(s) >= 44 && cursor_col(s) <= 50); ++i)
+        press(s, cursor_col(s) < 44 ? "Tab" : "Shift-Tab");
+
+    figures[1].bytes.push_back(measure(s, "7", nullptr));
+    // Down within the window, rows 2 to 2 + kReps.
+    for (int i = 0; i < kReps; ++i)
+        figures[2].bytes.push_back(measure(s, "Down", nullptr));
+    // A digit into each of the next empty cells.
+    for (int i = 0; i < kReps; ++i)
+        figures[0].bytes.push_back(measure(s, "7", [&] { return press(s, "Down"); }));
+    // To the bottom visible row, then Down scrolls one row at a time.
+    for (int i = 0; i < 25; ++i)
+        press(s, "Down");
+    for (int i = 0; i < kReps; ++i)
+        figures[3].bytes.push_back(measure(s, "Down", nullptr));
+    for (int i = 0; i < kReps; ++i)
+        figures[4].bytes.push_back(measure(s, ">", nullptr));
+
+    close_session(s);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return figures;
+}
+
+std::vector<Figure> measure_sc(const std::string& sc) {
+    std::vector<Figure> figures = {{"digit into a cell (edit line)", {}, 0},
+                                   {"Down to the next row", {}, 0},
+                                   {"Down on the bottom row (scroll)", {}, 0},
+                                   {"Right one column", {}, 0}};
+    std::string dir = scratch_dir();
+    write_file(dir + "/sheet.sc", sc_sheet_300());
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {sc, "sheet.sc"};
+    o.working_dir = dir;
+    if (start_session(s, o) != 1 || !wait_for_text(s, "sheet.sc", 10000) || !settle(s)) {
+        std::fprintf(stderr, "sc did not start\n%s\n", dump_screen(s).c_str());
+        close_session(s);
+        return figures;
+    }
+    // "=" opens the edit line with "let A0 = ", the digit is typed there, and
+    // Ctrl-G throws the line away again.
+    for (int i = 0; i < kReps; ++i) {
+        figures[0].bytes.push_back(measure(s, "5", [&] { return press(s, "="); }));
+        press(s, "Ctrl-G");
+    }
+    for (int i = 0; i < kReps; ++i)
+        figures[1].bytes.push_back(measure(s, "Down", nullptr));
+    // Down until the view starts to scroll, then each Down is a scroll.
+    int rows_shown = 0;
+    for (int r = 0; r < 25; ++r)
+        if (row_text(s, r, true).size() > 0) rows_shown = r;
+    for (int i = 0; i < rows_shown + 5; ++i)
+        press(s, "Down");
+    for (int i = 0; i < kReps; ++i)
+        figures[2].bytes.push_back(measure(s, "Down", nullptr));
+    for (int i = 0; i < kReps; ++i)
+        figures[3].bytes.push_back(measure(s, "Right", nullptr));
+
+    close_session(s);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return figures;
+}
+
+std::string find_on_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "";
+    std::size_t pos = 0;
+    while (pos <= p.size()) {
+        std::size_t end = p.find(':', pos);
+        if (end == std::string::npos) end = p.size();
+        std::string candidate = p.substr(pos, end - pos) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        pos = end + 1;
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Figure> ours = measure_tallyslate();
+    print_figures("TALLYSLATE, 300 students (bytes written to the terminal)", ours);
+    std::string sc = find_on_path(argc > 1 ? argv[1] : "sc");
+    if (sc.empty()) {
+        std::printf("sc: not installed, no comparison\n");
+    } else {
+        print_figures("sc, 300 rows x 12 columns (bytes written to the terminal)", measure_sc(sc));
+    }
+    bool missed = false;
+    for (const Figure& f : ours)
+        if (f.goal > 0 && (f.bytes.empty() || median(f.bytes) < 0 || median(f.bytes) > f.goal))
+            missed = true;
+    return missed ? 1 : 0;
+}
