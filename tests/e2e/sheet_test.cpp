@@ -343,6 +343,29 @@ TEST_F(SheetTest, RowMarkerFollowsTheCursorRow) {
     EXPECT_EQ(text_at(s, kFirstRow + 4, kMarkerCol, 1), kMarker);
 }
 
+TEST_F(SheetTest, TabAndShiftTabVisitTheEditableFieldsInOrder) {
+    start_small();
+    go_to_field(kGradeCol, 2);
+    // Grade, name, section, then the six score cells (cursor just after each).
+    const int stops[] = {kGradeCol,        kNameCol,         kSectionCol,
+                         score_col(0) + 6, score_col(1) + 6, score_col(2) + 6,
+                         score_col(3) + 6, score_col(4) + 6, score_col(5) + 6};
+    for (int i = 1; i < 9; ++i) {
+        press(i % 2 ? "Tab" : "Ctrl-Right");
+        EXPECT_EQ(cursor_col(), stops[i]) << i;
+        EXPECT_EQ(cursor_row(), kFirstRow);
+    }
+    press("Tab"); // no field further right
+    EXPECT_EQ(cursor_col(), stops[8]);
+    for (int i = 7; i >= 0; --i) {
+        press(i % 2 ? "Shift-Tab" : "Ctrl-Left");
+        EXPECT_EQ(cursor_col(), stops[i]) << i;
+    }
+    press("Shift-Tab");
+    EXPECT_EQ(cursor_col(), kGradeCol);
+    EXPECT_EQ(cursor_row(), kFirstRow);
+}
+
 // The scroll keys, from the first score column, and the header and cells they give.
 struct ScrollCase {
     const char* name;
@@ -655,6 +678,47 @@ TEST_F(SheetTest, ClassSavedLockedStartsLocked) {
     type("Z");
     EXPECT_TRUE(wait_status("All fields are LOCKED")) << dump_screen(s);
     EXPECT_EQ(text_at(s, kFirstRow, kNameCol, 10), "Adams, Ann");
+}
+
+TEST_F(SheetTest, LockDialogSetsTheLevelItsRadioShows) {
+    start_small();
+    press_all({"Alt-l", "l"});
+    ASSERT_TRUE(wait_for_text(s, 5, -1, "[ Lock Fields ]", 3000)) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 5, 23, 1), "\u250C");
+    EXPECT_EQ(text_at(s, 13, 60, 1), "\u2518");
+    const int mark_col = 27;
+    EXPECT_EQ(text_at(s, 7, mark_col, 26), "  Lock all fields        (");
+    EXPECT_EQ(text_at(s, 8, mark_col + 2, 17), "Lock score colums");
+    // Level 2 on opening: the unlock field is the selected one.
+    EXPECT_EQ(text_at(s, 9, mark_col, 1), "\u2022");
+    EXPECT_EQ(text_at(s, 7, mark_col, 1), " ");
+    // Enter on a radio field selects it; Esc goes to OK; Enter there accepts.
+    press_all({"Down", "Enter"});
+    EXPECT_EQ(text_at(s, 8, mark_col, 1), "\u2022");
+    EXPECT_EQ(text_at(s, 9, mark_col, 1), " ");
+    press("Esc");
+    EXPECT_TRUE(wait_for_text(s, 5, -1, "[ Lock Fields ]", 1000)) << "Esc does not leave";
+    press("Enter");
+    EXPECT_TRUE(wait_status("Score columns are now LOCKED")) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 24, 1, 1), "S");
+    EXPECT_EQ(screen_text(s).find("Lock Fields"), std::string::npos);
+    // Opened again it shows level 1; Ctrl-Enter accepts at once.
+    press_all({"Alt-l", "l"});
+    ASSERT_TRUE(wait_for_text(s, 5, -1, "[ Lock Fields ]", 3000)) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 8, mark_col, 1), "\u2022");
+    press_all({"Up", "Up", "Enter", "Ctrl-Enter"});
+    EXPECT_TRUE(wait_status("All fields are now LOCKED")) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 24, 1, 1), "L");
+    EXPECT_EQ(line_after(save(), "Default mode and field access level"), "1  0");
+}
+
+TEST_F(SheetTest, SaveAsDefaultLayoutIsWrittenWithTheClass) {
+    start_small();
+    press("F3");
+    ASSERT_TRUE(wait_for_text(s, 3, 8, "Adams, Ann", 3000)) << dump_screen(s);
+    EXPECT_EQ(line_after(save(), "Default mode and field access level"), "1  2");
+    press_all({"Alt-l", "d"});
+    EXPECT_EQ(line_after(save(), "Default mode and field access level"), "0  2");
 }
 
 // ---------------------------------------------------------------- menu bar
