@@ -382,7 +382,7 @@ TEST_P(ScrollTest, HeaderAndCellsShowTheVisibleColumns) {
     // so that every field shows which column it is.
     std::map<int, std::string> scores;
     for (int k = 0; k < 24; ++k) {
-        char t[8];
+        char t[16];
         std::snprintf(t, sizeof t, "%6d", k + 1);
         scores[k] = t;
     }
@@ -390,7 +390,7 @@ TEST_P(ScrollTest, HeaderAndCellsShowTheVisibleColumns) {
     press_all(c.keys);
     EXPECT_EQ(text_at(s, 1, kHeaderNumbersCol, 37), c.header) << dump_screen(s);
     for (int j = 0; j < 6; ++j) {
-        char t[8];
+        char t[16];
         std::snprintf(t, sizeof t, "%6d", (c.first_column + j) % 24 + 1);
         EXPECT_EQ(text_at(s, kFirstRow, score_col(j), 6), t) << "field " << j;
     }
