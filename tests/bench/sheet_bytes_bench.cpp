@@ -193,7 +193,8 @@ std::vector<Figure> measure_sc(const std::string& sc) {
     std::vector<Figure> figures = {{"digit into a cell (edit line)", {}, 0},
                                    {"Down to the next row", {}, 0},
                                    {"Down on the bottom row (scroll)", {}, 0},
-                                   {"Right one column", {}, 0}};
+                                   {"Right one column", {}, 0},
+                                   {"Right on the last column (scroll)", {}, 0}};
     std::string dir = scratch_dir();
     write_file(dir + "/sheet.sc", sc_sheet_300());
     TerminalSession s;
@@ -221,8 +222,12 @@ std::vector<Figure> measure_sc(const std::string& sc) {
         press(s, "Down");
     for (int i = 0; i < kReps; ++i)
         figures[2].bytes.push_back(measure(s, "Down", nullptr));
-    for (int i = 0; i < kReps; ++i)
+    // Columns A to G are shown: six moves within the view, then each Right
+    // scrolls the columns.
+    for (int i = 0; i < 6; ++i)
         figures[3].bytes.push_back(measure(s, "Right", nullptr));
+    for (int i = 0; i < 4; ++i)
+        figures[4].bytes.push_back(measure(s, "Right", nullptr));
 
     close_session(s);
     std::error_code ec;
