@@ -8,13 +8,13 @@ constexpr int kScoreColumns = 24;
 
 // One student: fixed-width, terminated texts and the note slot.
 struct StudentRecord {
-    char average[7];  // at most 6 characters
-    char grade[3];    // at most 2
-    char name[26];    // at most 25
-    char id[26];      // at most 25
-    char section[3];  // at most 2
+    char average[7];               // at most 6 characters
+    char grade[3];                 // at most 2
+    char name[26];                 // at most 25
+    char id[26];                   // at most 25
+    char section[3];               // at most 2
     char scores[kScoreColumns][7]; // at most 6 each
-    unsigned char note_slot; // 0: no note
+    unsigned char note_slot;       // 0: no note
 };
 
 // The table: count is -1 while no table is allocated, else 1 to 300.

@@ -35,8 +35,10 @@ int SaveFileCommand() {
     if (StudentCount() < 0) return 1;
     StatusMessage("Saving file...", STATUS_NORMAL);
     int r = SaveGradebook(&TheGradebookFile());
-    if (r == 1) StatusMessage("File Saved.", STATUS_NORMAL);
-    else StatusMessage("FILE ERROR!", STATUS_ALERT);
+    if (r == 1)
+        StatusMessage("File Saved.", STATUS_NORMAL);
+    else
+        StatusMessage("FILE ERROR!", STATUS_ALERT);
     return r;
 }
 
@@ -56,5 +58,9 @@ int NewFileCommand() {
     return r;
 }
 
-int TitleLoadFile() { return load_chosen(); }
-int TitleNewFile() { return make_new(); }
+int TitleLoadFile() {
+    return load_chosen();
+}
+int TitleNewFile() {
+    return make_new();
+}

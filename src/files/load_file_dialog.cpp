@@ -37,7 +37,8 @@ std::string shown_text(const Entry& e) {
     std::string t = base;
     if (t.size() < 8) t.resize(8, ' ');
     t += ext;
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : t)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t;
 }
 
@@ -61,9 +62,17 @@ const ScreenLine kRow[] = {
 
 int list_keys(Window* w, KeyCode key) {
     switch (key) {
-    case KEY_UP: case KEY_DOWN: case KEY_PGUP: case KEY_PGDN: return 0;
-    case KEY_ENTER: form_exit(w, list_current_row(w) + 1); return 1;
-    case KEY_ESC: form_abandon(w); return 1;
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_PGUP:
+    case KEY_PGDN:
+        return 0;
+    case KEY_ENTER:
+        form_exit(w, list_current_row(w) + 1);
+        return 1;
+    case KEY_ESC:
+        form_abandon(w);
+        return 1;
     case KEY_MOUSE_LEFT: {
         int r, c;
         mouse_last_event(&r, &c);
@@ -75,7 +84,8 @@ int list_keys(Window* w, KeyCode key) {
         }
         return 1;
     }
-    default: return 1; // every other key is ignored
+    default:
+        return 1; // every other key is ignored
     }
 }
 

@@ -51,7 +51,8 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
             return 0;
         }
         std::string t = field_get_text(w, 0);
-        while (!t.empty() && t.back() == ' ') t.pop_back();
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
         char text[300];
         std::snprintf(text, sizeof text, "%s", t.c_str());
         if (CheckFileNameText(text) == 1 && static_cast<int>(std::strlen(text)) < size) {

@@ -46,7 +46,8 @@ void string_load(Window*, Field* f) {
 void string_store(Window*, Field* f) {
     if (!f->def.variable) return;
     std::string t = f->text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
     char* v = static_cast<char*>(f->def.variable);
     std::memcpy(v, t.data(), t.size());
     v[t.size()] = '\0';
@@ -117,29 +118,48 @@ int text_key(Window* w, Field* f, KeyCode* key) {
     return field_edit_text(w, f, *key);
 }
 
-void button_enter(Window*, Field* f) { f->cursor = 0; }
-int no_key(Window*, Field*, KeyCode*) { return 0; }
+void button_enter(Window*, Field* f) {
+    f->cursor = 0;
+}
+int no_key(Window*, Field*, KeyCode*) {
+    return 0;
+}
 
 } // namespace
 
-const FieldType ftype_string = {"string", 0, text_enter, nullptr, text_key, string_load,
-                                string_store};
+const FieldType ftype_string = {"string", 0,           text_enter,  nullptr,
+                                text_key, string_load, string_store};
 const FieldType ftype_char = {"char", 1, text_enter, nullptr, text_key, char_load, char_store};
-const FieldType ftype_int = {"int", sizeof(int), text_enter, nullptr, text_key, int_load, int_store};
-const FieldType ftype_real = {"real", sizeof(double), text_enter, nullptr, text_key, real_load,
-                              real_store};
-const FieldType ftype_radio = {"radio", sizeof(int), button_enter, nullptr, no_key, radio_load,
-                               radio_store};
+const FieldType ftype_int = {"int",    sizeof(int), text_enter, nullptr,
+                             text_key, int_load,    int_store};
+const FieldType ftype_real = {"real",   sizeof(double), text_enter, nullptr,
+                              text_key, real_load,      real_store};
+const FieldType ftype_radio = {"radio", sizeof(int), button_enter, nullptr,
+                               no_key,  radio_load,  radio_store};
 const FieldType ftype_menu_item = {"menu item", 0, button_enter, nullptr, no_key, nullptr, nullptr};
 const FieldType ftype_button = {"button", 0, button_enter, nullptr, no_key, nullptr, nullptr};
 
 bool key_is_navigation(KeyCode k) {
     switch (k) {
-    case KEY_UP: case KEY_DOWN: case KEY_CTRL_UP: case KEY_CTRL_DOWN:
-    case KEY_TAB: case KEY_SHIFT_TAB: case KEY_CTRL_LEFT: case KEY_CTRL_RIGHT:
-    case KEY_PGUP: case KEY_PGDN: case KEY_ENTER: case KEY_ESC: case KEY_CTRL_ENTER:
-    case KEY_MOVE_UP: case KEY_MOVE_DOWN: case KEY_MOVE_NEXT: case KEY_MOVE_PREV:
-    case KEY_MOVE_FINISH: case KEY_MOVE_LEAVE:
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_CTRL_UP:
+    case KEY_CTRL_DOWN:
+    case KEY_TAB:
+    case KEY_SHIFT_TAB:
+    case KEY_CTRL_LEFT:
+    case KEY_CTRL_RIGHT:
+    case KEY_PGUP:
+    case KEY_PGDN:
+    case KEY_ENTER:
+    case KEY_ESC:
+    case KEY_CTRL_ENTER:
+    case KEY_MOVE_UP:
+    case KEY_MOVE_DOWN:
+    case KEY_MOVE_NEXT:
+    case KEY_MOVE_PREV:
+    case KEY_MOVE_FINISH:
+    case KEY_MOVE_LEAVE:
         return true;
     default:
         return key_is_mouse(k);
@@ -155,9 +175,13 @@ bool field_is_button(const Field* f) {
     return !f->def.protect && (f->def.type == &ftype_button || f->def.type == &ftype_menu_item);
 }
 
-void field_signal_invalid() { beep_sound(1500, 1); }
+void field_signal_invalid() {
+    beep_sound(1500, 1);
+}
 
-void field_fix_scroll(Field* f) { fix_scroll(f); }
+void field_fix_scroll(Field* f) {
+    fix_scroll(f);
+}
 
 int field_edit_text(Window* w, Field* f, KeyCode key) {
     int len = f->def.length;
@@ -191,7 +215,8 @@ int field_edit_text(Window* w, Field* f, KeyCode key) {
         break;
     case KEY_END: {
         int e = len;
-        while (e > 0 && t[e - 1] == ' ') --e;
+        while (e > 0 && t[e - 1] == ' ')
+            --e;
         c = e < len ? e : len - 1;
         break;
     }

@@ -15,7 +15,9 @@ bool is_bound_list(const Field& f) {
     return f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST;
 }
 
-Window* bound_list(Field& f) { return static_cast<Window*>(f.def.bound); }
+Window* bound_list(Field& f) {
+    return static_cast<Window*>(f.def.bound);
+}
 
 bool can_be_current(const Field& f) {
     if (f.def.protect) return false;
@@ -180,8 +182,10 @@ void standard_key(Window* w, KeyCode k) {
         int n = field_at(w, row, col);
         if (n < 0 || !can_be_current(w->fields[n])) return;
         if (n != w->current && !form_goto_field(w, n)) return;
-        if (field_is_button(&w->fields[n])) choose(w, n);
-        else if (w->fields[n].def.type == &ftype_radio) field_select(w, n);
+        if (field_is_button(&w->fields[n]))
+            choose(w, n);
+        else if (w->fields[n].def.type == &ftype_radio)
+            field_select(w, n);
         return;
     }
     default:
@@ -210,8 +214,10 @@ void form_handle_key(Window* w, KeyCode k) {
     if (w->kind == WINDOW_LIST) {
         KeyCode req = KEY_NONE;
         if (list_handle_key(w, k, &req)) return;
-        if (req == KEY_MOVE_LEAVE) form_abandon(w);
-        else if (req == KEY_MOVE_FINISH) form_exit(w, 1);
+        if (req == KEY_MOVE_LEAVE)
+            form_abandon(w);
+        else if (req == KEY_MOVE_FINISH)
+            form_exit(w, 1);
         return;
     }
     Field* f = (w->current >= 0 && w->current < static_cast<int>(w->fields.size()))
@@ -257,7 +263,8 @@ int form_run(Window* w) {
         }
     }
     window_paint(w, PAINT_ALL);
-    while (!w->exit_requested) form_handle_key(w, key_read());
+    while (!w->exit_requested)
+        form_handle_key(w, key_read());
     if (w->kind == WINDOW_LIST) {
         if (!w->abandoned) list_leave(w);
     } else if (!w->abandoned) {
@@ -321,7 +328,9 @@ std::string field_get_text(Window* w, int n) {
     return f ? f->text : std::string();
 }
 
-void form_update_field(Window*, int) { screen_touch(); }
+void form_update_field(Window*, int) {
+    screen_touch();
+}
 
 void form_reload_field(Window* w, int n) {
     Field* f = form_get_field(w, n);

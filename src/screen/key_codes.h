@@ -58,13 +58,32 @@ enum : KeyCode {
     KEY_GREATER = 0x343E, // ">"
 
     // Alt + letter: the scan code of the letter, character 0.
-    KEY_ALT_Q = 0x1000, KEY_ALT_W = 0x1100, KEY_ALT_E = 0x1200, KEY_ALT_R = 0x1300,
-    KEY_ALT_T = 0x1400, KEY_ALT_Y = 0x1500, KEY_ALT_U = 0x1600, KEY_ALT_I = 0x1700,
-    KEY_ALT_O = 0x1800, KEY_ALT_P = 0x1900, KEY_ALT_A = 0x1E00, KEY_ALT_S = 0x1F00,
-    KEY_ALT_D = 0x2000, KEY_ALT_F = 0x2100, KEY_ALT_G = 0x2200, KEY_ALT_H = 0x2300,
-    KEY_ALT_J = 0x2400, KEY_ALT_K = 0x2500, KEY_ALT_L = 0x2600, KEY_ALT_Z = 0x2C00,
-    KEY_ALT_X = 0x2D00, KEY_ALT_C = 0x2E00, KEY_ALT_V = 0x2F00, KEY_ALT_B = 0x3000,
-    KEY_ALT_N = 0x3100, KEY_ALT_M = 0x3200,
+    KEY_ALT_Q = 0x1000,
+    KEY_ALT_W = 0x1100,
+    KEY_ALT_E = 0x1200,
+    KEY_ALT_R = 0x1300,
+    KEY_ALT_T = 0x1400,
+    KEY_ALT_Y = 0x1500,
+    KEY_ALT_U = 0x1600,
+    KEY_ALT_I = 0x1700,
+    KEY_ALT_O = 0x1800,
+    KEY_ALT_P = 0x1900,
+    KEY_ALT_A = 0x1E00,
+    KEY_ALT_S = 0x1F00,
+    KEY_ALT_D = 0x2000,
+    KEY_ALT_F = 0x2100,
+    KEY_ALT_G = 0x2200,
+    KEY_ALT_H = 0x2300,
+    KEY_ALT_J = 0x2400,
+    KEY_ALT_K = 0x2500,
+    KEY_ALT_L = 0x2600,
+    KEY_ALT_Z = 0x2C00,
+    KEY_ALT_X = 0x2D00,
+    KEY_ALT_C = 0x2E00,
+    KEY_ALT_V = 0x2F00,
+    KEY_ALT_B = 0x3000,
+    KEY_ALT_N = 0x3100,
+    KEY_ALT_M = 0x3200,
 
     // Pseudo-keys.
     KEY_MOUSE_LEFT = 0xF001,    // left button pressed (position in mouse_last_event)
@@ -75,8 +94,8 @@ enum : KeyCode {
     KEY_MOVE_DOWN = 0xF102,
     KEY_MOVE_NEXT = 0xF103,
     KEY_MOVE_PREV = 0xF104,
-    KEY_MOVE_FINISH = 0xF105, // end the form as if its current field ended it
-    KEY_MOVE_LEAVE = 0xF106,  // leave the form with exit code 0
+    KEY_MOVE_FINISH = 0xF105,  // end the form as if its current field ended it
+    KEY_MOVE_LEAVE = 0xF106,   // leave the form with exit code 0
     KEY_RESIZE_EVENT = 0xF201, // the terminal changed size (handled inside the toolkit)
 };
 
@@ -91,6 +110,12 @@ enum : unsigned {
 };
 
 // The character of a key (low byte) and its scan code (high byte).
-inline unsigned key_char(KeyCode k) { return k & 0xFFu; }
-inline unsigned key_scan(KeyCode k) { return (k >> 8) & 0xFFu; }
-inline bool key_is_mouse(KeyCode k) { return k >= 0xF001 && k <= 0xF004; }
+inline unsigned key_char(KeyCode k) {
+    return k & 0xFFu;
+}
+inline unsigned key_scan(KeyCode k) {
+    return (k >> 8) & 0xFFu;
+}
+inline bool key_is_mouse(KeyCode k) {
+    return k >= 0xF001 && k <= 0xF004;
+}

@@ -7,8 +7,8 @@
 
 struct DecodedKey {
     KeyCode code = KEY_NONE;
-    unsigned shift = 0;    // SHIFT_* bits the sequence tells of (Shift, Ctrl, Alt)
-    int mouse_row = -1;    // for mouse pseudo-keys: the cell, 0-based
+    unsigned shift = 0; // SHIFT_* bits the sequence tells of (Shift, Ctrl, Alt)
+    int mouse_row = -1; // for mouse pseudo-keys: the cell, 0-based
     int mouse_col = -1;
 };
 

@@ -165,13 +165,21 @@ void key_flush() {
     g_bytes.clear();
 }
 
-void idle_hook_set(IdleHook hook) { g_idle = hook; }
-unsigned key_shift_state() { return g_shift; }
-bool key_insert_state() { return g_insert; }
+void idle_hook_set(IdleHook hook) {
+    g_idle = hook;
+}
+unsigned key_shift_state() {
+    return g_shift;
+}
+bool key_insert_state() {
+    return g_insert;
+}
 void key_set_insert(bool on) {
     g_insert = on;
-    if (on) g_shift |= SHIFT_INSERT;
-    else g_shift &= ~SHIFT_INSERT;
+    if (on)
+        g_shift |= SHIFT_INSERT;
+    else
+        g_shift &= ~SHIFT_INSERT;
 }
 
 void key_feed_bytes(const char* bytes, int length) {
@@ -189,5 +197,9 @@ void key_feed_bytes(const char* bytes, int length) {
     }
 }
 
-void key_set_hangup_handler(void (*handler)()) { g_hangup = handler; }
-void key_note_hangup() { g_hangup_noted = 1; }
+void key_set_hangup_handler(void (*handler)()) {
+    g_hangup = handler;
+}
+void key_note_hangup() {
+    g_hangup_noted = 1;
+}

@@ -20,22 +20,22 @@ struct Bound {
 enum : int { BOUND_NONE = 0, BOUND_LIST = 1, BOUND_MENU = 2, BOUND_ACTION = 3 };
 
 struct LayoutField {
-    int number = 0;    // order of creation, from 0
-    std::string name;  // from {name}; empty when none
-    int row = 0;       // position of the field's first column
+    int number = 0;   // order of creation, from 0
+    std::string name; // from {name}; empty when none
+    int row = 0;      // position of the field's first column
     int col = 0;
-    int width = 0;     // display width in columns (option w, else the picture's length)
+    int width = 0; // display width in columns (option w, else the picture's length)
     // The picture in CP437, one byte per column; writeable[i] is 1 where
     // picture[i] is a writeable position (a '#').
     std::string picture;
     std::vector<unsigned char> writeable;
-    int length = 0;    // number of writeable positions: the record text's length
-    bool protect = false; // option p
-    int hot = -1;      // option h: picture index of the hot letter, -1 none
-    void* variable = nullptr;         // the @f argument
-    const FieldType* type = nullptr;  // the @f argument
-    std::vector<const void*> data;    // option d<n>: n data pointers
-    Bound* bound = nullptr;           // option b
+    int length = 0;                  // number of writeable positions: the record text's length
+    bool protect = false;            // option p
+    int hot = -1;                    // option h: picture index of the hot letter, -1 none
+    void* variable = nullptr;        // the @f argument
+    const FieldType* type = nullptr; // the @f argument
+    std::vector<const void*> data;   // option d<n>: n data pointers
+    Bound* bound = nullptr;          // option b
     bool has_bound = false;
 };
 
@@ -47,13 +47,13 @@ struct LayoutText {
 
 struct Layout {
     unsigned magic = 0x1A7E; // tells a layout from anything else passed as one
-    int cur_row = 0; // current position, kept between layout_add calls
+    int cur_row = 0;         // current position, kept between layout_add calls
     int cur_col = 0;
-    int rows = 0;    // extent: rows and columns covered by everything placed
+    int rows = 0; // extent: rows and columns covered by everything placed
     int cols = 0;
-    int calls = 0;   // layout_add calls made (1 for the first)
+    int calls = 0; // layout_add calls made (1 for the first)
     bool finished = false;
-    std::vector<LayoutText> text;   // literal text, in the order written
+    std::vector<LayoutText> text; // literal text, in the order written
     std::vector<LayoutField> fields;
 };
 

@@ -12,8 +12,12 @@ void form_handle_key(Window* w, KeyCode k);
 
 namespace {
 
-int rows_of(const ListData* ld) { return static_cast<int>(ld->cells.size()); }
-int fields_of(const ListData* ld) { return static_cast<int>(ld->row_layout->fields.size()); }
+int rows_of(const ListData* ld) {
+    return static_cast<int>(ld->cells.size());
+}
+int fields_of(const ListData* ld) {
+    return static_cast<int>(ld->row_layout->fields.size());
+}
 
 bool field_usable(const ListData* ld, int f) {
     return f >= 0 && f < fields_of(ld) && !ld->row_layout->fields[f].protect;
@@ -161,10 +165,18 @@ int list_get_cell(Window* w, int row, int field, char* buffer, int size) {
     return 1;
 }
 
-int list_row_count(Window* w) { return w && w->list ? rows_of(w->list) : 0; }
-int list_field_count(Window* w) { return w && w->list ? fields_of(w->list) : 0; }
-int list_current_row(Window* w) { return w && w->list ? w->list->row : -1; }
-int list_top_row(Window* w) { return w && w->list ? w->list->top : 0; }
+int list_row_count(Window* w) {
+    return w && w->list ? rows_of(w->list) : 0;
+}
+int list_field_count(Window* w) {
+    return w && w->list ? fields_of(w->list) : 0;
+}
+int list_current_row(Window* w) {
+    return w && w->list ? w->list->row : -1;
+}
+int list_top_row(Window* w) {
+    return w && w->list ? w->list->top : 0;
+}
 void list_set_row_hook(Window* w, RowChangeFn fn) {
     if (w && w->list) w->list->row_hook = fn;
 }
@@ -201,7 +213,8 @@ int list_insert_rows(Window* w, int at, int count) {
     bool editing = ld->live_valid;
     if (editing) commit_live(w, false);
     std::vector<std::string> blank(fields_of(ld));
-    for (int f = 0; f < fields_of(ld); ++f) blank[f].assign(ld->row_layout->fields[f].length, ' ');
+    for (int f = 0; f < fields_of(ld); ++f)
+        blank[f].assign(ld->row_layout->fields[f].length, ' ');
     ld->cells.insert(ld->cells.begin() + at, static_cast<std::size_t>(count), blank);
     if (at <= ld->row && rows_of(ld) > count) ld->row += count;
     scroll_into_view(ld);
@@ -217,9 +230,12 @@ int list_delete_rows(Window* w, int at, int count) {
     if (editing) commit_live(w, false);
     int end = std::min(rows_of(ld), at + count);
     ld->cells.erase(ld->cells.begin() + at, ld->cells.begin() + end);
-    if (ld->row >= rows_of(ld)) ld->row = std::max(0, rows_of(ld) - 1);
-    else if (ld->row >= end) ld->row -= end - at;
-    else if (ld->row >= at) ld->row = at < rows_of(ld) ? at : std::max(0, rows_of(ld) - 1);
+    if (ld->row >= rows_of(ld))
+        ld->row = std::max(0, rows_of(ld) - 1);
+    else if (ld->row >= end)
+        ld->row -= end - at;
+    else if (ld->row >= at)
+        ld->row = at < rows_of(ld) ? at : std::max(0, rows_of(ld) - 1);
     if (ld->top > ld->row) ld->top = ld->row;
     if (ld->top + ld->visible > rows_of(ld)) ld->top = std::max(0, rows_of(ld) - ld->visible);
     scroll_into_view(ld);
@@ -246,7 +262,9 @@ void list_leave(Window* w) {
 // Ask the list to leave (from a list's key function): the request reaches
 // the form that holds the list.
 static KeyCode g_pending_request = KEY_NONE;
-void list_request(Window*, KeyCode request) { g_pending_request = request; }
+void list_request(Window*, KeyCode request) {
+    g_pending_request = request;
+}
 
 int list_handle_key(Window* w, KeyCode k, KeyCode* request) {
     *request = KEY_NONE;

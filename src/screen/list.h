@@ -10,16 +10,16 @@
 using RowChangeFn = void (*)(Window* list, int old_row, int new_row);
 
 struct ListData {
-    Layout* row_layout = nullptr; // owned
-    int visible = 1;              // rows shown
+    Layout* row_layout = nullptr;                // owned
+    int visible = 1;                             // rows shown
     std::vector<std::vector<std::string>> cells; // [row][field]
-    int top = 0;       // first row shown
-    int row = 0;       // current row
-    int field = -1;    // current field of the row
-    Field live;        // the cell being edited
+    int top = 0;                                 // first row shown
+    int row = 0;                                 // current row
+    int field = -1;                              // current field of the row
+    Field live;                                  // the cell being edited
     bool live_valid = false;
     RowChangeFn row_hook = nullptr;
-    int row_step = 1;  // screen rows one list row takes
+    int row_step = 1; // screen rows one list row takes
 };
 
 // A list window of visible rows laid out by row_layout (the list takes

@@ -11,7 +11,9 @@ namespace {
 
 enum MenuResult { MENU_CHOSEN, MENU_ESC, MENU_LEFT, MENU_RIGHT };
 
-bool selectable(const Field& f) { return !f.def.protect; }
+bool selectable(const Field& f) {
+    return !f.def.protect;
+}
 
 int step_item(Window* m, int from, int delta) {
     int n = static_cast<int>(m->fields.size());
@@ -177,7 +179,9 @@ ActionObject* action_object_open(ActionFn fn, int code) {
     return a;
 }
 
-void action_object_close(ActionObject* a) { delete a; }
+void action_object_close(ActionObject* a) {
+    delete a;
+}
 
 Window* menu_open(Layout* layout, int bar) {
     Window* w = form_open(layout);
@@ -188,7 +192,8 @@ Window* menu_open(Layout* layout, int bar) {
     w->menu->bar = bar != 0;
     w->cursor_visible = false;
     for (Field& f : w->fields)
-        if (f.def.type == &ftype_string || f.def.type == &ftype_button) f.def.type = &ftype_menu_item;
+        if (f.def.type == &ftype_string || f.def.type == &ftype_button)
+            f.def.type = &ftype_menu_item;
     return w;
 }
 

@@ -12,8 +12,8 @@ struct ActionObject : Bound {
 };
 
 struct MenuData {
-    bool bar = false;     // a one-row bar: Left and Right move along it
-    bool chosen = false;  // an item was chosen (the menus close)
+    bool bar = false;    // a one-row bar: Left and Right move along it
+    bool chosen = false; // an item was chosen (the menus close)
     int chosen_code = 0;
 };
 

@@ -14,17 +14,20 @@ void field_args(const char* t, int* data_count, bool* bound, bool* has_field) {
     *bound = false;
     *has_field = false;
     const char* f = std::strstr(t, "@f");
-    while (f && f > t && f[-1] == '@') f = std::strstr(f + 1, "@f");
+    while (f && f > t && f[-1] == '@')
+        f = std::strstr(f + 1, "@f");
     if (!f) return;
     *has_field = true;
     for (const char* p = f + 2; *p && *p != '['; ++p) {
         if (*p == '{') {
-            while (*p && *p != '}') ++p;
+            while (*p && *p != '}')
+                ++p;
             if (!*p) break;
         } else if (*p == 'd') {
             int n = 0;
             const char* q = p + 1;
-            while (std::isdigit(static_cast<unsigned char>(*q))) n = n * 10 + (*q++ - '0');
+            while (std::isdigit(static_cast<unsigned char>(*q)))
+                n = n * 10 + (*q++ - '0');
             *data_count += n < 1 ? 1 : n;
         } else if (*p == 'b') {
             *bound = true;
@@ -41,13 +44,20 @@ int layout_add_lines(Layout* l, const ScreenLine* lines, int count) {
         bool b, f;
         field_args(s.tmpl, &d, &b, &f);
         int ok;
-        if (!f) ok = layout_add(l, s.tmpl);
-        else if (d == 0 && !b) ok = layout_add(l, s.tmpl, s.variable, s.type);
-        else if (d == 0 && b) ok = layout_add(l, s.tmpl, s.variable, s.type, s.bound);
-        else if (d == 1 && !b) ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0);
-        else if (d == 1 && b) ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0, s.bound);
-        else if (d == 2 && !b) ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0, s.data1);
-        else ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0, s.data1, s.bound);
+        if (!f)
+            ok = layout_add(l, s.tmpl);
+        else if (d == 0 && !b)
+            ok = layout_add(l, s.tmpl, s.variable, s.type);
+        else if (d == 0 && b)
+            ok = layout_add(l, s.tmpl, s.variable, s.type, s.bound);
+        else if (d == 1 && !b)
+            ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0);
+        else if (d == 1 && b)
+            ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0, s.bound);
+        else if (d == 2 && !b)
+            ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0, s.data1);
+        else
+            ok = layout_add(l, s.tmpl, s.variable, s.type, s.data0, s.data1, s.bound);
         if (!ok) return 0;
     }
     return 1;

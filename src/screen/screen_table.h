@@ -38,4 +38,6 @@ void window_apply_look(Window* window, const WindowLook& look);
 // A form of the lines with that look; null when memory ran out.
 Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& look);
 
-template <int N> int count_of(const ScreenLine (&)[N]) { return N; }
+template <int N> int count_of(const ScreenLine (&)[N]) {
+    return N;
+}

@@ -35,10 +35,18 @@ void put_cell(ScreenImage& img, int r, int c, unsigned char ch, int attr) {
     img.cells[r][c].attr = static_cast<unsigned char>(attr);
 }
 
-int inner_row(const Window* w) { return w->row + (w->border ? 1 : 0); }
-int inner_col(const Window* w) { return w->col + (w->border ? 1 : 0); }
-int outer_height(const Window* w) { return w->height + (w->border ? 2 : 0); }
-int outer_width(const Window* w) { return w->width + (w->border ? 2 : 0); }
+int inner_row(const Window* w) {
+    return w->row + (w->border ? 1 : 0);
+}
+int inner_col(const Window* w) {
+    return w->col + (w->border ? 1 : 0);
+}
+int outer_height(const Window* w) {
+    return w->height + (w->border ? 2 : 0);
+}
+int outer_width(const Window* w) {
+    return w->width + (w->border ? 2 : 0);
+}
 
 void draw_border_text(ScreenImage& img, const Window* w, int r, const std::string& text) {
     if (text.empty()) return;
@@ -53,7 +61,8 @@ void draw_border_text(ScreenImage& img, const Window* w, int r, const std::strin
 void draw_frame(ScreenImage& img, const Window* w) {
     int h = outer_height(w), wd = outer_width(w);
     for (int r = 0; r < h; ++r)
-        for (int c = 0; c < wd; ++c) put_cell(img, w->row + r, w->col + c, ' ', w->colour_window);
+        for (int c = 0; c < wd; ++c)
+            put_cell(img, w->row + r, w->col + c, ' ', w->colour_window);
     if (!w->border) return;
     int top = w->row, bottom = w->row + h - 1, left = w->col, right = w->col + wd - 1;
     for (int c = left + 1; c < right; ++c) {
@@ -83,7 +92,8 @@ void draw_shadow(ScreenImage& img, const Window* w) {
         darken(r, w->col + wd);
         darken(r, w->col + wd + 1);
     }
-    for (int c = w->col + 2; c < w->col + wd + 2; ++c) darken(w->row + h, c);
+    for (int c = w->col + 2; c < w->col + wd + 2; ++c)
+        darken(w->row + h, c);
 }
 
 bool window_is_active(const Window* w) {
@@ -94,8 +104,12 @@ bool window_is_active(const Window* w) {
 
 } // namespace
 
-unsigned long screen_generation() { return g_generation; }
-void screen_touch() { ++g_generation; }
+unsigned long screen_generation() {
+    return g_generation;
+}
+void screen_touch() {
+    ++g_generation;
+}
 
 // Draws one field at the origin (screen cell of the layout's 0,0).
 void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_col, const Field& f,
@@ -113,7 +127,8 @@ void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_co
             if (d.type == &ftype_radio) {
                 ch = f.selected ? 7 : ' ';
             } else {
-                ch = k < static_cast<int>(f.text.size()) ? static_cast<unsigned char>(f.text[k]) : ' ';
+                ch = k < static_cast<int>(f.text.size()) ? static_cast<unsigned char>(f.text[k])
+                                                         : ' ';
                 if (ch == 0) ch = ' ';
             }
             ++k;
@@ -160,7 +175,8 @@ void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col
         int r = ld->top + v;
         if (r >= rows) break;
         int orow = origin_row + v * ld->row_step;
-        for (const LayoutText& t : rl->text) put_cell(img, orow + t.row, origin_col + t.col, t.ch, w->colour_window);
+        for (const LayoutText& t : rl->text)
+            put_cell(img, orow + t.row, origin_col + t.col, t.ch, w->colour_window);
         for (int fi = 0; fi < static_cast<int>(rl->fields.size()); ++fi) {
             bool is_cur = (r == ld->row && fi == ld->field);
             if (is_cur && ld->live_valid) {
@@ -218,7 +234,8 @@ void draw_window(ScreenImage& img, const Window* w) {
 const ScreenImage& screen_compose() {
     ScreenImage& img = g_image;
     for (auto& row : img.cells)
-        for (auto& c : row) c = ScreenCell{' ', 0x07};
+        for (auto& c : row)
+            c = ScreenCell{' ', 0x07};
     img.cursor_on = false;
     for (Window* w : stack()) {
         if (!w->shown) continue;
@@ -310,8 +327,10 @@ void window_set_border(Window* w, int on) {
     screen_touch();
 }
 void border_message_cp437(Window* w, int where, const char* text) {
-    if (where == BORDER_TITLE) w->title = text ? text : "";
-    else if (where == BORDER_PROMPT) w->prompt = text ? text : "";
+    if (where == BORDER_TITLE)
+        w->title = text ? text : "";
+    else if (where == BORDER_PROMPT)
+        w->prompt = text ? text : "";
     screen_touch();
 }
 void border_message(Window* w, int where, const char* text) {
@@ -340,8 +359,12 @@ void field_set_colours(Window* w, int field, int normal, int current) {
     f->colour_current = current;
     screen_touch();
 }
-void window_set_special(Window* w, SpecialKeyFn fn) { w->special = fn; }
-void window_set_cursor_visible(Window* w, int on) { w->cursor_visible = on != 0; }
+void window_set_special(Window* w, SpecialKeyFn fn) {
+    w->special = fn;
+}
+void window_set_cursor_visible(Window* w, int on) {
+    w->cursor_visible = on != 0;
+}
 
 void window_paint(Window* w, int) {
     if (!w) return;
@@ -382,5 +405,9 @@ Window* window_at(int row, int col) {
     return nullptr;
 }
 
-int window_inner_row(const Window* w) { return inner_row(w); }
-int window_inner_col(const Window* w) { return inner_col(w); }
+int window_inner_row(const Window* w) {
+    return inner_row(w);
+}
+int window_inner_col(const Window* w) {
+    return inner_col(w);
+}

@@ -31,25 +31,25 @@ enum : int { PAINT_ALL = 15 };
 
 // One live field of a form (or the cell being edited in a list).
 struct Field {
-    LayoutField def;     // where and what, from the layout
-    std::string text;    // the record text: def.length characters
-    int cursor = 0;      // index into text
-    int scroll = 0;      // first picture column shown when the picture is wider than the field
-    int colour_normal = -1;  // per-field colours; -1 takes the window's
+    LayoutField def;        // where and what, from the layout
+    std::string text;       // the record text: def.length characters
+    int cursor = 0;         // index into text
+    int scroll = 0;         // first picture column shown when the picture is wider than the field
+    int colour_normal = -1; // per-field colours; -1 takes the window's
     int colour_current = -1;
-    bool selected = false;   // radio fields
+    bool selected = false;       // radio fields
     bool last_key_enter = false; // the last key this field read was Enter
-    void* user = nullptr;    // for the program's field types
+    void* user = nullptr;        // for the program's field types
 };
 
 struct Window : Bound {
     int kind = WINDOW_FORM;
-    int row = 0, col = 0;       // frame position
-    int height = 0, width = 0;  // inside size
+    int row = 0, col = 0;      // frame position
+    int height = 0, width = 0; // inside size
     bool border = false;
     int border_colour = 0x07;
-    std::string title;          // CP437, in the top border
-    std::string prompt;         // CP437, in the bottom border
+    std::string title;  // CP437, in the top border
+    std::string prompt; // CP437, in the bottom border
     bool shadow = false;
     int shadow_attr = 0x08;
     int colour_field = 0x07, colour_window = 0x07, colour_current = 0x70;
@@ -60,23 +60,23 @@ struct Window : Bound {
     std::vector<Field> fields;  // forms and menus: one per layout field
     int current = -1;           // current field, -1 none
     SpecialKeyFn special = nullptr;
-    void* user = nullptr;       // the program's data for the special-key function
+    void* user = nullptr; // the program's data for the special-key function
     bool shown = false;
     bool painted = false;
     // Running state.
     bool running = false;
     bool exit_requested = false;
     int exit_code = 0;
-    bool abandoned = false;     // left with Esc: fields are not stored
-    Window* parent = nullptr;   // the form a bound list or menu belongs to
-    ListData* list = nullptr;   // list editors
-    MenuData* menu = nullptr;   // menus
+    bool abandoned = false;       // left with Esc: fields are not stored
+    Window* parent = nullptr;     // the form a bound list or menu belongs to
+    ListData* list = nullptr;     // list editors
+    MenuData* menu = nullptr;     // menus
     void* charge_block = nullptr; // what the window holds of the memory budget
 };
 
 // Forms.
 Window* form_open(Layout* layout); // takes ownership of the layout; null when out of memory
-void window_close(Window* window);  // takes it off the screen and frees it
+void window_close(Window* window); // takes it off the screen and frees it
 void window_set_position(Window* window, int row, int col);
 void window_set_height(Window* window, int height);
 void window_set_width(Window* window, int width);

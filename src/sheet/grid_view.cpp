@@ -41,9 +41,13 @@ const ScreenLine kRosterRow[] = {
 
 int grid_key_handler(Window* w, KeyCode key);
 
-bool spreadsheet() { return TheGridState().current_layout == LAYOUT_SPREADSHEET; }
+bool spreadsheet() {
+    return TheGridState().current_layout == LAYOUT_SPREADSHEET;
+}
 
-int score_column_of_field(int j) { return (TheGridState().first_score_column + j) % 24; }
+int score_column_of_field(int j) {
+    return (TheGridState().first_score_column + j) % 24;
+}
 
 void move_marker(Window* w, int new_row) {
     GridView& g = TheGridView();
@@ -56,7 +60,9 @@ void move_marker(Window* w, int new_row) {
     g.marked_row = new_row;
 }
 
-void on_row_change(Window* w, int, int new_row) { move_marker(w, new_row); }
+void on_row_change(Window* w, int, int new_row) {
+    move_marker(w, new_row);
+}
 
 int build_window() {
     GridView& g = TheGridView();
@@ -142,36 +148,104 @@ int command_key(Window* w, KeyCode key) {
     unsigned shift = key_shift_state();
     bool shifted = (shift & (SHIFT_LEFT | SHIFT_RIGHT | SHIFT_CTRL)) != 0;
     switch (key) {
-    case KEY_ESC: case KEY_F10: command(w, 99); return 1;
-    case KEY_ALT_F: key_push(0x2146); command(w, 99); return 1;
-    case KEY_ALT_L: key_push(0x264C); command(w, 99); return 1;
-    case KEY_ALT_O: key_push(0x184F); command(w, 99); return 1;
-    case KEY_ALT_T: key_push(0x1454); command(w, 99); return 1;
-    case KEY_ALT_P: key_push(0x1950); command(w, 99); return 1;
-    case KEY_ALT_E: key_push(0x1245); command(w, 99); return 1;
-    case KEY_ALT_S: command(w, 101); return 1;
-    case KEY_ALT_Q: command(w, 104); return 1;
-    case KEY_F1: command(w, 107); return 1;
-    case KEY_ALT_M: command(w, 201); return 1;
-    case KEY_ALT_C: command(w, 202); return 1;
-    case KEY_ALT_D: command(w, 204); return 1;
-    case KEY_GREY_PLUS: case KEY_ALT_EQUALS: command(w, 210); return 1;
-    case KEY_ALT_A: command(w, 302); return 1;
-    case KEY_ALT_R: command(w, 303); return 1;
-    case KEY_ALT_G: command(w, 305); return 1;
-    case KEY_ALT_X: case KEY_ALT_Z: command(w, 306); return 1;
-    case KEY_F3: if (spreadsheet()) command(w, 310); return 1;
-    case KEY_F4: if (!spreadsheet()) command(w, 310); return 1;
-    case KEY_F5: command(w, 313); return 1;
-    case KEY_F6: command(w, 314); return 1;
-    case KEY_CTRL_F6: command(w, 315); return 1;
-    case KEY_ALT_N: command(w, shifted ? 503 : 501); return 1;
-    case KEY_ALT_V: command(w, shifted ? 504 : 502); return 1;
-    case KEY_LESS: command(w, 702); return 1;
-    case KEY_GREATER: command(w, 703); return 1;
-    case KEY_CTRL_PGUP: command(w, 701); return 1;
-    case KEY_CTRL_PGDN: command(w, 704); return 1;
-    default: return 0;
+    case KEY_ESC:
+    case KEY_F10:
+        command(w, 99);
+        return 1;
+    case KEY_ALT_F:
+        key_push(0x2146);
+        command(w, 99);
+        return 1;
+    case KEY_ALT_L:
+        key_push(0x264C);
+        command(w, 99);
+        return 1;
+    case KEY_ALT_O:
+        key_push(0x184F);
+        command(w, 99);
+        return 1;
+    case KEY_ALT_T:
+        key_push(0x1454);
+        command(w, 99);
+        return 1;
+    case KEY_ALT_P:
+        key_push(0x1950);
+        command(w, 99);
+        return 1;
+    case KEY_ALT_E:
+        key_push(0x1245);
+        command(w, 99);
+        return 1;
+    case KEY_ALT_S:
+        command(w, 101);
+        return 1;
+    case KEY_ALT_Q:
+        command(w, 104);
+        return 1;
+    case KEY_F1:
+        command(w, 107);
+        return 1;
+    case KEY_ALT_M:
+        command(w, 201);
+        return 1;
+    case KEY_ALT_C:
+        command(w, 202);
+        return 1;
+    case KEY_ALT_D:
+        command(w, 204);
+        return 1;
+    case KEY_GREY_PLUS:
+    case KEY_ALT_EQUALS:
+        command(w, 210);
+        return 1;
+    case KEY_ALT_A:
+        command(w, 302);
+        return 1;
+    case KEY_ALT_R:
+        command(w, 303);
+        return 1;
+    case KEY_ALT_G:
+        command(w, 305);
+        return 1;
+    case KEY_ALT_X:
+    case KEY_ALT_Z:
+        command(w, 306);
+        return 1;
+    case KEY_F3:
+        if (spreadsheet()) command(w, 310);
+        return 1;
+    case KEY_F4:
+        if (!spreadsheet()) command(w, 310);
+        return 1;
+    case KEY_F5:
+        command(w, 313);
+        return 1;
+    case KEY_F6:
+        command(w, 314);
+        return 1;
+    case KEY_CTRL_F6:
+        command(w, 315);
+        return 1;
+    case KEY_ALT_N:
+        command(w, shifted ? 503 : 501);
+        return 1;
+    case KEY_ALT_V:
+        command(w, shifted ? 504 : 502);
+        return 1;
+    case KEY_LESS:
+        command(w, 702);
+        return 1;
+    case KEY_GREATER:
+        command(w, 703);
+        return 1;
+    case KEY_CTRL_PGUP:
+        command(w, 701);
+        return 1;
+    case KEY_CTRL_PGDN:
+        command(w, 704);
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -181,13 +255,30 @@ int grid_key_handler(Window* w, KeyCode key) {
     if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
     if (command_key(w, key)) return 1;
     switch (key) {
-    case KEY_UP: case KEY_CTRL_UP: move_rows(w, -1); return 1;
-    case KEY_DOWN: case KEY_CTRL_DOWN: move_rows(w, 1); return 1;
-    case KEY_PGUP: page_rows(w, -1); return 1;
-    case KEY_PGDN: page_rows(w, 1); return 1;
-    case KEY_TAB: case KEY_CTRL_RIGHT: form_move_dir(w, DIR_RIGHT); return 1;
-    case KEY_SHIFT_TAB: case KEY_CTRL_LEFT: form_move_dir(w, DIR_LEFT); return 1;
-    default: return 0;
+    case KEY_UP:
+    case KEY_CTRL_UP:
+        move_rows(w, -1);
+        return 1;
+    case KEY_DOWN:
+    case KEY_CTRL_DOWN:
+        move_rows(w, 1);
+        return 1;
+    case KEY_PGUP:
+        page_rows(w, -1);
+        return 1;
+    case KEY_PGDN:
+        page_rows(w, 1);
+        return 1;
+    case KEY_TAB:
+    case KEY_CTRL_RIGHT:
+        form_move_dir(w, DIR_RIGHT);
+        return 1;
+    case KEY_SHIFT_TAB:
+    case KEY_CTRL_LEFT:
+        form_move_dir(w, DIR_LEFT);
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -200,7 +291,8 @@ GridView& TheGridView() {
 
 void FormatGridHeader(char* out, int size) {
     int c[6];
-    for (int j = 0; j < 6; ++j) c[j] = score_column_of_field(j) + 1;
+    for (int j = 0; j < 6; ++j)
+        c[j] = score_column_of_field(j) + 1;
     std::snprintf(out, static_cast<std::size_t>(size),
                   "       Ave  Gr *Name/ID          Sn    %2d     %2d     %2d     %2d     %2d     "
                   "%2d   ",
@@ -250,7 +342,8 @@ int FillGrid() {
             list_set_cell(w, i, GF_SEC, r.section);
             list_set_cell(w, i, GF_NOTE_FLAG, r.note_slot ? "*" : " ");
             list_set_cell(w, i, GF_NAME, who);
-            for (int j = 0; j < 6; ++j) list_set_cell(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)]);
+            for (int j = 0; j < 6; ++j)
+                list_set_cell(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)]);
         } else {
             list_set_cell(w, i, RF_NAME, who);
             list_set_cell(w, i, RF_SEC, r.section);
@@ -290,7 +383,8 @@ int StoreGrid() {
             copy_back(w, i, GF_SEC, r.section, sizeof r.section);
             copy_back(w, i, GF_NAME, who, sizeof r.name);
             for (int j = 0; j < 6; ++j)
-                copy_back(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)], sizeof r.scores[0]);
+                copy_back(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)],
+                          sizeof r.scores[0]);
         } else {
             copy_back(w, i, RF_NAME, who, sizeof r.name);
             copy_back(w, i, RF_SEC, r.section, sizeof r.section);
@@ -324,9 +418,12 @@ int ScrollScoreColumns(int delta) {
     int row = list_current_row(w);
     bool in_score = field >= GF_TEST_1 && field <= GF_TEST_6;
     if (in_score) {
-        if (delta == 6 || delta == -6) list_goto(w, row, GF_TEST_1);
-        else if (delta == 1 && field > GF_TEST_1) list_goto(w, row, field - 1);
-        else if (delta == -1 && field < GF_TEST_6) list_goto(w, row, field + 1);
+        if (delta == 6 || delta == -6)
+            list_goto(w, row, GF_TEST_1);
+        else if (delta == 1 && field > GF_TEST_1)
+            list_goto(w, row, field - 1);
+        else if (delta == -1 && field < GF_TEST_6)
+            list_goto(w, row, field + 1);
     }
     window_paint(w);
     return 0;

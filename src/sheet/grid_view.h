@@ -16,8 +16,15 @@ GridView& TheGridView();
 
 // Field positions in a spreadsheet-layout row.
 enum : int {
-    GF_LINE_NUM = 0, GF_AVER = 1, GF_GRADE = 2, GF_ROW_ARROW = 3, GF_NOTE_FLAG = 4,
-    GF_NAME = 5, GF_SEC = 6, GF_TEST_1 = 7, GF_TEST_6 = 12,
+    GF_LINE_NUM = 0,
+    GF_AVER = 1,
+    GF_GRADE = 2,
+    GF_ROW_ARROW = 3,
+    GF_NOTE_FLAG = 4,
+    GF_NAME = 5,
+    GF_SEC = 6,
+    GF_TEST_1 = 7,
+    GF_TEST_6 = 12,
 };
 // Field positions in a roster-layout row.
 enum : int { RF_NAME = 0, RF_SEC = 1 };

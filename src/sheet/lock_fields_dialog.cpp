@@ -58,10 +58,14 @@ int LockFieldsDialog() {
     int result = 0;
     if (code == F_OK + 1) {
         result = 1;
-        if (field_is_selected(w, F_UNLOCK)) RunLockCommand(313);
-        else if (field_is_selected(w, F_LOCK_SCORES)) RunLockCommand(315);
-        else if (field_is_selected(w, F_LOCK_ALL)) RunLockCommand(314);
-        else ShowMessage("Internal Error.");
+        if (field_is_selected(w, F_UNLOCK))
+            RunLockCommand(313);
+        else if (field_is_selected(w, F_LOCK_SCORES))
+            RunLockCommand(315);
+        else if (field_is_selected(w, F_LOCK_ALL))
+            RunLockCommand(314);
+        else
+            ShowMessage("Internal Error.");
     }
     window_close(w);
     SetAccessLevel(GetAccessLevel());

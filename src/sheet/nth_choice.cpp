@@ -28,6 +28,7 @@ int NthChoice(const char* list, int n, char* out) {
 int ChoiceCount(const char* list) {
     char buf[81];
     int n = 0;
-    while (NthChoice(list, n, buf)) ++n;
+    while (NthChoice(list, n, buf))
+        ++n;
     return n;
 }

@@ -31,7 +31,9 @@ bool printable(KeyCode k) {
 
 // Keys the toolkit's standard handling takes before a cell: moves between
 // fields and pages, help, mouse.
-bool standard_first(KeyCode k) { return key_is_navigation(k) || k == KEY_F1; }
+bool standard_first(KeyCode k) {
+    return key_is_navigation(k) || k == KEY_F1;
+}
 
 // The calculator keys shared by score and calculator cells. 1 when handled.
 int calculator_key(Window*, Field* f, KeyCode k) {
@@ -155,7 +157,8 @@ int grade_exit(Window* w, Field* f) {
 void calc_load(Window*, Field* f) {
     std::string t = f->text;
     if (f->def.variable) t = static_cast<const char*>(f->def.variable);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
     int len = f->def.length;
     if (static_cast<int>(t.size()) > len) t.resize(len);
     f->text = std::string(len - t.size(), ' ') + t;
@@ -208,7 +211,8 @@ void choice_popup(Window* w, Field* f) {
     for (int i = 0; i < n; ++i) {
         NthChoice(list, i, item);
         int hot = 0;
-        while (item[hot] == ' ') ++hot;
+        while (item[hot] == ' ')
+            ++hot;
         // The choice text is data: its markup characters must be quoted.
         std::string quoted;
         for (const char* p = item; *p; ++p) {
@@ -220,9 +224,11 @@ void choice_popup(Window* w, Field* f) {
         layout_add_cp437(l, "@p[%d,0] @fh%d[%s] ", i, nullptr, &ftype_menu_item, hot,
                          quoted.c_str());
         std::string ft = f->text;
-        while (!ft.empty() && ft.back() == ' ') ft.pop_back();
+        while (!ft.empty() && ft.back() == ' ')
+            ft.pop_back();
         std::string it = item;
-        while (!it.empty() && it.back() == ' ') it.pop_back();
+        while (!it.empty() && it.back() == ' ')
+            it.pop_back();
         if (ft == it) current = i;
     }
     layout_finish(l);
@@ -264,13 +270,18 @@ int choice_key(Window* w, Field* f, KeyCode* key) {
 
 } // namespace
 
-const FieldType score_cell = {"score cell", 7, score_enter, score_exit, score_key, nullptr, nullptr};
+const FieldType score_cell = {"score cell", 7,       score_enter, score_exit,
+                              score_key,    nullptr, nullptr};
 const FieldType text_cell = {"text cell", 26, text_enter, text_exit, text_key, nullptr, nullptr};
 const FieldType grade_cell = {"grade cell", 3, grade_enter, grade_exit, text_key, nullptr, nullptr};
-const FieldType calculator_cell = {"calculator cell", 7, calc_enter, nullptr, calc_key, calc_load,
-                                   calc_store};
-const FieldType choice_field = {"choice field", 0, choice_enter, nullptr, choice_key, choice_load,
-                                choice_store};
+const FieldType calculator_cell = {"calculator cell", 7,         calc_enter, nullptr,
+                                   calc_key,          calc_load, calc_store};
+const FieldType choice_field = {"choice field", 0,           choice_enter, nullptr,
+                                choice_key,     choice_load, choice_store};
 
-void NoteSheetKey(KeyCode key) { g_last_key_enter = key == KEY_ENTER; }
-const char* LastGradeText() { return g_last_grade; }
+void NoteSheetKey(KeyCode key) {
+    g_last_key_enter = key == KEY_ENTER;
+}
+const char* LastGradeText() {
+    return g_last_grade;
+}

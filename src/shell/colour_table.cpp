@@ -18,5 +18,6 @@ int ColourTable[CR_COUNT] = {};
 
 void ApplyColourScheme(int scheme) {
     int col = scheme == SCHEME_L ? 1 : scheme == SCHEME_B ? 2 : 0;
-    for (int i = 0; i < CR_COUNT; ++i) ColourTable[i] = kSchemes[i][col];
+    for (int i = 0; i < CR_COUNT; ++i)
+        ColourTable[i] = kSchemes[i][col];
 }

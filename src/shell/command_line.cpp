@@ -49,6 +49,7 @@ const char* UsageText() {
            "\n"
            "Environment:\n"
            "  TALLYSLATE_MEMORY_KB   the memory budget in KB (default 640)\n"
-           "  TALLYSLATE_LPT1        printer LPT1: a device path or \"|command\" (default \"|lp\")\n"
+           "  TALLYSLATE_LPT1        printer LPT1: a device path or \"|command\" (default "
+           "\"|lp\")\n"
            "  TALLYSLATE_LPT2        printer LPT2 (default /dev/lp1)\n";
 }

@@ -20,7 +20,8 @@ const ScreenLine kWarning[] = {
 
 int BuildMemoryWarning() {
     if (g_warning) return 1;
-    g_warning = form_from_lines(kWarning, count_of(kWarning), DialogLook(6, 25, 6, 30, " WARNING "));
+    g_warning =
+        form_from_lines(kWarning, count_of(kWarning), DialogLook(6, 25, 6, 30, " WARNING "));
     return g_warning ? 1 : -1;
 }
 

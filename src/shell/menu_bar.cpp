@@ -16,8 +16,8 @@ namespace {
 // pull-down / submenu it opens, by index into the menus below).
 struct MenuLine {
     const char* tmpl;
-    int code;        // command code of an item
-    int opens = -1;  // the menu an item opens
+    int code;       // command code of an item
+    int opens = -1; // the menu an item opens
 };
 
 struct MenuSpec {
@@ -31,7 +31,10 @@ enum { M_FILE, M_LAYOUT, M_ROSTER, M_STATS, M_PRINT, M_EDIT, M_ENTER_SCORES, M_D
 const int kStatsRow = 2, kStatsCol = 27;
 
 const MenuSpec kMenus[M_COUNT] = {
-    {2, 0, 8, 25,
+    {2,
+     0,
+     8,
+     25,
      {{"@p[0,1]@fh2b[  Save file    (alt-s) ]", 101},
       {"@p[1,1]@fh2b[  Load file            ]", 102},
       {"@p[2,1]@fh2b[  New file             ]", 103},
@@ -40,14 +43,20 @@ const MenuSpec kMenus[M_COUNT] = {
       {"@p[5,1]@fh3b[  Exit                 ]", 105},
       {"@p[6,1]@[23,─]", 0},
       {"@p[7,1]@fh2b[  Key reference  (F1)  ]", 107}}},
-    {2, 9, 6, 27,
+    {2,
+     9,
+     6,
+     27,
      {{"@p[0,1]@fh2b[  Change layout  (F3,F4) ]", 310},
       {"@p[1,1]@fh10b[  Save as Default layout ]", 311},
       {"@p[2,1]@[25,─]", 0},
       {"@p[3,1]@fh2b[  Student data      (F2) ]", 800},
       {"@p[4,1]@[25,─]", 0},
       {"@p[5,1]@fh2b[  Lock fields    (F5,F6) ]", 312}}},
-    {2, 18, 9, 29,
+    {2,
+     18,
+     9,
+     29,
      {{"@p[0,1]@fh6b[  Add New students         ]", 307},
       {"@p[1,1]@fh2b[  Insert one student       ]", 308},
       {"@p[2,1]@fh2b[  Delete student           ]", 309},
@@ -57,7 +66,10 @@ const MenuSpec kMenus[M_COUNT] = {
       {"@p[6,1]@fh2b[  Sort by score            ]", 304},
       {"@p[7,1]@fh2b[  Group by section (alt-g) ]", 305},
       {"@p[8,1]@fh3b[  Exchange name    (alt-x) ]", 306}}},
-    {kStatsRow, kStatsCol, 11, 29,
+    {kStatsRow,
+     kStatsCol,
+     11,
+     29,
      {{"@p[0,1]@fh2b[  Enter scores             ]", 0, M_ENTER_SCORES},
       {"@p[1,1]@[27,─]", 0},
       {"@p[2,1]@fh12b[  Averaging Method (alt-m) ]", 201},
@@ -69,7 +81,10 @@ const MenuSpec kMenus[M_COUNT] = {
       {"@p[8,1]@fh2b[  Z scores                 ]", 205},
       {"@p[9,1]@[27,─]", 0},
       {"@p[10,1]@fh3b[  Drop scores              ]", 0, M_DROP}}},
-    {2, 36, 8, 22,
+    {2,
+     36,
+     8,
+     22,
      {{"@p[0,1]@fh8b[  Print Tallyslate  ]", 401},
       {"@p[1,1]@fh8b[  Print Student     ]", 405},
       {"@p[2,1]@fh8b[  Print Roster grid ]", 402},
@@ -78,15 +93,24 @@ const MenuSpec kMenus[M_COUNT] = {
       {"@p[5,1]@fh2b[  Custom print      ]", 403},
       {"@p[6,1]@[20,─]", 0},
       {"@p[7,1]@fh10b[  Printer Options   ]", 410}}},
-    {2, 45, 5, 30,
+    {2,
+     45,
+     5,
+     30,
      {{"@p[0,1]@fh10b[  Student Note      (alt-n) ]", 501},
       {"@p[1, 1]@fh2b[  Class note  (shift-alt-n) ]", 503},
       {"@p[2,1]@[28,─]", 0},
       {"@p[3,1]@fh2b[  View student      (alt-v) ]", 502},
       {"@p[4,1]@fh5b[  View class  (shift-alt-v) ]", 504}}},
-    {kStatsRow + 1 - 1, kStatsCol + 1 + 26, 2, 13,
+    {kStatsRow + 1 - 1,
+     kStatsCol + 1 + 26,
+     2,
+     13,
      {{"@p[0,1]@fh1b[ Numerical ]", 601}, {"@p[1,1]@fh1b[ Letter    ]", 602}}},
-    {kStatsRow + 1 + 7, kStatsCol + 1 + 26, 4, 21,
+    {kStatsRow + 1 + 7,
+     kStatsCol + 1 + 26,
+     4,
+     21,
      {{"@p[0,1]@fh2b[  Drop low scores    ]", 206},
       {"@p[1,1]@fh7b[  Drop next lowest   ]", 207},
       {"@p[2,1]@fh7b[  Drop high and low  ]", 208},
@@ -100,7 +124,7 @@ struct BarItem {
 };
 
 const BarItem kBar[] = {
-    {"@p[0,0]@fh2b[  File  ]", M_FILE, 0},   {"@p[0,9]@fh1b[ Layout ]", M_LAYOUT, 0},
+    {"@p[0,0]@fh2b[  File  ]", M_FILE, 0},    {"@p[0,9]@fh1b[ Layout ]", M_LAYOUT, 0},
     {"@p[0,18]@fh2b[ Roster ]", M_ROSTER, 0}, {"@p[0,27]@fh2b[ Stats  ]", M_STATS, 0},
     {"@p[0,36]@fh1b[ Print  ]", M_PRINT, 0},  {"@p[0,45]@fh2b[  Edit  ]", M_EDIT, 0},
     {"@p[0,56]@fb[  <<  ]", -1, 701},         {"@p[0,62]@fb[   <  ]", -1, 702},
@@ -118,7 +142,9 @@ MenuBarState& state() {
     return s;
 }
 
-void store_command(int code) { PendingCommand = static_cast<short>(code); }
+void store_command(int code) {
+    PendingCommand = static_cast<short>(code);
+}
 
 ActionObject* new_action(int code) {
     ActionObject* a = action_object_open(store_command, code);
@@ -230,7 +256,8 @@ void DestroyMenuBar() {
         window_close(m);
         m = nullptr;
     }
-    for (ActionObject* a : s.actions) action_object_close(a);
+    for (ActionObject* a : s.actions)
+        action_object_close(a);
     s.actions.clear();
 }
 

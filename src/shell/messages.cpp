@@ -78,4 +78,6 @@ int AskYesNo(const char* text) {
     return code == 2 ? 1 : 0;
 }
 
-void SoundBeep(int tone, int duration) { beep_sound(tone, duration); }
+void SoundBeep(int tone, int duration) {
+    beep_sound(tone, duration);
+}

@@ -32,7 +32,8 @@ int build_background() {
     Layout* l = layout_new();
     if (!l) return -1;
     layout_add(l, "@p[0,0]┌@[78,┬]┐");
-    for (int r = 1; r <= 23; ++r) layout_add(l, "@p[%d,0]├@[78,┼]┤", r);
+    for (int r = 1; r <= 23; ++r)
+        layout_add(l, "@p[%d,0]├@[78,┼]┤", r);
     layout_add(l, "@p[24,0]└@[78,┴]┘");
     layout_finish(l);
     g_background = form_open(l);

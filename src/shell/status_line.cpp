@@ -40,7 +40,9 @@ void paint() {
     window_paint(s.window);
 }
 
-void update_clock() { TimeText(TheStatusLine().clock); }
+void update_clock() {
+    TimeText(TheStatusLine().clock);
+}
 
 } // namespace
 
@@ -93,8 +95,10 @@ int StatusMessage(const char* text, int type) {
     bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW;
     char msg[sizeof s.message]; // cut to 72 characters
     const char* t = text ? text : "";
-    if (std::strlen(t) < 60) std::snprintf(msg, sizeof msg, "          %s", t);
-    else std::snprintf(msg, sizeof msg, "%s", t);
+    if (std::strlen(t) < 60)
+        std::snprintf(msg, sizeof msg, "          %s", t);
+    else
+        std::snprintf(msg, sizeof msg, "%s", t);
     // The previous message stays up until its deadline; keys typed meanwhile are lost.
     while (MonotonicMs() < s.deadline_ms) {
         key_wait(20);
@@ -127,8 +131,10 @@ void RefreshStatusLine(int first_form) {
 
 void SetStatusFlag(int which, char flag) {
     StatusLineState& s = TheStatusLine();
-    if (which == 1) s.flag1 = flag;
-    else if (which == 2) s.flag2 = flag;
+    if (which == 1)
+        s.flag1 = flag;
+    else if (which == 2)
+        s.flag2 = flag;
     if (s.window) {
         char f[2] = {flag, 0};
         field_set_text(s.window, which == 1 ? F_FLAG1 : F_FLAG2, f);

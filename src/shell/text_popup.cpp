@@ -35,17 +35,39 @@ int popup_keys(Window* w, KeyCode key) {
     PopupState& p = *static_cast<PopupState*>(w->user);
     int last = std::max(0, static_cast<int>(p.lines.size()) - p.rows);
     switch (key) {
-    case KEY_UP: p.top = std::max(0, p.top - 1); break;
-    case KEY_DOWN: p.top = std::min(last, p.top + 1); break;
-    case KEY_PGUP: p.top = std::max(0, p.top - p.rows); break;
-    case KEY_PGDN: p.top = std::min(last, p.top + p.rows); break;
-    case KEY_HOME: p.top = 0; break;
-    case KEY_END: p.top = last; break;
-    case KEY_LEFT: p.left = std::max(0, p.left - 5); break;
-    case KEY_RIGHT: p.left = std::min(std::max(0, p.widest - 1), p.left + 5); break;
-    case KEY_CTRL_LEFT: p.left = 0; break;
-    case KEY_CTRL_RIGHT: p.left = std::max(0, p.widest - p.cols); break;
-    case KEY_ESC: form_abandon(w); return 1;
+    case KEY_UP:
+        p.top = std::max(0, p.top - 1);
+        break;
+    case KEY_DOWN:
+        p.top = std::min(last, p.top + 1);
+        break;
+    case KEY_PGUP:
+        p.top = std::max(0, p.top - p.rows);
+        break;
+    case KEY_PGDN:
+        p.top = std::min(last, p.top + p.rows);
+        break;
+    case KEY_HOME:
+        p.top = 0;
+        break;
+    case KEY_END:
+        p.top = last;
+        break;
+    case KEY_LEFT:
+        p.left = std::max(0, p.left - 5);
+        break;
+    case KEY_RIGHT:
+        p.left = std::min(std::max(0, p.widest - 1), p.left + 5);
+        break;
+    case KEY_CTRL_LEFT:
+        p.left = 0;
+        break;
+    case KEY_CTRL_RIGHT:
+        p.left = std::max(0, p.widest - p.cols);
+        break;
+    case KEY_ESC:
+        form_abandon(w);
+        return 1;
     case KEY_MOUSE_LEFT:
     case KEY_MOUSE_RIGHT: {
         int r, c;
@@ -53,7 +75,8 @@ int popup_keys(Window* w, KeyCode key) {
         if (!window_contains(w, r, c)) form_abandon(w);
         return 1;
     }
-    default: return 1; // everything else is ignored
+    default:
+        return 1; // everything else is ignored
     }
     show_lines(w, p);
     return 1;
@@ -75,7 +98,8 @@ void ShowTextPopup(const char* text, int rows, int columns, const char* title) {
         }
     }
     if (!cur.empty()) p.lines.push_back(cur);
-    for (const auto& l : p.lines) p.widest = std::max(p.widest, static_cast<int>(l.size()));
+    for (const auto& l : p.lines)
+        p.widest = std::max(p.widest, static_cast<int>(l.size()));
     Layout* l = layout_new();
     if (!l) {
         ShowMemoryWarning();
@@ -125,7 +149,8 @@ void ShowKeyReference() {
         ShowMemoryWarning();
         return;
     }
-    for (const char* piece : kKeyReference) layout_add(l, piece);
+    for (const char* piece : kKeyReference)
+        layout_add(l, piece);
     layout_finish(l);
     Window* w = form_open(l);
     if (!w) {

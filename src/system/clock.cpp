@@ -8,4 +8,6 @@ long long MonotonicMs() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-long long CalendarSeconds() { return static_cast<long long>(std::time(nullptr)); }
+long long CalendarSeconds() {
+    return static_cast<long long>(std::time(nullptr));
+}

@@ -60,9 +60,13 @@ std::size_t memory_free_bytes() {
     return b.used >= b.total ? 0 : b.total - b.used;
 }
 
-std::size_t memory_budget_bytes() { return budget().total; }
+std::size_t memory_budget_bytes() {
+    return budget().total;
+}
 
-void memory_set_budget(std::size_t bytes) { budget().total = bytes; }
+void memory_set_budget(std::size_t bytes) {
+    budget().total = bytes;
+}
 
 void memory_budget_from_environment() {
     const char* kb = std::getenv("TALLYSLATE_MEMORY_KB");

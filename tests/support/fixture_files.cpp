@@ -29,6 +29,10 @@ void write_file_bytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+bool file_exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
-std::string fixture_path(const std::string& name) { return std::string(TALLY_FIXTURES) + "/" + name; }
+std::string fixture_path(const std::string& name) {
+    return std::string(TALLY_FIXTURES) + "/" + name;
+}

@@ -30,7 +30,9 @@ int AskYesNo(const char* text) {
     return recorded_messages().yes_no_answer;
 }
 
-void ShowMemoryWarning() { recorded_messages().log.push_back("memory"); }
+void ShowMemoryWarning() {
+    recorded_messages().log.push_back("memory");
+}
 
 int StatusMessage(const char* text, int type) {
     recorded_messages().log.push_back("status" + std::to_string(type) + ":" + (text ? text : ""));
@@ -50,4 +52,6 @@ void SetStatusFileName(const char* name) {
     r.log.push_back("file:" + r.file_name);
 }
 
-void SoundBeep(int tone, int) { recorded_messages().log.push_back("beep:" + std::to_string(tone)); }
+void SoundBeep(int tone, int) {
+    recorded_messages().log.push_back("beep:" + std::to_string(tone));
+}
