@@ -3,6 +3,7 @@
 #include "screen/cp437.h"
 #include "screen/key_decoder.h"
 #include "screen/screen_image.h"
+#include "screen/terminal_output.h"
 
 #include <clocale>
 #include <csignal>
@@ -27,51 +28,9 @@ bool g_open = false;
 bool g_mono = false;
 int g_colours = 8;
 unsigned long g_drawn_generation = 0;
-ScreenImage g_shown; // what the terminal shows
-bool g_shown_valid = false;
+TerminalState g_terminal; // what the terminal shows
 bool g_too_small = false;
 volatile std::sig_atomic_t g_resized = 0;
-
-const short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// PC attribute to an ncurses pair and attributes.
-void attr_to_curses(unsigned char attr, attr_t* a, short* pair) {
-    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    *a = A_NORMAL;
-    if (g_mono) {
-        // Two colours: light on dark unless the background is light.
-        bool inverse = bg >= 7 || (bg != 0 && (fg == 0));
-        if (inverse) *a |= A_REVERSE;
-        if (fg & 8) *a |= A_BOLD;
-        *pair = 0;
-        return;
-    }
-    if (g_colours >= 16) {
-        int cfg = kPcToCurses[fg & 7] + ((fg & 8) ? 8 : 0);
-        *pair = static_cast<short>(1 + cfg + 16 * bg);
-    } else {
-        *pair = static_cast<short>(1 + (fg & 7) + 8 * bg);
-        if (fg & 8) *a |= A_BOLD;
-    }
-}
-
-void init_pairs() {
-    if (g_mono) return;
-    if (g_colours >= 16 && COLOR_PAIRS > 16 * 8) {
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg) {
-                int cfg = kPcToCurses[fg & 7] + ((fg & 8) ? 8 : 0);
-                init_pair(static_cast<short>(1 + cfg + 16 * bg), static_cast<short>(cfg),
-                          kPcToCurses[bg]);
-            }
-    } else {
-        g_colours = 8;
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg)
-                init_pair(static_cast<short>(1 + fg + 8 * bg), kPcToCurses[fg], kPcToCurses[bg]);
-    }
-}
 
 void on_winch(int) {
     g_resized = 1;
@@ -132,39 +91,11 @@ void add_terminfo_keys() {
     }
 }
 
-// The attributes and pair each cell was last given to ncurses.
-struct CellLook {
-    attr_t a = A_NORMAL;
-    short pair = 0;
-};
-CellLook g_look[kScreenRows][kScreenCols];
-
-// The colour a blank shows: its background. -1 for a reversed cell, whose
-// foreground is what shows.
-int blank_background(const CellLook& look) {
-    if (look.a & A_REVERSE) return -1;
-    if (look.pair <= 0) return 255; // the terminal's own background
-    return g_colours >= 16 ? (look.pair - 1) / 16 : (look.pair - 1) / 8;
-}
-
-void put_screen_cell(int r, int c, const ScreenCell& cell) {
-    CellLook look;
-    attr_to_curses(cell.attr, &look.a, &look.pair);
-    // A blank shows nothing of its foreground colour or brightness: when it
-    // looks the same as its left neighbour's background it takes that
-    // neighbour's colours, so that a row of fields and the gaps between them
-    // is drawn without a colour change at every field.
-    if ((cell.ch == ' ' || cell.ch == 0) && c > 0) {
-        const CellLook& left = g_look[r][c - 1];
-        int bg = blank_background(look);
-        if (bg >= 0 && bg == blank_background(left)) look = left;
-    }
-    g_look[r][c] = look;
-    wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
-    if (wc[0] == 0) wc[0] = L' ';
-    cchar_t cc;
-    setcchar(&cc, wc, look.a, look.pair, nullptr);
-    mvadd_wch(r, c, &cc);
+// Writes bytes to the terminal.
+void emit(const std::string& bytes) {
+    if (bytes.empty()) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), g_out);
+    std::fflush(g_out);
 }
 
 bool check_size() {
@@ -197,14 +128,17 @@ int display_open(int mono) {
     g_mono = mono != 0;
     if (has_colors()) {
         start_color();
-        // Every cell has a pair of its own; pair 0 as the terminal's default
-        // lets each update end with a plain reset instead of setting colours.
-        if (!g_mono) use_default_colors();
         g_colours = COLORS;
     } else {
         g_mono = true;
     }
-    init_pairs();
+    // ncurses sets the terminal up (raw keyboard, the alternate screen,
+    // cleared); from here on the screen is drawn by our own updates, which
+    // send only what changed and keep the pen between updates.
+    refresh();
+    std::fflush(g_out);
+    terminal_invalidate(g_terminal);
+    g_terminal.colours = g_mono ? COLOURS_MONO : g_colours >= 16 ? COLOURS_16 : COLOURS_8;
     // Alt sends Esc + key, mouse reports in SGR form with drags.
     std::fputs("\033[?1036h\033[?1000h\033[?1002h\033[?1006h", g_out);
     std::fflush(g_out);
@@ -212,14 +146,13 @@ int display_open(int mono) {
     const char* term = std::getenv("TERM");
     if (term && std::strncmp(term, "linux", 5) == 0) key_decoder_linux_console();
     g_open = true;
-    g_shown_valid = false;
     display_update();
     return 1;
 }
 
 void display_close() {
     if (!g_open) return;
-    std::fputs("\033[?1006l\033[?1002l\033[?1000l\033[?1036l", g_out);
+    std::fputs("\033[0m\033[?25h\033[?1006l\033[?1002l\033[?1000l\033[?1036l", g_out);
     std::fflush(g_out);
     endwin();
     std::fflush(g_out);
@@ -243,13 +176,12 @@ int screen_cols() {
 
 void beep_sound(int, int) {
     if (!g_open) return;
-    beep();
-    std::fflush(g_out);
+    emit("\a");
 }
 
 void display_redraw_all() {
-    g_shown_valid = false;
-    if (g_open) clearok(curscr, TRUE);
+    terminal_invalidate(g_terminal);
+    if (g_open) emit("\033[0m\033[H\033[2J");
     display_update();
 }
 
@@ -257,47 +189,28 @@ void display_update() {
     if (!g_open) return;
     if (g_resized) {
         g_resized = 0;
-        g_shown_valid = false;
-        clearok(curscr, TRUE);
+        terminal_invalidate(g_terminal);
+        emit("\033[0m\033[H\033[2J");
     }
     bool fits = check_size();
     if (!fits) {
         if (!g_too_small) {
             g_too_small = true;
-            erase();
-            mvaddstr(0, 0, "TALLYSLATE needs a terminal of 80 columns by 25 rows.");
-            refresh();
-            std::fflush(g_out);
+            terminal_invalidate(g_terminal);
+            emit("\033[0m\033[H\033[2J\033[?25lTALLYSLATE needs a terminal of 80 columns by 25 rows.");
         }
         return;
     }
     if (g_too_small) {
         g_too_small = false;
-        g_shown_valid = false;
-        erase();
+        terminal_invalidate(g_terminal);
+        emit("\033[0m\033[H\033[2J");
     }
-    if (g_shown_valid && g_drawn_generation == screen_generation()) return;
-    const ScreenImage& img = screen_compose();
-    for (int r = 0; r < kScreenRows; ++r)
-        for (int c = 0; c < kScreenCols; ++c) {
-            const ScreenCell& cell = img.cells[r][c];
-            if (g_shown_valid && g_shown.cells[r][c].ch == cell.ch &&
-                g_shown.cells[r][c].attr == cell.attr)
-                continue;
-            put_screen_cell(r, c, cell);
-            g_shown.cells[r][c] = cell;
-        }
-    if (img.cursor_on) {
-        curs_set(img.cursor_insert ? 2 : 1);
-        move(img.cursor_row, img.cursor_col);
-    } else {
-        curs_set(0);
-        move(kScreenRows - 1, kScreenCols - 1);
-    }
-    g_shown_valid = true;
+    if (g_terminal.shown_valid && g_drawn_generation == screen_generation()) return;
+    std::string out;
+    terminal_update(g_terminal, screen_compose(), out);
     g_drawn_generation = screen_generation();
-    refresh();
-    std::fflush(g_out);
+    emit(out);
 }
 
 int display_too_small() {
