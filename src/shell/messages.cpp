@@ -6,20 +6,12 @@
 #include "screen/text_justify.h"
 #include "shell/dialog_look.h"
 #include "shell/memory_warning.h"
+#include "shell/message_text.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-// Cut to width, blanks trimmed, centred in width.
-std::string centred(const char* text, int width) {
-    char buf[64] = {};
-    std::strncpy(buf, text ? text : "", static_cast<std::size_t>(width));
-    buf[width] = '\0';
-    justify_centre(buf, width);
-    return std::string(buf, static_cast<std::size_t>(width));
-}
 
 const ScreenLine kMessageBox[] = {
     {"@p[1,2]@fp[@[36,#]]", nullptr, &ftype_string},
@@ -52,7 +44,7 @@ int ShowMessage(const char* text) {
         ShowMemoryWarning();
         return -1;
     }
-    field_set_text(w, 0, centred(text, 36).c_str());
+    field_set_text(w, 0, CentredMessageText(text, 36).c_str());
     window_set_special(w, minimal_keys);
     window_paint(w);
     form_run(w);
@@ -67,7 +59,7 @@ int AskYesNo(const char* text) {
         ShowMemoryWarning();
         return -1;
     }
-    field_set_text(w, 0, centred(text, 28).c_str());
+    field_set_text(w, 0, CentredMessageText(text, 28).c_str());
     for (int f = 1; f <= 2; ++f)
         field_set_colours(w, f, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
     window_set_special(w, minimal_keys);

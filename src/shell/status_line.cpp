@@ -4,6 +4,7 @@
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "shell/colour_table.h"
+#include "shell/message_text.h"
 #include "shell/messages.h"
 #include "screen/screen_table.h"
 #include "system/clock.h"
@@ -93,19 +94,14 @@ int StatusMessage(const char* text, int type) {
     StatusLineState& s = TheStatusLine();
     if (!s.window) return 0;
     bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW;
-    char msg[sizeof s.message]; // cut to 72 characters
-    const char* t = text ? text : "";
-    if (std::strlen(t) < 60)
-        std::snprintf(msg, sizeof msg, "          %s", t);
-    else
-        std::snprintf(msg, sizeof msg, "%s", t);
+    const std::string msg = StatusMessageText(text);
     // The previous message stays up until its deadline; keys typed meanwhile are lost.
     while (MonotonicMs() < s.deadline_ms) {
         key_wait(20);
         key_flush();
     }
     set_message_colour(alert ? 1 : 0);
-    std::snprintf(s.message, sizeof s.message, "%s", msg);
+    std::snprintf(s.message, sizeof s.message, "%s", msg.c_str());
     update_clock();
     paint();
     display_update();
