@@ -20,7 +20,7 @@ struct MenuLine {
     int opens = -1; // the menu an item opens
 };
 
-struct MenuSpec {
+struct MenuDef {
     int row, col, height, width;
     std::vector<MenuLine> lines;
 };
@@ -30,7 +30,7 @@ enum { M_FILE, M_LAYOUT, M_ROSTER, M_STATS, M_PRINT, M_EDIT, M_ENTER_SCORES, M_D
 // Row 2 relative to the bar; submenus relative to the Stats pull-down's inside.
 const int kStatsRow = 2, kStatsCol = 27;
 
-const MenuSpec kMenus[M_COUNT] = {
+const MenuDef kMenus[M_COUNT] = {
     {2,
      0,
      8,
@@ -167,10 +167,10 @@ void active_colours(Window* bar) {
 Window* build_menu(int index) {
     MenuBarState& s = state();
     if (s.menus[index]) return s.menus[index];
-    const MenuSpec& spec = kMenus[index];
+    const MenuDef& def = kMenus[index];
     Layout* l = layout_new();
     if (!l) return nullptr;
-    for (const MenuLine& line : spec.lines) {
+    for (const MenuLine& line : def.lines) {
         int ok;
         if (line.opens >= 0) {
             Window* sub = build_menu(line.opens);
@@ -200,7 +200,7 @@ Window* build_menu(int index) {
         layout_free(l);
         return nullptr;
     }
-    window_apply_look(m, MenuLook(spec.row, spec.col, spec.height, spec.width));
+    window_apply_look(m, MenuLook(def.row, def.col, def.height, def.width));
     s.menus[index] = m;
     return m;
 }
