@@ -1,3 +1,4 @@
+#include "compute/list_dialog.h"
 #include "compute/averaging_dialog.h"
 
 #include "compute/averaging.h"
@@ -176,15 +177,9 @@ int AveragingMethodDialog() {
         {"@p[16,14]@f{doit_butt}[  Accept  ]", nullptr, &ftype_button},
         {"@p[16,34]@f[  Cancel  ]", nullptr, &ftype_button},
     };
-    Window* form = form_from_lines(form_lines, count_of(form_lines),
-                                   DialogLook(2, 8, 18, 59, "[ Averaging Method ]"));
-    if (!form) {
-        window_close(list);
-        ShowMemoryWarning();
-        return -1;
-    }
-    window_set_special(form, DialogKeys);
-    window_paint(form);
+    Window* form = OpenListDialog(form_lines, count_of(form_lines),
+                                  DialogLook(2, 8, 18, 59, "[ Averaging Method ]"), list);
+    if (!form) return -1;
     int code = form_run(form);
     int result = 0;
     if (code != 0 && code != MF_CANCEL + 1) {
@@ -224,15 +219,9 @@ int SelectScoreColumnsDialog(short selection[24]) {
         {"@p[13,4]@f[  Accept  ]", nullptr, &ftype_button},
         {"@p[13,24]@f[  Cancel  ]", nullptr, &ftype_button},
     };
-    Window* form = form_from_lines(form_lines, count_of(form_lines),
-                                   DialogLook(3, 17, 15, 38, "[ Select Score Columns ]"));
-    if (!form) {
-        window_close(list);
-        ShowMemoryWarning();
-        return -1;
-    }
-    window_set_special(form, DialogKeys);
-    window_paint(form);
+    Window* form = OpenListDialog(form_lines, count_of(form_lines),
+                                  DialogLook(3, 17, 15, 38, "[ Select Score Columns ]"), list);
+    if (!form) return -1;
     int code = form_run(form);
     int result = 0;
     if (code != 0 && code != SF_CANCEL + 1) {

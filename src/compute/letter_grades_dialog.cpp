@@ -1,3 +1,4 @@
+#include "compute/list_dialog.h"
 #include "compute/letter_grades_dialog.h"
 
 #include "compute/letter_grades.h"
@@ -70,15 +71,9 @@ int LetterGradesDialog() {
         {"@p[12,5]@f{doit_butt}[  Accept  ]", nullptr, &ftype_button},
         {"@p[14,5]@f[  Cancel  ]", nullptr, &ftype_button},
     };
-    Window* form = form_from_lines(form_lines, count_of(form_lines),
-                                   DialogLook(3, 25, 16, 20, "[ Letter Grades ]"));
-    if (!form) {
-        window_close(list);
-        ShowMemoryWarning();
-        return -1;
-    }
-    window_set_special(form, DialogKeys);
-    window_paint(form);
+    Window* form = OpenListDialog(form_lines, count_of(form_lines),
+                                  DialogLook(3, 25, 16, 20, "[ Letter Grades ]"), list);
+    if (!form) return -1;
     int code = form_run(form);
     if (code != 0 && code != LF_CANCEL + 1) {
         for (int i = 0; i < kGradeCount && i < list_row_count(list); ++i)

@@ -1,0 +1,16 @@
+#include "compute/list_dialog.h"
+
+#include "shell/messages.h"
+#include "sheet/dialog_keys.h"
+
+Window* OpenListDialog(const ScreenLine* lines, int count, const WindowLook& look, Window* list) {
+    Window* form = form_from_lines(lines, count, look);
+    if (!form) {
+        window_close(list);
+        ShowMemoryWarning();
+        return nullptr;
+    }
+    window_set_special(form, DialogKeys);
+    window_paint(form);
+    return form;
+}
