@@ -139,14 +139,21 @@ int display_open(int mono) {
     std::fflush(g_out);
     terminal_invalidate(g_terminal);
     g_terminal.colours = g_mono ? COLOURS_MONO : g_colours >= 16 ? COLOURS_16 : COLOURS_8;
-    // Alt sends Esc + key, mouse reports in SGR form with drags.
-    std::fputs("\033[?1036h\033[?1000h\033[?1002h\033[?1006h", g_out);
+    // Alt sends Esc + key.
+    std::fputs("\033[?1036h", g_out);
     std::fflush(g_out);
     add_terminfo_keys();
     const char* term = std::getenv("TERM");
     if (term && std::strncmp(term, "linux", 5) == 0) key_decoder_linux_console();
     g_open = true;
     display_update();
+    return 1;
+}
+
+int mouse_open() {
+    if (!g_open) return 0;
+    // Clicks and drags reported in the SGR form.
+    emit("\033[?1000h\033[?1002h\033[?1006h");
     return 1;
 }
 

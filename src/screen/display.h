@@ -5,6 +5,8 @@
 // two-colour mode. 1, or 0 when the terminal cannot be used.
 int display_open(int mono);
 void display_close();
+// Asks the terminal for mouse reports (clicks, drags). 1, or 0 with no display.
+int mouse_open();
 int display_is_open();
 // 1 when the terminal shows fewer than 8 colours (the program then takes the
 // black-and-white colour scheme).

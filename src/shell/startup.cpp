@@ -60,6 +60,7 @@ void start_display(int scheme) {
     // The scheme only chooses colours: the display is in colour whenever the
     // terminal can show colours.
     display_open(0);
+    mouse_open();
     // A terminal of fewer than 8 colours shows the black-and-white scheme.
     if (scheme != SCHEME_B && display_is_monochrome()) ApplyColourScheme(SCHEME_B);
     build_background();
