@@ -116,6 +116,15 @@ int display_open(int mono) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
     g_out = stdout;
+    // A terminal type without a description cannot be drawn on: found out
+    // first, without building a screen that ncurses would not give back.
+    const char* type = std::getenv("TERM");
+    int found = 0;
+    if (!type || !*type || setupterm(type, STDOUT_FILENO, &found) != OK || found != 1) {
+        if (cur_term) del_curterm(cur_term);
+        return 0;
+    }
+    del_curterm(cur_term);
     g_screen = newterm(nullptr, g_out, stdin);
     if (!g_screen) return 0;
     set_term(g_screen);

@@ -21,6 +21,7 @@
 #include "system/tagged_memory.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -54,17 +55,23 @@ int build_background() {
     return 1;
 }
 
-// Colour scheme and display; always succeeds.
-void start_display(int scheme) {
+// Colour scheme and display. 0 when the terminal cannot be used at all (its
+// type is unknown): the program then says so on the console and ends.
+int start_display(int scheme) {
     ApplyColourScheme(scheme);
     // The scheme only chooses colours: the display is in colour whenever the
     // terminal can show colours.
-    display_open(0);
+    if (!display_open(0)) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "TALLYSLATE cannot use this terminal (TERM=%s).\n", term ? term : "");
+        return 0;
+    }
     mouse_open();
     // A terminal of fewer than 8 colours shows the black-and-white scheme.
     if (scheme != SCHEME_B && display_is_monochrome()) ApplyColourScheme(SCHEME_B);
     build_background();
     BuildMemoryWarning();
+    return 1;
 }
 
 void shutdown() {
@@ -107,7 +114,7 @@ int RunProgram(int argc, const char* const* argv) {
     if (!CheckMemory()) return 0;
     std::snprintf(ProgramPath, sizeof ProgramPath, "%s", argc > 0 ? argv[0] : "");
     sys_get_cwd(StartupDirectory, sizeof StartupDirectory);
-    start_display(cl.scheme);
+    if (!start_display(cl.scheme)) return 0;
     InstallErrorHandlers();
     BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
