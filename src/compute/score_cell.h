@@ -88,6 +88,29 @@ inline int Scan(const char* text, double* value) {
 inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+// Reads digits with at most one point from p onward: the value of the
+// digits as a whole number (the first kept_digits of them), how many digits
+// there were and how many after the point. Returns the first character that
+// is neither; p is left on it.
+template <typename Int>
+inline unsigned char ScanDigits(const unsigned char*& p, Int& mantissa, int& digits, int& fraction,
+                                bool& dot, int kept_digits) {
+    for (;;) {
+        const unsigned char c = *p;
+        const unsigned digit = c - static_cast<unsigned>('0');
+        if (digit < 10) {
+            if (digits < kept_digits) mantissa = static_cast<Int>(mantissa * 10 + digit);
+            ++digits;
+            fraction += dot;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return c;
+        }
+        ++p;
+    }
+}
+
 // max_digits and max_fraction keep the division m / 10^k exact to the last bit
 // of Real: for a float, m < 10^9 and k <= 7 make the double quotient round to
 // the same float as the decimal text itself (a float midpoint is never within
@@ -109,20 +132,7 @@ inline int ReadReal(const char* text, Real* value, int max_digits, int max_fract
     int digits = 0;
     int fraction = 0;
     bool dot = false;
-    unsigned char c;
-    for (;;) {
-        c = *p;
-        if (c >= '0' && c <= '9') {
-            if (digits < 18) mantissa = mantissa * 10 + (c - '0');
-            ++digits;
-            fraction += dot;
-        } else if (c == '.' && !dot) {
-            dot = true;
-        } else {
-            break;
-        }
-        ++p;
-    }
+    const unsigned char c = ScanDigits(p, mantissa, digits, fraction, dot, 18);
     if (digits == 0) {
         if (!dot && (c == 'i' || c == 'I' || c == 'n' || c == 'N')) return Scan(text, value);
         return 0;
@@ -159,21 +169,7 @@ inline int ReadScoreCell(const char (&cell)[7], float* value) {
     int digits = 0;
     int fraction = 0;
     bool dot = false;
-    unsigned char c;
-    for (;;) {
-        c = *p;
-        const unsigned digit = c - static_cast<unsigned>('0');
-        if (digit < 10) {
-            mantissa = mantissa * 10 + digit;
-            ++digits;
-            fraction += dot;
-        } else if (c == '.' && !dot) {
-            dot = true;
-        } else {
-            break;
-        }
-        ++p;
-    }
+    const unsigned char c = score_cell_detail::ScanDigits(p, mantissa, digits, fraction, dot, 9);
     // Anything but blanks, digits and one point up to the terminator (a sign,
     // another white space, a mark, an exponent) is read by ReadScoreReal.
     if (c != '\0' || digits == 0 || digits > 7) return ReadScoreReal(cell, value);

@@ -191,8 +191,12 @@ int screen_cols() {
 }
 
 void beep_sound(int, int) {
-    if (!g_open) return;
-    emit("\a");
+    if (g_open) {
+        emit("\a");
+    } else {
+        std::fputs("\a", stdout); // the plain console rings the same bell
+        std::fflush(stdout);
+    }
 }
 
 void display_redraw_all() {

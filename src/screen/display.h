@@ -13,7 +13,8 @@ int display_is_open();
 int display_is_monochrome();
 int screen_rows();
 int screen_cols();
-// The terminal bell (tone and duration cannot be honoured).
+// The terminal bell (tone and duration cannot be honoured), also on the
+// plain console.
 void beep_sound(int tone, int duration);
 // Brings the terminal up to date with the windows on the screen.
 void display_update();

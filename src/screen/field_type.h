@@ -42,6 +42,23 @@ int field_edit_text(Window* window, Field* field, KeyCode key);
 bool field_is_editable(const Field* field);
 // Whether it is a button or menu item (no writeable positions, not protected).
 bool field_is_button(const Field* field);
+// The object a field is bound to when it is of that kind (BOUND_LIST,
+// BOUND_MENU, BOUND_ACTION), else null.
+struct Bound;
+Bound* field_bound(const Field* field, int kind);
+// Whether a field can become the current field (it is not protected).
+bool field_can_be_current(const Field* field);
+// The field's hot letter in capitals, -1 when it has none.
+int field_hot_letter(const Field* field);
+// The capital a typed key stands for against hot letters, -1 for none.
+int key_hot_letter(KeyCode key);
+// The next field after from, wrapping, that can be current and has that hot
+// letter; -1 when there is none.
+int find_hot_field(const Window* window, int from, int letter);
+// The code a chosen menu item or button ends its form with: its data pointer
+// 1 read as a number, else its field number + 1.
+int menu_item_code(const Field* field);
+
 // Keeps the cursor of a field inside its display width (after the program
 // changed the text or the cursor).
 void field_fix_scroll(Field* field);

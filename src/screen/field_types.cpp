@@ -167,6 +167,44 @@ bool key_is_navigation(KeyCode k) {
 }
 
 // A radio field's one position holds its mark, not typing.
+Bound* field_bound(const Field* f, int kind) {
+    if (!f->def.has_bound || !f->def.bound || f->def.bound->bound_kind != kind) return nullptr;
+    return f->def.bound;
+}
+
+bool field_can_be_current(const Field* f) {
+    return !f->def.protect;
+}
+
+int field_hot_letter(const Field* f) {
+    if (f->def.hot < 0 || f->def.hot >= static_cast<int>(f->def.picture.size())) return -1;
+    int c = static_cast<unsigned char>(f->def.picture[f->def.hot]);
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+
+int key_hot_letter(KeyCode key) {
+    unsigned ch = key_char(key);
+    if (key >= 0xF000 || ch < 32 || ch >= 127) return -1;
+    return (ch >= 'a' && ch <= 'z') ? static_cast<int>(ch - 32) : static_cast<int>(ch);
+}
+
+int find_hot_field(const Window* w, int from, int letter) {
+    if (letter < 0) return -1;
+    int n = static_cast<int>(w->fields.size());
+    for (int step = 1; step <= n; ++step) {
+        int i = ((from < 0 ? -1 : from) + step) % n;
+        if (field_can_be_current(&w->fields[i]) && field_hot_letter(&w->fields[i]) == letter)
+            return i;
+    }
+    return -1;
+}
+
+int menu_item_code(const Field* f) {
+    if (f->def.data.size() > 1 && f->def.data[1])
+        return std::atoi(static_cast<const char*>(f->def.data[1]));
+    return f->def.number + 1;
+}
+
 bool field_is_editable(const Field* f) {
     return !f->def.protect && f->def.length > 0 && f->def.type != &ftype_radio;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 bool is_bound_list(const Field& f) {
-    return f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST;
+    return field_bound(&f, BOUND_LIST) != nullptr;
 }
 
 Window* bound_list(Field& f) {
@@ -20,9 +20,7 @@ Window* bound_list(Field& f) {
 }
 
 bool can_be_current(const Field& f) {
-    if (f.def.protect) return false;
-    if (is_bound_list(f)) return true;
-    return true;
+    return field_can_be_current(&f);
 }
 
 // Leaves the current field: its exit function may keep it.
@@ -69,37 +67,22 @@ void store_all(Window* w) {
     }
 }
 
-int item_code(const Field& f) {
-    if (f.def.data.size() > 1 && f.def.data[1]) {
-        const char* s = static_cast<const char*>(f.def.data[1]);
-        return std::atoi(s);
-    }
-    return f.def.number + 1;
-}
-
 // A button or menu item was chosen.
 void choose(Window* w, int n) {
     Field& f = w->fields[n];
-    if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_ACTION) {
-        ActionObject* a = static_cast<ActionObject*>(f.def.bound);
+    if (Bound* b = field_bound(&f, BOUND_ACTION)) {
+        ActionObject* a = static_cast<ActionObject*>(b);
         if (a->fn) a->fn(a->code);
         form_exit(w, a->code);
         return;
     }
-    if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_MENU) {
-        int code = menu_run(static_cast<Window*>(f.def.bound));
+    if (Bound* b = field_bound(&f, BOUND_MENU)) {
+        int code = menu_run(static_cast<Window*>(b));
         if (code) form_exit(w, code);
         return;
     }
     if (!leave_current(w)) return;
-    form_exit(w, item_code(f));
-}
-
-int hot_char(const Field& f) {
-    if (f.def.hot < 0 || f.def.hot >= static_cast<int>(f.def.picture.size())) return -1;
-    unsigned char c = static_cast<unsigned char>(f.def.picture[f.def.hot]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    return c;
+    form_exit(w, menu_item_code(&f));
 }
 
 // The field under a mouse click, or -1.
@@ -192,20 +175,9 @@ void standard_key(Window* w, KeyCode k) {
         break;
     }
     // A letter moves to the next field with that hot letter.
-    unsigned ch = key_char(k);
-    if (ch >= 32 && ch < 127 && k < 0xF000) {
-        int up = (ch >= 'a' && ch <= 'z') ? static_cast<int>(ch - 32) : static_cast<int>(ch);
-        int n = static_cast<int>(w->fields.size());
-        for (int step = 1; step <= n; ++step) {
-            int i = ((w->current < 0 ? -1 : w->current) + step) % n;
-            if (can_be_current(w->fields[i]) && hot_char(w->fields[i]) == up) {
-                if (i == w->current || form_goto_field(w, i)) {
-                    if (w->kind == WINDOW_MENU) choose(w, i);
-                }
-                return;
-            }
-        }
-    }
+    int i = find_hot_field(w, w->current, key_hot_letter(k));
+    if (i >= 0 && (i == w->current || form_goto_field(w, i)) && w->kind == WINDOW_MENU)
+        choose(w, i);
 }
 
 } // namespace

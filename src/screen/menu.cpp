@@ -12,7 +12,7 @@ namespace {
 enum MenuResult { MENU_CHOSEN, MENU_ESC, MENU_LEFT, MENU_RIGHT };
 
 bool selectable(const Field& f) {
-    return !f.def.protect;
+    return field_can_be_current(&f);
 }
 
 int step_item(Window* m, int from, int delta) {
@@ -25,21 +25,8 @@ int step_item(Window* m, int from, int delta) {
     return from;
 }
 
-int hot_of(const Field& f) {
-    if (f.def.hot < 0 || f.def.hot >= static_cast<int>(f.def.picture.size())) return -1;
-    int c = static_cast<unsigned char>(f.def.picture[f.def.hot]);
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
-int find_hot(Window* m, unsigned ch) {
-    int up = (ch >= 'a' && ch <= 'z') ? static_cast<int>(ch - 32) : static_cast<int>(ch);
-    int n = static_cast<int>(m->fields.size());
-    int from = m->current < 0 ? -1 : m->current;
-    for (int s = 1; s <= n; ++s) {
-        int i = (from + s) % n;
-        if (selectable(m->fields[i]) && hot_of(m->fields[i]) == up) return i;
-    }
-    return -1;
+int find_hot(Window* m, KeyCode k) {
+    return find_hot_field(m, m->current, key_hot_letter(k));
 }
 
 int item_at(Window* m, int row, int col) {
@@ -51,30 +38,23 @@ int item_at(Window* m, int row, int col) {
     return -1;
 }
 
-int plain_code(const Field& f) {
-    if (f.def.data.size() > 1 && f.def.data[1])
-        return std::atoi(static_cast<const char*>(f.def.data[1]));
-    return f.def.number + 1;
-}
-
 MenuResult run_pulldown(Window* m, bool nested, int* code);
 
 // An item of a pull-down or the bar was chosen. MENU_CHOSEN with the code,
 // or MENU_ESC when a submenu was left.
 MenuResult choose_item(Window* m, int i, int* code) {
     Field& f = m->fields[i];
-    if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_ACTION) {
-        ActionObject* a = static_cast<ActionObject*>(f.def.bound);
+    if (Bound* b = field_bound(&f, BOUND_ACTION)) {
+        ActionObject* a = static_cast<ActionObject*>(b);
         if (a->fn) a->fn(a->code);
         *code = a->code;
         return MENU_CHOSEN;
     }
-    if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_MENU) {
-        Window* sub = static_cast<Window*>(f.def.bound);
-        MenuResult r = run_pulldown(sub, true, code);
+    if (Bound* b = field_bound(&f, BOUND_MENU)) {
+        MenuResult r = run_pulldown(static_cast<Window*>(b), true, code);
         return r == MENU_CHOSEN ? MENU_CHOSEN : MENU_ESC;
     }
-    *code = plain_code(f);
+    *code = menu_item_code(&f);
     return MENU_CHOSEN;
 }
 
@@ -109,54 +89,38 @@ MenuResult run_pulldown(Window* m, bool nested, int* code) {
             result = MENU_ESC;
             break;
         } else if (k == KEY_LEFT) {
-            if (nested) {
-                result = MENU_ESC;
-                break;
-            }
-            result = MENU_LEFT;
+            result = nested ? MENU_ESC : MENU_LEFT;
             break;
         } else if (k == KEY_RIGHT) {
-            if (m->current >= 0) {
-                Field& f = m->fields[m->current];
-                if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_MENU) {
-                    if (choose_item(m, m->current, code) == MENU_CHOSEN) {
-                        result = MENU_CHOSEN;
-                        break;
-                    }
-                    continue;
+            // Right opens an item's submenu; elsewhere it moves along the bar.
+            if (m->current >= 0 && field_bound(&m->fields[m->current], BOUND_MENU)) {
+                if (choose_item(m, m->current, code) == MENU_CHOSEN) {
+                    result = MENU_CHOSEN;
+                    break;
                 }
-            }
-            if (!nested) {
+            } else if (!nested) {
                 result = MENU_RIGHT;
                 break;
             }
-        } else if (k == KEY_MOUSE_LEFT) {
-            int r, c;
-            mouse_last_event(&r, &c);
-            if (!window_contains(m, r, c)) {
-                result = MENU_ESC;
-                break;
+        } else {
+            // A click on an item or its hot letter chooses it; a click
+            // outside the menu leaves it.
+            int i = find_hot(m, k);
+            if (k == KEY_MOUSE_LEFT) {
+                int r, c;
+                mouse_last_event(&r, &c);
+                if (!window_contains(m, r, c)) {
+                    result = MENU_ESC;
+                    break;
+                }
+                i = item_at(m, r, c);
             }
-            int i = item_at(m, r, c);
             if (i >= 0) {
                 m->current = i;
                 screen_touch();
                 if (choose_item(m, i, code) == MENU_CHOSEN) {
                     result = MENU_CHOSEN;
                     break;
-                }
-            }
-        } else {
-            unsigned ch = key_char(k);
-            if (ch >= 32 && ch < 127 && k < 0xF000) {
-                int i = find_hot(m, ch);
-                if (i >= 0) {
-                    m->current = i;
-                    screen_touch();
-                    if (choose_item(m, i, code) == MENU_CHOSEN) {
-                        result = MENU_CHOSEN;
-                        break;
-                    }
                 }
             }
         }
@@ -219,18 +183,16 @@ int menu_bar_run(Window* bar) {
         if (open || k == KEY_ENTER || k == KEY_DOWN) {
             open = false;
             if (bar->current < 0) continue;
-            Field& f = bar->fields[bar->current];
-            if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_MENU) {
+            if (Bound* pulldown = field_bound(&bar->fields[bar->current], BOUND_MENU)) {
                 screen_touch();
-                MenuResult r = run_pulldown(static_cast<Window*>(f.def.bound), false, &code);
+                MenuResult r = run_pulldown(static_cast<Window*>(pulldown), false, &code);
                 if (r == MENU_CHOSEN) break;
                 if (r == MENU_ESC) {
                     code = 0;
                     break;
                 }
                 bar->current = step_item(bar, bar->current, r == MENU_LEFT ? -1 : 1);
-                Field& g = bar->fields[bar->current];
-                open = g.def.has_bound && g.def.bound && g.def.bound->bound_kind == BOUND_MENU;
+                open = field_bound(&bar->fields[bar->current], BOUND_MENU) != nullptr;
                 screen_touch();
                 continue;
             }
@@ -258,16 +220,10 @@ int menu_bar_run(Window* bar) {
             }
             bar->current = i;
             open = true;
-        } else {
-            unsigned ch = key_char(k);
-            if (ch >= 32 && ch < 127 && k < 0xF000) {
-                int i = find_hot(bar, ch);
-                if (i >= 0) {
-                    bar->current = i;
-                    open = true;
-                    screen_touch();
-                }
-            }
+        } else if (int i = find_hot(bar, k); i >= 0) {
+            bar->current = i;
+            open = true;
+            screen_touch();
         }
     }
     bar->running = false;

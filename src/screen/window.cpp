@@ -102,15 +102,6 @@ bool window_is_active(const Window* w) {
     return false;
 }
 
-} // namespace
-
-unsigned long screen_generation() {
-    return g_generation;
-}
-void screen_touch() {
-    ++g_generation;
-}
-
 // Draws one field at the origin (screen cell of the layout's 0,0).
 void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_col, const Field& f,
                 bool current) {
@@ -153,8 +144,6 @@ int field_cursor_offset(const Field& f) {
     }
     return (last < 0 ? 0 : last + 1) - f.scroll;
 }
-
-namespace {
 
 void draw_layout_text(ScreenImage& img, const Window* w, int origin_row, int origin_col,
                       const Layout* l) {
@@ -231,6 +220,13 @@ void draw_window(ScreenImage& img, const Window* w) {
 
 } // namespace
 
+unsigned long screen_generation() {
+    return g_generation;
+}
+void screen_touch() {
+    ++g_generation;
+}
+
 const ScreenImage& screen_compose() {
     ScreenImage& img = g_image;
     for (auto& row : img.cells)
@@ -268,8 +264,6 @@ Window* form_open(Layout* layout) {
     void* charge = tagged_alloc(TAG_SCREEN, window_charge(layout));
     if (!charge) return nullptr;
     Window* w = new Window();
-    w->user = nullptr;
-    w->bound_kind = BOUND_NONE;
     w->layout = layout;
     w->height = layout->rows;
     w->width = layout->cols;

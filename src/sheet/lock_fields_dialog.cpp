@@ -4,6 +4,7 @@
 #include "screen/keyboard.h"
 #include "shell/dialog_look.h"
 #include "shell/messages.h"
+#include "sheet/dialog_keys.h"
 #include "sheet/field_lock.h"
 
 namespace {
@@ -17,27 +18,14 @@ const ScreenLine kLockDialog[] = {
     {"@p[5,13]@f{doit_butt}[    OK    ]", nullptr, &ftype_button},
 };
 
+// Enter on a radio field selects it; the rest as in every dialog.
 int lock_keys(Window* w, KeyCode key) {
     int cur = form_current_field(w);
     if (key == KEY_ENTER && cur >= F_LOCK_ALL && cur <= F_UNLOCK) {
         key_push(KEY_SPACE);
         return 1;
     }
-    if (key == KEY_ESC) {
-        form_goto_named(w, "doit_butt");
-        return 1;
-    }
-    if (key == KEY_CTRL_ENTER) {
-        key_push(KEY_ENTER);
-        form_goto_named(w, "doit_butt");
-        return 1;
-    }
-    if (key_is_mouse(key)) {
-        int r, c;
-        mouse_last_event(&r, &c);
-        if (!window_contains(w, r, c)) return 1;
-    }
-    return 0;
+    return DialogKeys(w, key);
 }
 
 } // namespace

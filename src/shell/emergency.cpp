@@ -40,18 +40,15 @@ void on_fatal(int pr, int err, int mp) {
     for (;;) {
         int c = std::getchar();
         if (c == EOF) break;
-        std::putchar(c);
-        std::fflush(stdout);
+        const char echo[2] = {static_cast<char>(c), 0};
+        console_print(echo);
         if (c == 'y' || c == 'Y') {
             back_to_start_directory();
             SaveGradebook(&TheGradebookFile());
             break;
         }
         if (c == 'n' || c == 'N') break;
-        if (c != '\n' && c != '\r') {
-            std::putchar('\a');
-            std::fflush(stdout);
-        }
+        if (c != '\n' && c != '\r') beep_sound(1500, 1);
     }
     std::printf("\n");
     std::exit(5);

@@ -3,12 +3,11 @@
 
 #include "screen/display.h"
 #include "screen/field_type.h"
-#include "screen/text_justify.h"
 #include "shell/dialog_look.h"
 #include "shell/memory_warning.h"
 #include "shell/message_text.h"
+#include "sheet/dialog_keys.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -24,13 +23,6 @@ const ScreenLine kYesNoBox[] = {
     {"@p[3,19]@f[  NO  ]", nullptr, &ftype_button},
 };
 
-int minimal_keys(Window* w, KeyCode key) {
-    if (!key_is_mouse(key)) return 0;
-    int r, c;
-    mouse_last_event(&r, &c);
-    return window_contains(w, r, c) ? 0 : 1;
-}
-
 } // namespace
 
 int ShowMessage(const char* text) {
@@ -45,7 +37,7 @@ int ShowMessage(const char* text) {
         return -1;
     }
     field_set_text(w, 0, CentredMessageText(text, 36).c_str());
-    window_set_special(w, minimal_keys);
+    window_set_special(w, MinimalDialogKeys);
     window_paint(w);
     form_run(w);
     window_close(w);
@@ -62,7 +54,7 @@ int AskYesNo(const char* text) {
     field_set_text(w, 0, CentredMessageText(text, 28).c_str());
     for (int f = 1; f <= 2; ++f)
         field_set_colours(w, f, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
-    window_set_special(w, minimal_keys);
+    window_set_special(w, MinimalDialogKeys);
     form_goto_field(w, 1);
     window_paint(w);
     int code = form_run(w);

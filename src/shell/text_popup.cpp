@@ -100,21 +100,20 @@ void ShowTextPopup(const char* text, int rows, int columns, const char* title) {
     if (!cur.empty()) p.lines.push_back(cur);
     for (const auto& l : p.lines)
         p.widest = std::max(p.widest, static_cast<int>(l.size()));
-    Layout* l = layout_new();
-    if (!l) {
-        ShowMemoryWarning();
-        return;
-    }
+    // One protected line field per row of the window.
+    std::vector<std::string> templates;
+    std::vector<ScreenLine> lines;
     for (int r = 0; r < rows; ++r)
-        layout_add(l, "@p[%d,0]@fp[@[%d,#]]", r, columns, nullptr, &ftype_string);
-    layout_finish(l);
-    Window* w = form_open(l);
+        templates.push_back("@p[" + std::to_string(r) + ",0]@fp[@[" + std::to_string(columns) +
+                            ",#]]");
+    for (const std::string& t : templates)
+        lines.push_back({t.c_str(), nullptr, &ftype_string});
+    Window* w = form_from_lines(
+        lines.data(), rows, DialogLook(11 - rows / 2, 40 - columns / 2, rows, columns, nullptr));
     if (!w) {
-        layout_free(l);
         ShowMemoryWarning();
         return;
     }
-    window_apply_look(w, DialogLook(11 - rows / 2, 40 - columns / 2, rows, columns, nullptr));
     if (title) border_message_cp437(w, BORDER_TITLE, title);
     w->user = &p;
     window_set_special(w, popup_keys);
@@ -128,39 +127,29 @@ void ShowTextPopup(const char* text, int rows, int columns, const char* title) {
 namespace {
 
 // One template in seven pieces, added in turn to the same layout.
-const char* const kKeyReference[] = {
-    "\n  Movement keys:@[14, ]Scroll Score Columns:\n@[9, ]CTRL-ARROWS,@[12, ]SHIFT->, "
-    "SHIFT-<,\n@[9, ]TAB, SHIFT-TAB",
-    "@[10, ]CTRL-PgUp, CTRL-PgDn\n\n  Student data box:   F2      save data:@[8, ]ALT-S\n@[30, "
-    "]save & quit:      ALT-Q\n  spread",
-    "sheet layout: F3      aver method:      ALT-M\n  roster layout:      F4      compute aver:  "
-    "   ALT-",
-    "C\n@[30, ]distributions:    ALT-D\n  lock fields:@[8, ]F6      alphabetiz",
-    "e:      ALT-A\n  unlock fields:      F5      rank by aver:     ALT-R\n",
-    "@[30, ]switch name/id:   ALT-X\n  menu:      ESC or  F10      edit note:@[8, ]ALT-N\n",
-    "@[30, ]view note:@[8, ]ALT-V\n  quick adder:    Grey +      class note: SHIFT-ALT-N",
+const ScreenLine kKeyReference[] = {
+    {"\n  Movement keys:@[14, ]Scroll Score Columns:\n@[9, ]CTRL-ARROWS,@[12, ]SHIFT->, "
+     "SHIFT-<,\n@[9, ]TAB, SHIFT-TAB"},
+    {"@[10, ]CTRL-PgUp, CTRL-PgDn\n\n  Student data box:   F2      save data:@[8, ]ALT-S\n@[30, "
+     "]save & quit:      ALT-Q\n  spread"},
+    {"sheet layout: F3      aver method:      ALT-M\n  roster layout:      F4      compute aver:  "
+     "   ALT-"},
+    {"C\n@[30, ]distributions:    ALT-D\n  lock fields:@[8, ]F6      alphabetiz"},
+    {"e:      ALT-A\n  unlock fields:      F5      rank by aver:     ALT-R\n"},
+    {"@[30, ]switch name/id:   ALT-X\n  menu:      ESC or  F10      edit note:@[8, ]ALT-N\n"},
+    {"@[30, ]view note:@[8, ]ALT-V\n  quick adder:    Grey +      class note: SHIFT-ALT-N"},
 };
 
 } // namespace
 
 void ShowKeyReference() {
-    Layout* l = layout_new();
-    if (!l) {
-        ShowMemoryWarning();
-        return;
-    }
-    for (const char* piece : kKeyReference)
-        layout_add(l, piece);
-    layout_finish(l);
-    Window* w = form_open(l);
-    if (!w) {
-        layout_free(l);
-        ShowMemoryWarning();
-        return;
-    }
     WindowLook look = DialogLook(3, 11, 17, 55, "[ Key Reference ]");
     look.prompt = "Press any key to continue...";
-    window_apply_look(w, look);
+    Window* w = form_from_lines(kKeyReference, count_of(kKeyReference), look);
+    if (!w) {
+        ShowMemoryWarning();
+        return;
+    }
     window_set_cursor_visible(w, 0);
     window_paint(w);
     key_read();

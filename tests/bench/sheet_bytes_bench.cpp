@@ -10,6 +10,7 @@
 // down on the bottom visible row, and moving right one column.
 //
 // Usage: sheet_bytes_bench [path of sc]   (default: sc on PATH)
+#include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 
 #include <stdlib.h>
@@ -78,20 +79,7 @@ std::string gradebook_300() {
     static const char* const kLast[] = {"Adams",  "Baker",     "Chen", "Diaz",       "Evans",
                                         "Fisher", "Gonzalez",  "Ho",   "Ivanova",    "Jones",
                                         "Kim",    "Lindqvist", "Moe",  "Nakamura-Ng"};
-    std::string out = "#TLY data file: DO NOT EDIT\r\n#Version number\r\n200\r\n#Total students\r\n"
-                      "300\r\n#Average type and total points\r\n0  100.000000\r\n"
-                      "#Letter grade information\r\n1\r\n"
-                      "4.500000  \t4.000000  \t3.750000\r\n3.250000  \t3.000000  \t2.750000\r\n"
-                      "2.250000  \t2.000000  \t1.750000\r\n1.250000  \t0.750000  \t0.250000\r\n"
-                      "0.000000  \r\n#Default mode and field access level\r\n1  2\r\n"
-                      "#Score information\r\n";
-    for (int k = 0; k < 24; ++k) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%12.12s %8.8s %3.3s %d %f %f\r\n",
-                      ("Test " + std::to_string(k + 1)).c_str(), "", "Num", 1, 1.0, 100.0);
-        out += line;
-    }
-    out += "#Student records\r\n";
+    std::vector<std::string> students;
     static const char* const kGrades[] = {"A", "A-", "B+", "B", "B-", "C+", "C", "D", "F"};
     for (int i = 0; i < 300; ++i) {
         char name[40], id[32], average[16], section[8];
@@ -106,9 +94,9 @@ std::string gradebook_300() {
             if (k != 1) std::snprintf(score, sizeof score, "%6d", (i * 37 + k * 11) % 101);
             line += pad(score, 7);
         }
-        out += line + "\r\n";
+        students.push_back(line);
     }
-    return out;
+    return gradebook_text(students);
 }
 
 // An sc sheet of 300 rows by 12 columns (A to L) of numbers.

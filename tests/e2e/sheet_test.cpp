@@ -10,7 +10,9 @@
 // a student row the row number starts in column 1, the average in column 6,
 // the grade in 13, the row marker in 15, the note flag in 16, the name in 17,
 // the section in 34 and the six score cells in 37, 44, 51, 58, 65 and 72.
+#include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
+#include "support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +47,6 @@ long long now_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 // The student lines of a gradebook file: the lines after "#Student records",
@@ -111,25 +103,7 @@ std::string student_line(const std::string& average, const std::string& grade,
 
 // A version-200 gradebook in the spreadsheet layout, all fields unlocked.
 std::string gradebook(const std::vector<std::string>& students) {
-    std::string out =
-        "#TLY data file: DO NOT EDIT\r\n#Version number\r\n200\r\n#Total students\r\n" +
-        std::to_string(students.size()) +
-        "\r\n#Average type and total points\r\n0  100.000000\r\n"
-        "#Letter grade information\r\n1\r\n"
-        "4.500000  \t4.000000  \t3.750000\r\n3.250000  \t3.000000  \t2.750000\r\n"
-        "2.250000  \t2.000000  \t1.750000\r\n1.250000  \t0.750000  \t0.250000\r\n"
-        "0.000000  \r\n#Default mode and field access level\r\n1  2\r\n"
-        "#Score information\r\n";
-    for (int k = 0; k < 24; ++k) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%12.12s %8.8s %3.3s %d %f %f\r\n",
-                      ("Test " + std::to_string(k + 1)).c_str(), "", "Num", 1, 1.0, 100.0);
-        out += line;
-    }
-    out += "#Student records\r\n";
-    for (const std::string& s : students)
-        out += s + "\r\n";
-    return out;
+    return gradebook_text(students);
 }
 
 // A class of n students "Student 001" ... with a score in column 0.
@@ -168,7 +142,7 @@ class SheetTest : public ::testing::Test {
     // Starts the program on the bytes as class.tly and waits for the sheet
     // to show the first student.
     void start(const std::string& bytes, const std::string& first_name) {
-        write_bytes(file, bytes);
+        write_file_bytes(file, bytes);
         original = bytes;
         SessionOptions o;
         o.argv = {TALLY_BINARY, "class.tly"};
@@ -179,7 +153,7 @@ class SheetTest : public ::testing::Test {
     }
 
     void start_small() {
-        start(read_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"), "Adams");
+        start(read_file_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"), "Adams");
     }
 
     // Sends a key and waits until the program has read it and drawn what it does.
@@ -241,7 +215,7 @@ class SheetTest : public ::testing::Test {
         return wait_for_text(s, 24, -1, text, ms);
     }
 
-    std::string saved() { return read_bytes(file); }
+    std::string saved() { return read_file_bytes(file); }
 
     // Alt-S and the file as it was written.
     std::string save() {
@@ -471,8 +445,8 @@ TEST_F(SheetTest, BlankCellsKeepTheirBackgrounds) {
 }
 
 TEST_F(SheetTest, BlankCellsKeepTheirReverseOnAMonochromeTerminal) {
-    write_bytes(file, read_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"));
-    original = read_bytes(file);
+    write_file_bytes(file, read_file_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"));
+    original = read_file_bytes(file);
     SessionOptions o;
     o.argv = {TALLY_BINARY, "class.tly"};
     o.working_dir = dir;
@@ -668,7 +642,7 @@ TEST_F(SheetTest, LockLevelIsSavedWithTheClass) {
 }
 
 TEST_F(SheetTest, ClassSavedLockedStartsLocked) {
-    std::string bytes = read_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly");
+    std::string bytes = read_file_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly");
     std::size_t at = bytes.find("#Default mode and field access level\r\n1  2");
     ASSERT_NE(at, std::string::npos);
     bytes[at + 41] = '0';

@@ -2,6 +2,7 @@
 // status line, seen from outside: the real program in a pseudo-terminal,
 // each test in a fresh working directory of its own.
 #include "e2e/harness/terminal_session.h"
+#include "support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +54,6 @@ struct WorkDir {
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Copies a committed fixture into the working directory under a name.
 std::string copy_fixture(const WorkDir& dir, const std::string& fixture, const std::string& as) {
@@ -297,7 +288,7 @@ TEST(NewFile, TitleNewFileNamesTheClassAndTheFirstSaveWritesIt) {
     EXPECT_TRUE(cell_has_attr(s, kStatusRow, 13, 0x31));
 
     ASSERT_TRUE(fs::exists(dir.file("CLASS1.tly")));
-    const std::string bytes = read_bytes(dir.file("CLASS1.tly"));
+    const std::string bytes = read_file_bytes(dir.file("CLASS1.tly"));
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.rfind("#TLY data file: DO NOT EDIT\r\n#Version number\r\n200\r\n", 0), 0u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
@@ -384,7 +375,7 @@ void make_tree(const WorkDir& dir) {
     copy_fixture(dir, "class_v200.tly", "class_v200.tly");
     copy_fixture(dir, "class_v150.tly", "UPPER.TLY");
     copy_fixture(dir, "class_v200.tly", "class_v200.bkh");
-    write_bytes(dir.file("notes.txt"), "not a gradebook\r\n");
+    write_file_bytes(dir.file("notes.txt"), "not a gradebook\r\n");
     fs::create_directory(dir.file("adir"));
     fs::create_directory(dir.file("sub"));
     fs::copy_file(std::string(TALLY_FIXTURES) + "/class_v150.tly", dir.file("sub/inner.tly"));
@@ -438,11 +429,11 @@ TEST(LoadFile, ListsDirectoriesThenGradebooksAndLoadsFromASubdirectory) {
     // The program's directory is where it was; the class is the one in sub/.
     EXPECT_EQ(process_cwd(s.pid), dir.path);
     EXPECT_TRUE(fs::exists(dir.file("sub/inner.bkh")));
-    const std::string before = read_bytes(dir.file("sub/inner.tly"));
+    const std::string before = read_file_bytes(dir.file("sub/inner.tly"));
     ASSERT_EQ(send_key(s, "Alt-s"), 1);
     ASSERT_TRUE(wait_status(s, "File Saved.")) << dump_screen(s);
     EXPECT_FALSE(fs::exists(dir.file("inner.tly")));
-    const std::string after = read_bytes(dir.file("sub/inner.tly"));
+    const std::string after = read_file_bytes(dir.file("sub/inner.tly"));
     EXPECT_EQ(after.rfind("#TLY data file: DO NOT EDIT\r\n", 0), 0u);
     EXPECT_NE(after, before) << "the old layout is written again as version 200";
 
@@ -479,8 +470,8 @@ TEST(LoadFile, ParentEntryAndCapitalExtensionAndMouse) {
     int status = -1;
     ASSERT_TRUE(wait_for_exit(s, 8000, &status)) << dump_screen(s);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_bytes(dir.file("class_v200.tly")),
-              read_bytes(std::string(TALLY_FIXTURES) + "/class_v200.tly"));
+    EXPECT_EQ(read_file_bytes(dir.file("class_v200.tly")),
+              read_file_bytes(std::string(TALLY_FIXTURES) + "/class_v200.tly"));
 }
 
 TEST(LoadFile, AtMostOneHundredEntriesTwelveAtATime) {
@@ -490,7 +481,7 @@ TEST(LoadFile, AtMostOneHundredEntriesTwelveAtATime) {
     for (int i = 0; i < 120; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%03d.tly", i);
-        write_bytes(dir.file(name), "");
+        write_file_bytes(dir.file(name), "");
     }
     TerminalSession s;
     ASSERT_EQ(start(s, dir), 1);
@@ -557,7 +548,7 @@ TEST(LoadFile, FullPathTooLongIsGivenRelativeToTheProgramsDirectory) {
     int status = -1;
     ASSERT_TRUE(wait_for_exit(s, 8000, &status)) << dump_screen(s);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_bytes(dir.file(deep + "/deep.tly")).rfind("#TLY data file", 0), 0u);
+    EXPECT_EQ(read_file_bytes(dir.file(deep + "/deep.tly")).rfind("#TLY data file", 0), 0u);
     EXPECT_FALSE(fs::exists(dir.file("deep.tly")));
 }
 
@@ -589,7 +580,8 @@ TEST(FileMenu, LoadAndNewSaveTheOpenClassFirstWithoutAsking) {
         ASSERT_EQ(send_key(s, st.item), 1);
         ASSERT_TRUE(wait_for_text(s, st.dialog, 5000)) << dump_screen(s);
         // Saved already, without a question and without the Save file messages.
-        EXPECT_NE(read_bytes(dir.file("class_v200.tly")).find(st.saved_name), std::string::npos);
+        EXPECT_NE(read_file_bytes(dir.file("class_v200.tly")).find(st.saved_name),
+                  std::string::npos);
         EXPECT_EQ(row_text(s, kStatusRow).find("Sav"), std::string::npos) << dump_screen(s);
         ASSERT_EQ(send_key(s, "Esc"), 1);
         ASSERT_TRUE(wait_until(
@@ -621,8 +613,8 @@ TEST(SaveFile, AFailedSaveIsAnAlertAndLeavesTheFile) {
     ASSERT_TRUE(wait_status(s, "file: x.tly")) << dump_screen(s);
     // The directory goes away under the program; a file takes its name.
     fs::rename(dir.file("sub"), dir.file("moved"));
-    write_bytes(dir.file("sub"), "");
-    const std::string before = read_bytes(dir.file("moved/x.tly"));
+    write_file_bytes(dir.file("sub"), "");
+    const std::string before = read_file_bytes(dir.file("moved/x.tly"));
 
     const int bells = bell_count(s);
     ASSERT_EQ(send_key(s, "Alt-s"), 1);
@@ -636,7 +628,7 @@ TEST(SaveFile, AFailedSaveIsAnAlertAndLeavesTheFile) {
     EXPECT_TRUE(cell_has_attr(s, kStatusRow, 13, 0x3E));
     ASSERT_TRUE(wait_until(
         s, [&](const TerminalSession& x) { return bell_count(x) > bells; }, 3000));
-    EXPECT_EQ(read_bytes(dir.file("moved/x.tly")), before);
+    EXPECT_EQ(read_file_bytes(dir.file("moved/x.tly")), before);
 
     // Exit without saving.
     ASSERT_EQ(send_key(s, "Esc"), 1);
@@ -785,8 +777,8 @@ TEST(Emergency, HangUpOrTerminationWritesACopyBesideTheGradebook) {
         TerminalSession s;
         ASSERT_EQ(start(s, dir, {"class_v200"}), 1);
         ASSERT_TRUE(wait_for_text(s, "Adams, Ann", 8000)) << dump_screen(s);
-        const std::string gradebook = read_bytes(dir.file("class_v200.tly"));
-        const std::string backup = read_bytes(dir.file("class_v200.bkh"));
+        const std::string gradebook = read_file_bytes(dir.file("class_v200.tly"));
+        const std::string backup = read_file_bytes(dir.file("class_v200.bkh"));
         ASSERT_EQ(backup, gradebook);
         // Typed but never stored by a command.
         ASSERT_EQ(send_text(s, "Q"), 1);
@@ -799,12 +791,12 @@ TEST(Emergency, HangUpOrTerminationWritesACopyBesideTheGradebook) {
         EXPECT_EQ(status, 5);
         EXPECT_EQ(private_mode(s, 1049), 0) << "the terminal was given back";
 
-        const std::string copy = read_bytes(dir.file("class_v200.tly.emergency"));
+        const std::string copy = read_file_bytes(dir.file("class_v200.tly.emergency"));
         EXPECT_EQ(copy.rfind("#TLY data file: DO NOT EDIT\r\n", 0), 0u);
         EXPECT_NE(copy.find("Qdams, Ann"), std::string::npos);
         EXPECT_NE(copy.find("Chen, Cora"), std::string::npos);
-        EXPECT_EQ(read_bytes(dir.file("class_v200.tly")), gradebook);
-        EXPECT_EQ(read_bytes(dir.file("class_v200.bkh")), backup);
+        EXPECT_EQ(read_file_bytes(dir.file("class_v200.tly")), gradebook);
+        EXPECT_EQ(read_file_bytes(dir.file("class_v200.bkh")), backup);
         EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"class_v200.bkh", "class_v200.tly",
                                                                "class_v200.tly.emergency"}));
     }
