@@ -1,29 +1,82 @@
 #!/bin/sh
-# The layers of the source: only src/screen talks to ncurses and terminal
-# bytes, and the core (data, computation, files, system, and the pure parts
-# of the other folders) includes no screen or shell-screen header, so that it
-# is tested without a terminal. Files named *_dialog, *_screen, *_view,
-# *_commands, *_menu, *_cells, *_keys are the user interface of their folder.
+# The layers of the source, lowest first. A file in one folder may include
+# headers of its own folder and of the folders below it, never above:
+#
+#   system screen ui data files compute sheet notes print shell
+#
+# Also: only src/screen talks to ncurses and terminal bytes; only src/system
+# and src/screen include operating-system headers; the toolkit's internal
+# headers (screen/*_internal.h) stay inside src/screen.
+#
+# Usage: check_layers.sh [ROOT]   (ROOT holds src/; default: this checkout)
+# Prints one line per fault, "file:line: what", and exits 1 when there is any.
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+layers="system screen ui data files compute sheet notes print shell"
+
+rank() {
+    i=0
+    for l in $layers; do
+        if [ "$l" = "$1" ]; then
+            echo $i
+            return
+        fi
+        i=$((i + 1))
+    done
+    echo -1
+}
+
 status=0
-for f in "$root"/src/*/*.cpp "$root"/src/*/*.h; do
-    case "$f" in
-    "$root"/src/screen/*) continue ;;
-    esac
-    if grep -qE '#include *<(ncurses|curses|ncursesw/|term\.h|panel|menu\.h|form\.h)' "$f"; then
-        echo "talks to ncurses outside src/screen: $f"
+for dir in "$root"/src/*/; do
+    layer=$(basename "$dir")
+    own=$(rank "$layer")
+    if [ "$own" -lt 0 ]; then
+        echo "src/$layer: a folder that is not a layer (known: $layers)"
         status=1
+        continue
     fi
-    case "$f" in
-    "$root"/src/shell/*) continue ;;
-    *_dialog.cpp|*_screen.cpp|*_view.cpp|*_commands.cpp|*_menu.cpp|*_cells.cpp|*_keys.cpp) continue ;;
-    esac
-    case "$f" in
-    *.cpp)
-        if grep -qE '#include *"screen/' "$f"; then
-            echo "core code includes a screen header: $f"
-            status=1
-        fi ;;
-    esac
+    for f in "$dir"*.cpp "$dir"*.h; do
+        [ -e "$f" ] || continue
+        rel=${f#"$root"/}
+        # Project includes: "folder/name.h".
+        out=$(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]*/' "$f" |
+            sed 's/^\([0-9]*\):[^"]*"\([a-z_]*\)\/\([^"]*\)".*/\1 \2 \3/')
+        if [ -n "$out" ]; then
+            while read -r line target header; do
+                r=$(rank "$target")
+                if [ "$r" -lt 0 ]; then
+                    echo "$rel:$line: includes $target/$header, which is in no layer"
+                    status=1
+                elif [ "$r" -gt "$own" ]; then
+                    echo "$rel:$line: $layer may not include $target/$header ($target is above $layer)"
+                    status=1
+                fi
+                case "$header" in
+                *_internal.h)
+                    if [ "$layer" != "$target" ]; then
+                        echo "$rel:$line: $target/$header is internal to $target"
+                        status=1
+                    fi ;;
+                esac
+            done <<LIST
+$out
+LIST
+        fi
+        case "$layer" in
+        screen) ;;
+        *)
+            grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(ncurses|curses|ncursesw/|term\.h|panel\.h|menu\.h|form\.h|vterm)' "$f" |
+                while IFS=: read -r line rest; do
+                    echo "$rel:$line: talks to ncurses outside src/screen"
+                done | grep . && status=1 ;;
+        esac
+        case "$layer" in
+        system | screen) ;;
+        *)
+            grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd\.h|fcntl\.h|sys/|termios\.h|signal\.h|csignal|dirent\.h|pwd\.h|grp\.h|poll\.h|spawn\.h|dlfcn\.h|pthread\.h)' "$f" |
+                while IFS=: read -r line rest; do
+                    echo "$rel:$line: talks to the operating system outside src/system and src/screen"
+                done | grep . && status=1 ;;
+        esac
+    done
 done
 exit $status

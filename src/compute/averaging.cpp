@@ -4,7 +4,7 @@
 #include "compute/score_cell.h"
 #include "data/class_record.h"
 #include "data/student_table.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <cmath>
 #include <cstdio>

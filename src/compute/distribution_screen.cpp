@@ -3,10 +3,10 @@
 #include "compute/statistics.h"
 #include "data/student_table.h"
 #include "screen/field_type.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
-#include "sheet/dialog_keys.h"
-#include "sheet/grid_view.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+#include "ui/dialog_keys.h"
+#include "ui/view_link.h"
 #include "system/tagged_memory.h"
 
 namespace {
@@ -54,7 +54,7 @@ int DistributionScreen(int student) {
         return -1;
     }
     int printed = 0;
-    StoreGrid();
+    StoreView();
     short has_page[24];
     DistributionPages(has_page);
     Window* w = BuildScreen(lines);

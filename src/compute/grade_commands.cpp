@@ -8,41 +8,41 @@
 #include "compute/score_cell.h"
 #include "compute/statistics.h"
 #include "data/class_record.h"
-#include "sheet/field_lock.h"
-#include "sheet/grid_view.h"
+#include "data/field_access.h"
+#include "ui/view_link.h"
 
 namespace {
 
 // After an averaging run: the view shows the new averages, which are up to
 // date again.
 void ShowNewAverages() {
-    FillGrid();
+    FillView();
     ClearScoresChanged();
 }
 
 int DropCommand(int (*drop)()) {
-    StoreGrid();
+    StoreView();
     drop();
-    FillGrid();
+    FillView();
     return 1;
 }
 
 } // namespace
 
 int AveragingMethodCommand() {
-    StoreGrid();
+    StoreView();
     return AveragingMethodDialog();
 }
 
 int ComputeAverageCommand() {
-    StoreGrid();
+    StoreView();
     ComputeAverages();
     ShowNewAverages();
     return 1;
 }
 
 int AverageOfCommand() {
-    StoreGrid();
+    StoreView();
     short* selection = TheClass().selection;
     SelectColumnsWithScores(selection);
     if (SelectScoreColumnsDialog(selection) != 1) return 0;
@@ -56,9 +56,9 @@ int DistributionsCommand() {
 }
 
 int ZScoresCommand() {
-    StoreGrid();
+    StoreView();
     int result = ZScores();
-    FillGrid();
+    FillView();
     return result;
 }
 
@@ -76,6 +76,16 @@ int UndropAllCommand() {
 }
 
 int LetterGradesCommand() {
-    StoreGrid();
+    StoreView();
     return LetterGradesDialog();
+}
+
+CommandSet GradeCommands() {
+    static const CommandEntry kCommands[] = {
+        {201, AveragingMethodCommand}, {202, ComputeAverageCommand}, {203, AverageOfCommand},
+        {204, DistributionsCommand},   {205, ZScoresCommand},        {206, DropLowCommand},
+        {207, DropNextLowestCommand},  {208, DropHighAndLowCommand}, {209, UndropAllCommand},
+        {211, LetterGradesCommand},
+    };
+    return MakeCommandSet(kCommands);
 }

@@ -8,9 +8,9 @@
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
-#include "sheet/dialog_keys.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+#include "ui/dialog_keys.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "compute/list_dialog.h"
 
-#include "shell/messages.h"
-#include "sheet/dialog_keys.h"
+#include "ui/messages.h"
+#include "ui/dialog_keys.h"
 
 Window* OpenListDialog(const ScreenLine* lines, int count, const WindowLook& look, Window* list) {
     Window* form = form_from_lines(lines, count, look);

@@ -1,7 +1,6 @@
 #include "data/class_record.h"
 
-#include "sheet/field_lock.h"
-#include "sheet/grid_state.h"
+#include "data/field_access.h"
 
 #include <cstring>
 
@@ -94,7 +93,7 @@ int ResetClassRecord() {
     c.method = METHOD_TOTAL_POINTS;
     c.total_points = 100.0;
     ResetLetterGrades();
-    TheGridState().default_layout = LAYOUT_SPREADSHEET;
+    c.default_layout = LAYOUT_SPREADSHEET;
     ResetAccessLevel();
     ScoreColumn fresh{};
     std::strcpy(fresh.title, " ");

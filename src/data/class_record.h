@@ -28,12 +28,16 @@ struct LetterGradeTable {
     short top_grade; // 1: "A+" is the top grade; 0: "A "
 };
 
+// The sheet's layouts; the class keeps the one it opens in.
+enum : short { LAYOUT_ROSTER = 0, LAYOUT_SPREADSHEET = 1 };
+
 struct ClassRecord {
     double total_points;
     short method;
     short selection[kColumnCount]; // columns taking part in the average being computed
     ScoreColumn columns[kColumnCount];
     LetterGradeTable grades;
+    short default_layout; // LAYOUT_ROSTER or LAYOUT_SPREADSHEET
 };
 
 // The program's one class record.

@@ -1,6 +1,6 @@
 #include "data/student_table.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "system/tagged_memory.h"
 
 #include <cstdlib>

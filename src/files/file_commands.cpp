@@ -5,8 +5,8 @@
 #include "files/file_dialogs.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
-#include "shell/messages.h"
-#include "sheet/grid_view.h"
+#include "ui/messages.h"
+#include "ui/view_link.h"
 
 #include <cstring>
 
@@ -31,7 +31,7 @@ int make_new() {
 } // namespace
 
 int SaveFileCommand() {
-    StoreGrid();
+    StoreView();
     if (StudentCount() < 0) return 1;
     StatusMessage("Saving file...", STATUS_NORMAL);
     int r = SaveGradebook(&TheGradebookFile());
@@ -43,18 +43,18 @@ int SaveFileCommand() {
 }
 
 int LoadFileCommand() {
-    StoreGrid();
+    StoreView();
     SaveGradebook(&TheGradebookFile());
     int r = load_chosen();
-    if (r == 1) FillGrid();
+    if (r == 1) FillView();
     return r;
 }
 
 int NewFileCommand() {
-    StoreGrid();
+    StoreView();
     SaveGradebook(&TheGradebookFile());
     int r = make_new();
-    if (r == 1) FillGrid();
+    if (r == 1) FillView();
     return r;
 }
 
@@ -63,4 +63,13 @@ int TitleLoadFile() {
 }
 int TitleNewFile() {
     return make_new();
+}
+
+CommandSet FileCommands() {
+    static const CommandEntry kCommands[] = {
+        {101, SaveFileCommand},
+        {102, LoadFileCommand},
+        {103, NewFileCommand},
+    };
+    return MakeCommandSet(kCommands);
 }

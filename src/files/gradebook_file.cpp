@@ -2,11 +2,10 @@
 
 #include "data/class_record.h"
 #include "data/student_table.h"
-#include "files/gradebook_name.h"
+#include "files/file_names.h"
 #include "files/line_file.h"
-#include "sheet/field_lock.h"
-#include "sheet/grid_state.h"
-#include "shell/messages.h"
+#include "data/field_access.h"
+#include "ui/messages.h"
 #include "system/tagged_memory.h"
 
 #include <cerrno>
@@ -106,7 +105,7 @@ struct ClassSettings {
 ClassSettings CurrentSettings() {
     ClassSettings s{};
     s.cls = TheClass();
-    s.default_layout = TheGridState().default_layout;
+    s.default_layout = TheClass().default_layout;
     s.access_level = GetAccessLevel();
     return s;
 }
@@ -269,7 +268,7 @@ void CommitSettings(const ClassSettings& s) {
         for (int g = 0; g < kGradeCount; ++g)
             SetGradeValue(g, s.cls.grades.values[g]);
     }
-    TheGridState().default_layout = s.default_layout;
+    TheClass().default_layout = s.default_layout;
     SetAccessLevel(s.access_level);
 }
 
@@ -299,7 +298,7 @@ void WriteSettings(LineFile* out, char* line, int count) {
                 static_cast<double>(v[row * 3 + 1]), static_cast<double>(v[row * 3 + 2]));
     PutLine(out, line, 60, "%f  ", static_cast<double>(v[12]));
     LineFileWriteComment(out, "Default mode and field access level");
-    PutLine(out, line, 30, "%d  %d", TheGridState().default_layout, GetAccessLevel());
+    PutLine(out, line, 30, "%d  %d", TheClass().default_layout, GetAccessLevel());
     LineFileWriteComment(out, "Score information");
     for (const ScoreColumn& col : c.columns)
         PutLine(out, line, 80, "%12.12s %8.8s %3.3s %d %lf %lf", col.title, col.date, col.type,

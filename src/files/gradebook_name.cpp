@@ -1,8 +1,9 @@
 #include "files/gradebook_name.h"
 
 #include "data/student_table.h"
+#include "files/file_names.h"
 #include "files/line_file.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "system/file_system.h"
 
 #include <cstdio>
@@ -16,25 +17,6 @@ const char kExists[] = "File already exists!";
 const char kCantLocate[] = "Can't locate file. ";
 const char kCantAccess[] = "Can't access file. ";
 const char kCantOpen[] = "Can't open file. ";
-
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
-// Where the file name starts: after the last separator.
-std::size_t NameStart(const std::string& path) {
-    std::size_t start = path.size();
-    while (start > 0 && !IsSeparator(path[start - 1]))
-        --start;
-    return start;
-}
-
-// Where the extension (its ".") starts, or the length when there is none.
-std::size_t ExtensionStart(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < NameStart(path)) return path.size();
-    return dot;
-}
 
 bool EqualsNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
@@ -74,23 +56,12 @@ int CreateEmpty(const char* path) {
 
 } // namespace
 
-int DerivedFileName(const char* name, const char* ext, char* out, int size) {
-    if (!name || !ext || !out || size < 1) return -1;
-    std::string path = name;
-    if (path.empty()) {
-        out[0] = '\0';
-        return 1;
-    }
-    path = path.substr(0, ExtensionStart(path)) + ext;
-    return sys_find_case_insensitive(path.c_str(), out, size) < 0 ? -1 : 1;
-}
-
 int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
     if (!file || !name || size < 1) return 0;
     for (char* p = name; *p; ++p)
         if (*p == '\\') *p = '/';
     std::string path = name;
-    const std::size_t ext = ExtensionStart(path);
+    const std::size_t ext = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
     if (ext == path.size())
         path += ".tly";
     else if (!EqualsNoCase(path.c_str() + ext, ".tly"))
@@ -135,14 +106,6 @@ int OpenNamedGradebook(GradebookFile* file, char* name, int size) {
     BareFileName(file->gradebook_name, bare, sizeof bare);
     SetStatusFileName(bare);
     return 1;
-}
-
-int BareFileName(const char* path, char* out, int size) {
-    if (!path || !out || size < 1) return -1;
-    const char* start = path;
-    for (const char* p = path; *p; ++p)
-        if (IsSeparator(*p)) start = p + 1;
-    return CopyInto(out, size, start) ? 1 : -1;
 }
 
 int CheckFileNameText(char* text) {

@@ -18,6 +18,7 @@
 // ClearTable and ResetClassRecord, which cannot fail half-way.
 #pragma once
 
+#include "files/file_names.h"
 #include "files/gradebook_file.h"
 
 enum : int {
@@ -45,19 +46,8 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size);
 // and file are unchanged).
 int OpenNamedGradebook(GradebookFile* file, char* name, int size);
 
-// The file name and extension of path, without its directory, as written
-// in the path ("/" and "\" both separate). 1, or -1 when out (size places)
-// could hold only part of it (out then holds that part).
-int BareFileName(const char* path, char* out, int size);
-
 // Checks a typed file name: at most 256 characters ("Invalid filename"), and
 // only letters, digits, "\", "/", ".", ":" and "_" ("Invalid characters in
 // filename"). On success every "\" is turned into "/" in text. 1 passes,
 // 0 fails.
 int CheckFileNameText(char* text);
-
-// The name with its extension (from the last "." of the file name) replaced
-// by ext, or ext added when it has none; an existing file whose name matches
-// that without regard to case is named instead. 1, or -1 when out (size
-// places) cannot hold it.
-int DerivedFileName(const char* name, const char* ext, char* out, int size);

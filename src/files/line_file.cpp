@@ -1,6 +1,6 @@
 #include "files/line_file.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "system/file_system.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "screen/field_type.h"
 #include "screen/list.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
 #include "system/file_system.h"
 
 #include <cctype>

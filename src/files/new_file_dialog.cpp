@@ -3,8 +3,8 @@
 #include "files/gradebook_name.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
 
 #include <cstdio>
 #include <cstring>

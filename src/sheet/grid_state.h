@@ -2,10 +2,11 @@
 // the gradebook file keeps, apart from the view's window.
 #pragma once
 
-enum : short { LAYOUT_ROSTER = 0, LAYOUT_SPREADSHEET = 1 };
+#include "data/class_record.h"
 
+// The view's own state; the layout a class opens in is the class record's
+// default_layout.
 struct GridState {
-    short default_layout = LAYOUT_ROSTER; // the class's preferred layout (saved with it)
     short current_layout = LAYOUT_ROSTER;
     short first_score_column = 0; // 0 to 23: the column in the left-most score field
     short show_names = 1;         // 0: the name column shows IDs

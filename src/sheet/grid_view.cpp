@@ -1,4 +1,5 @@
 #include "sheet/grid_view.h"
+#include "ui/view_link.h"
 
 #include "data/student_table.h"
 #include "screen/field_type.h"
@@ -6,9 +7,9 @@
 #include "screen/list.h"
 #include "screen/screen_table.h"
 #include "screen/window.h"
-#include "shell/app_state.h"
-#include "shell/colour_table.h"
-#include "shell/messages.h"
+#include "ui/app_state.h"
+#include "ui/colour_table.h"
+#include "ui/messages.h"
 #include "sheet/sheet_cells.h"
 
 #include <cstdio>
@@ -300,7 +301,8 @@ void FormatGridHeader(char* out, int size) {
 }
 
 int OpenGridView() {
-    TheGridState().current_layout = TheGridState().default_layout;
+    TheGridState().current_layout = TheClass().default_layout;
+    SetViewLink({StoreGrid, FillGrid});
     return build_window();
 }
 

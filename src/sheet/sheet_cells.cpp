@@ -7,10 +7,10 @@
 #include "screen/screen_image.h"
 #include "screen/screen_table.h"
 #include "screen/window.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
 #include "sheet/field_lock.h"
-#include "sheet/nth_choice.h"
+#include "ui/nth_choice.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "shell/colour_table.h"
+#include "ui/colour_table.h"
 
 #include <cstdio>
 #include <cstring>

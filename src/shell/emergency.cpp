@@ -4,7 +4,7 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/window.h"
-#include "shell/app_state.h"
+#include "ui/app_state.h"
 #include "sheet/grid_view.h"
 #include "system/fatal_error.h"
 #include "system/file_system.h"

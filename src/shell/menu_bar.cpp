@@ -3,9 +3,9 @@
 #include "screen/field_type.h"
 #include "screen/menu.h"
 #include "screen/screen_table.h"
-#include "shell/app_state.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
+#include "ui/app_state.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 
 #include "files/file_commands.h"
 #include "screen/field_type.h"
-#include "shell/app_state.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
-#include "sheet/dialog_keys.h"
+#include "ui/app_state.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+#include "ui/dialog_keys.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "compute/averaging.h"
 #include "compute/score_cell.h"
-#include "sheet/nth_choice.h"
+#include "ui/nth_choice.h"
 #include "compute/gradebook_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "compute/statistics.h"
 
 #include "compute/gradebook_fixture.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <gtest/gtest.h>
 

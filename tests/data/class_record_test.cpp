@@ -1,7 +1,6 @@
 #include "data/class_record.h"
 
-#include "sheet/field_lock.h"
-#include "sheet/grid_state.h"
+#include "data/field_access.h"
 #include "support/recorded_messages.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ class ClassRecordTest : public ::testing::Test {
         // Start from a record that differs from a new class everywhere.
         ClassRecord& c = TheClass();
         std::memset(&c, 0x5A, sizeof c);
-        TheGridState().default_layout = LAYOUT_ROSTER;
+        TheClass().default_layout = LAYOUT_ROSTER;
         SetAccessLevel(ACCESS_ALL_LOCKED);
         recorded_messages().clear();
     }
@@ -48,7 +47,7 @@ TEST_F(ClassRecordTest, NewClassDefaults) {
     EXPECT_EQ(GetTopGrade(), 0);
     EXPECT_DOUBLE_EQ(TopGradeValue(), 4.0);
     // The class settings kept elsewhere.
-    EXPECT_EQ(TheGridState().default_layout, LAYOUT_SPREADSHEET);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_SPREADSHEET);
     EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
     EXPECT_EQ(recorded_messages().flag2, ' ');
 }

@@ -3,8 +3,7 @@
 #include "data/class_record.h"
 #include "data/student_table.h"
 #include "files/gradebook_name.h"
-#include "sheet/field_lock.h"
-#include "sheet/grid_state.h"
+#include "data/field_access.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 #include "system/file_system.h"
@@ -63,7 +62,7 @@ std::string StateText() {
         std::snprintf(buf, sizeof buf, " %d %a %a\n", col.drop, col.points, col.weight);
         s += buf;
     }
-    s += "layout " + std::to_string(TheGridState().default_layout) + " access " +
+    s += "layout " + std::to_string(TheClass().default_layout) + " access " +
          std::to_string(GetAccessLevel()) + "\n";
     return s;
 }
@@ -162,7 +161,7 @@ void MakeFullClass(int students) {
         PutColumn(k, col);
     }
     c.selection[3] = 1; // never saved; a load leaves it alone
-    TheGridState().default_layout = LAYOUT_ROSTER;
+    TheClass().default_layout = LAYOUT_ROSTER;
     SetAccessLevel(ACCESS_SCORES_LOCKED);
 }
 
@@ -224,7 +223,7 @@ TEST_F(GradebookFileTest, LoadsEveryValueOfACurrentFile) {
     EXPECT_EQ(GetGradeValue(0), 4.5f);
     EXPECT_EQ(GetGradeValue(10), 0.75f);
     EXPECT_EQ(GetGradeValue(12), 0.0f);
-    EXPECT_EQ(TheGridState().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
     EXPECT_EQ(GetAccessLevel(), ACCESS_SCORES_LOCKED);
     EXPECT_EQ(recorded_messages().flag2, 'S');
     ScoreColumn col{};
@@ -399,13 +398,13 @@ INSTANTIATE_TEST_SUITE_P(Slots, GradebookNoteSlotTest,
 TEST_F(GradebookFileTest, OlderLayoutLoadsWithItsDefaults) {
     MakeFullClass(2); // letter columns, no drops, own grades, scores locked
     SetAccessLevel(ACCESS_ALL_LOCKED);
-    TheGridState().default_layout = LAYOUT_SPREADSHEET;
+    TheClass().default_layout = LAYOUT_SPREADSHEET;
     ASSERT_EQ(LoadFrom(Copy("class_v150.tly")), 1);
     EXPECT_TRUE(recorded_messages().boxes().empty());
     EXPECT_EQ(StudentCount(), 2);
     EXPECT_EQ(GetAveragingMethod(), METHOD_GRADEPOINT);
     EXPECT_EQ(GetTotalPoints(), 87.5);
-    EXPECT_EQ(TheGridState().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
     EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
     EXPECT_EQ(GetTopGrade(), 0);
     const float defaults[kGradeCount] = {4.25f, 4.0f,  3.75f, 3.25f, 3.0f,  2.75f, 2.25f,
@@ -559,7 +558,7 @@ TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
     SetGradeValue(0, 9.0f);
     SetGradeValue(1, 8.0f);
     SetGradeValue(12, 7.0f);
-    TheGridState().default_layout = LAYOUT_SPREADSHEET;
+    TheClass().default_layout = LAYOUT_SPREADSHEET;
     SetAccessLevel(ACCESS_ALL_LOCKED);
     ScoreColumn col{};
     GetColumn(2, &col);
@@ -586,7 +585,7 @@ TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
     EXPECT_EQ(GetGradeValue(1), 8.0f);
     EXPECT_EQ(GetGradeValue(3), 3.25f);
     EXPECT_EQ(GetGradeValue(12), 7.0f);
-    EXPECT_EQ(TheGridState().default_layout, LAYOUT_SPREADSHEET);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_SPREADSHEET);
     EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
     GetColumn(2, &col);
     EXPECT_STREQ(col.title, "  Final exam");

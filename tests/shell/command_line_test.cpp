@@ -1,6 +1,6 @@
 // The command line: the colour-scheme options, the gradebook name and the
 // console-only options.
-#include "shell/colour_table.h"
+#include "ui/colour_table.h"
 #include "shell/command_line.h"
 #include "shell/emergency.h"
 

@@ -1,6 +1,6 @@
 #include "support/recorded_messages.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <algorithm>
 
@@ -20,38 +20,52 @@ bool RecordedMessages::has(const std::string& entry) const {
     return std::find(log.begin(), log.end(), entry) != log.end();
 }
 
-int ShowMessage(const char* text) {
+namespace {
+
+int RecordShowMessage(const char* text) {
     recorded_messages().log.push_back(std::string("box:") + (text ? text : ""));
     return 1;
 }
 
-int AskYesNo(const char* text) {
+int RecordAskYesNo(const char* text) {
     recorded_messages().log.push_back(std::string("ask:") + (text ? text : ""));
     return recorded_messages().yes_no_answer;
 }
 
-void ShowMemoryWarning() {
+void RecordMemoryWarning() {
     recorded_messages().log.push_back("memory");
 }
 
-int StatusMessage(const char* text, int type) {
+int RecordStatusMessage(const char* text, int type) {
     recorded_messages().log.push_back("status" + std::to_string(type) + ":" + (text ? text : ""));
     return 1;
 }
 
-void SetStatusFlag(int which, char flag) {
+void RecordStatusFlag(int which, char flag) {
     auto& r = recorded_messages();
     if (which == 1) r.flag1 = flag;
     if (which == 2) r.flag2 = flag;
     r.log.push_back("flag" + std::to_string(which) + ":" + std::string(1, flag));
 }
 
-void SetStatusFileName(const char* name) {
+void RecordStatusFileName(const char* name) {
     auto& r = recorded_messages();
     r.file_name = std::string(name ? name : "").substr(0, 12);
     r.log.push_back("file:" + r.file_name);
 }
 
-void SoundBeep(int tone, int) {
+void RecordBeep(int tone, int) {
     recorded_messages().log.push_back("beep:" + std::to_string(tone));
 }
+
+const MessageOutput kRecorded = {RecordShowMessage,   RecordAskYesNo,     RecordMemoryWarning,
+                                 RecordStatusMessage, RecordStatusFlag,   RecordStatusFileName,
+                                 RecordBeep};
+
+// Every program linked with these stand-ins records its messages from the
+// start, before any test runs.
+struct InstallRecorded {
+    InstallRecorded() { SetMessageOutput(&kRecorded); }
+} g_install;
+
+} // namespace

@@ -1,4 +1,4 @@
-// Test stand-ins for the shell's messages: every message is recorded in order
+// Test stand-ins for the messages: every message is recorded in order
 // so that a test can assert what the user would have been told.
 #pragma once
 #include <string>

@@ -1,10 +1,10 @@
 // The disk error window: a device that does not respond is retried or
 // given up at the user's word. Built at start-up so that it can be shown
 // without taking memory while a file operation is failing.
-#include "shell/critical_error_screen.h"
+#include "ui/critical_error_screen.h"
 
 #include "screen/keyboard.h"
-#include "shell/dialog_look.h"
+#include "ui/dialog_look.h"
 #include "system/file_system.h"
 
 namespace {

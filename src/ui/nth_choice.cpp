@@ -1,4 +1,4 @@
-#include "sheet/nth_choice.h"
+#include "ui/nth_choice.h"
 
 #include <cstring>
 

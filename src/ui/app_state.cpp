@@ -1,4 +1,4 @@
-#include "shell/app_state.h"
+#include "ui/app_state.h"
 
 short QuitFlag = 0;
 short PendingCommand = 0;

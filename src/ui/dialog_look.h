@@ -1,7 +1,7 @@
 // The looks of the program's windows, from the colour table.
 #pragma once
 #include "screen/screen_table.h"
-#include "shell/colour_table.h"
+#include "ui/colour_table.h"
 
 // A dialog: border, dialog colours, shadow with attribute 08.
 inline WindowLook DialogLook(int row, int col, int height, int width, const char* title = nullptr) {

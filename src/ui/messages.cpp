@@ -1,12 +1,12 @@
 // The message box, the yes/no box and the out-of-memory warning.
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include "screen/display.h"
 #include "screen/field_type.h"
-#include "shell/dialog_look.h"
-#include "shell/memory_warning.h"
-#include "shell/message_text.h"
-#include "sheet/dialog_keys.h"
+#include "ui/dialog_look.h"
+#include "ui/memory_warning.h"
+#include "ui/message_text.h"
+#include "ui/dialog_keys.h"
 
 #include <string>
 
@@ -23,9 +23,20 @@ const ScreenLine kYesNoBox[] = {
     {"@p[3,19]@f[  NO  ]", nullptr, &ftype_button},
 };
 
+const MessageOutput* g_output = nullptr;
+
 } // namespace
 
+void SetMessageOutput(const MessageOutput* output) {
+    g_output = output;
+}
+
+const MessageOutput* CurrentMessageOutput() {
+    return g_output;
+}
+
 int ShowMessage(const char* text) {
+    if (g_output) return g_output->show_message(text);
     if (!display_is_open()) {
         console_print(text ? text : "");
         console_print("\n");
@@ -45,6 +56,7 @@ int ShowMessage(const char* text) {
 }
 
 int AskYesNo(const char* text) {
+    if (g_output) return g_output->ask_yes_no(text);
     if (!display_is_open()) return 0;
     Window* w = form_from_lines(kYesNoBox, count_of(kYesNoBox), DialogLook(7, 22, 5, 32));
     if (!w) {
@@ -63,5 +75,6 @@ int AskYesNo(const char* text) {
 }
 
 void SoundBeep(int tone, int duration) {
+    if (g_output) return g_output->beep(tone, duration);
     beep_sound(tone, duration);
 }

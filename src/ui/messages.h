@@ -33,3 +33,19 @@ void SetStatusFileName(const char* name);
 
 // A beep: tone in Hz and duration in ticks (the terminal bell stands for both).
 void SoundBeep(int tone, int duration);
+
+// Where the functions above send what they tell. Without an output set they
+// show it on the screen (or the console before the display opens); the
+// subsystems' tests set one that records every message instead.
+struct MessageOutput {
+    int (*show_message)(const char* text);
+    int (*ask_yes_no)(const char* text);
+    void (*memory_warning)();
+    int (*status_message)(const char* text, int type);
+    void (*status_flag)(int which, char flag);
+    void (*status_file_name)(const char* name);
+    void (*beep)(int tone, int duration);
+};
+// output must live as long as it is set; null goes back to the screen.
+void SetMessageOutput(const MessageOutput* output);
+const MessageOutput* CurrentMessageOutput();

@@ -1,4 +1,4 @@
-#include "shell/message_text.h"
+#include "ui/message_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sheet/dialog_keys.h"
+#include "ui/dialog_keys.h"
 
 #include "screen/keyboard.h"
 #include "screen/window.h"

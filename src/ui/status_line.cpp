@@ -1,11 +1,11 @@
-#include "shell/status_line.h"
+#include "ui/status_line.h"
 
 #include "screen/display.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
-#include "shell/colour_table.h"
-#include "shell/message_text.h"
-#include "shell/messages.h"
+#include "ui/colour_table.h"
+#include "ui/message_text.h"
+#include "ui/messages.h"
 #include "screen/screen_table.h"
 #include "system/clock.h"
 #include "system/tagged_memory.h"
@@ -91,6 +91,7 @@ void FormatIdleText(char* out, int size) {
 }
 
 int StatusMessage(const char* text, int type) {
+    if (const MessageOutput* out = CurrentMessageOutput()) return out->status_message(text, type);
     StatusLineState& s = TheStatusLine();
     if (!s.window) return 0;
     bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW;
@@ -126,6 +127,7 @@ void RefreshStatusLine(int first_form) {
 }
 
 void SetStatusFlag(int which, char flag) {
+    if (const MessageOutput* out = CurrentMessageOutput()) return out->status_flag(which, flag);
     StatusLineState& s = TheStatusLine();
     if (which == 1)
         s.flag1 = flag;
@@ -138,6 +140,7 @@ void SetStatusFlag(int which, char flag) {
 }
 
 void SetStatusFileName(const char* name) {
+    if (const MessageOutput* out = CurrentMessageOutput()) return out->status_file_name(name);
     StatusLineState& s = TheStatusLine();
     std::snprintf(s.file_name, sizeof s.file_name, "%s", name ? name : "");
 }

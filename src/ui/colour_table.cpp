@@ -1,4 +1,4 @@
-#include "shell/colour_table.h"
+#include "ui/colour_table.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "shell/text_popup.h"
+#include "ui/text_popup.h"
 
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
 
 #include <algorithm>
 #include <cstdio>

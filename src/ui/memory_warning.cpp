@@ -1,9 +1,9 @@
-#include "shell/memory_warning.h"
+#include "ui/memory_warning.h"
 
 #include "screen/display.h"
 #include "screen/field_type.h"
-#include "shell/dialog_look.h"
-#include "shell/messages.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -31,6 +31,7 @@ void DestroyMemoryWarning() {
 }
 
 void ShowMemoryWarning() {
+    if (const MessageOutput* out = CurrentMessageOutput()) return out->memory_warning();
     if (!g_warning || !display_is_open()) {
         console_print("Out of memory.\n");
         return;

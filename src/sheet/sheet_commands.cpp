@@ -1,0 +1,41 @@
+#include "sheet/sheet_commands.h"
+
+#include "data/class_record.h"
+#include "sheet/field_lock.h"
+#include "sheet/grid_view.h"
+#include "sheet/lock_fields_dialog.h"
+
+namespace {
+
+int SaveDefaultLayout() {
+    TheClass().default_layout = TheGridState().current_layout;
+    return 1;
+}
+
+template <int Code> int LockCommand() {
+    RunLockCommand(Code);
+    return 1;
+}
+
+template <int Delta> int Scroll() {
+    return ScrollScoreColumns(Delta);
+}
+
+} // namespace
+
+CommandSet SheetCommands() {
+    static const CommandEntry kCommands[] = {
+        {306, ExchangeNameId},
+        {310, ChangeLayout},
+        {311, SaveDefaultLayout},
+        {312, LockFieldsDialog},
+        {313, LockCommand<313>},
+        {314, LockCommand<314>},
+        {315, LockCommand<315>},
+        {701, Scroll<-6>, 0},
+        {702, Scroll<-1>, 0},
+        {703, Scroll<1>, 0},
+        {704, Scroll<6>, 0},
+    };
+    return MakeCommandSet(kCommands);
+}
