@@ -315,7 +315,7 @@ TEST(ToolkitForm, ExitCodeIsTheItemsNumberTextOrFieldNumberPlusOne) {
         feed("new" + k.keys);
         EXPECT_EQ(k.code, form_run(w.get()));
         EXPECT_STREQ(k.stored ? "new" : "old", name);
-        EXPECT_EQ(k.stored, !w->abandoned);
+        EXPECT_EQ(k.stored, !form_was_abandoned(w.get()));
     }
 }
 
@@ -409,11 +409,11 @@ TEST(ToolkitHotLetters, MenuChoosesTheItemOfAHotLetter) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);
         actions = 0;
-        m->current = -1;
+        menu_set_current(m.get(), -1);
         feed(k.keys);
         EXPECT_EQ(k.code, menu_run(m.get()));
         EXPECT_EQ(k.actions, actions);
-        EXPECT_FALSE(m->shown); // the pull-down is taken off the screen
+        EXPECT_FALSE(window_is_shown(m.get())); // the pull-down is taken off the screen
     }
     m.reset();
     action_object_close(action);
