@@ -2,7 +2,7 @@
 
 #include "screen/field_type.h"
 #include "screen/window.h"
-#include "sheet/sheet_cells.h"
+#include "ui/choice_field.h"
 
 namespace {
 
