@@ -404,18 +404,8 @@ struct WriteRequest {
 // Writes the class to request.path, from the start again after a device
 // error the user answered with retry. 1, or -1 after "Disk error: file NOT
 // saved" or "Memory error: file NOT saved".
-int WriteClassFile(const WriteRequest& request) {
-    char* line = static_cast<char*>(tagged_alloc(TAG_SAVE_LINE, kLineBufferSize));
-    if (!line) {
-        ShowMemoryWarning();
-        ShowMessage(kMemoryNotSaved);
-        return -1;
-    }
+int WriteClassFile(const WriteRequest& request, char* line) {
     const int count = StudentCount();
-    if (count < 1) {
-        tagged_free(TAG_SAVE_LINE, line);
-        return -1;
-    }
     int result = -1;
     for (;;) {
         LineFile out;
@@ -447,8 +437,17 @@ int WriteClassFile(const WriteRequest& request) {
             break;
         }
     }
-    tagged_free(TAG_SAVE_LINE, line);
     return result;
+}
+
+// The line buffer of a save, or null after "Memory error: file NOT saved".
+char* TakeSaveBuffer() {
+    char* line = static_cast<char*>(tagged_alloc(TAG_SAVE_LINE, kLineBufferSize));
+    if (!line) {
+        ShowMemoryWarning();
+        ShowMessage(kMemoryNotSaved);
+    }
+    return line;
 }
 
 } // namespace
@@ -461,12 +460,22 @@ int GradebookChangedOnDisk(const GradebookFile* file) {
 }
 
 int SaveGradebook(GradebookFile* file) {
-    if (!file || StudentCount() < 1) return -1;
-    if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) return 0;
+    if (!file) return -1;
+    char* line = TakeSaveBuffer();
+    if (!line) return -1;
+    int result = -1;
     int lock = -1;
-    WriteRequest request{file->gradebook_name, file->gradebook_name, true, &file->told_in_place,
-                         &lock};
-    if (WriteClassFile(request) != 1) return -1;
+    if (StudentCount() < 1) {
+        result = -1;
+    } else if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) {
+        result = 0;
+    } else {
+        WriteRequest request{file->gradebook_name, file->gradebook_name, true,
+                             &file->told_in_place, &lock};
+        result = WriteClassFile(request, line);
+    }
+    tagged_free(TAG_SAVE_LINE, line);
+    if (result != 1) return result;
     // The new file carries the lock now; written in place, the file is the
     // one already locked.
     if (lock >= 0) HoldClassLock(lock);
@@ -476,8 +485,12 @@ int SaveGradebook(GradebookFile* file) {
 
 int SaveGradebookCopy(const GradebookFile* file, const char* path) {
     if (!file || !path || StudentCount() < 1) return -1;
+    char* line = TakeSaveBuffer();
+    if (!line) return -1;
     WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr};
-    return WriteClassFile(request);
+    const int result = WriteClassFile(request, line);
+    tagged_free(TAG_SAVE_LINE, line);
+    return result;
 }
 
 int MakeBackup(GradebookFile* file) {

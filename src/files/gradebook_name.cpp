@@ -49,7 +49,10 @@ int Refuse(const char* message) {
 // deletes it again. 1, or 0.
 int ProveNewName(const char* path) {
     SysFile* f = sys_create_new(path, nullptr);
-    if (!f) return 0;
+    if (!f) {
+        ShowMessage("Can't open file");
+        return 0;
+    }
     sys_close(f);
     sys_remove(path);
     return 1;
@@ -150,7 +153,8 @@ int OpenNamedGradebook(GradebookFile* file, char* name, int size) {
 
 int CheckFileNameText(char* text) {
     if (!text) return 0;
-    if (std::strlen(text) > 256 || NameIsEmpty(text)) return Refuse("Invalid filename");
+    // A name that is only an extension (".tly") would make a hidden file.
+    if (std::strlen(text) > 256 || (*text && NameIsEmpty(text))) return Refuse("Invalid filename");
     for (const char* p = text; *p; ++p)
         if (!AllowedInName(static_cast<unsigned char>(*p)))
             return Refuse("Invalid characters in filename");

@@ -11,8 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include "system/signal_handling.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -31,6 +35,8 @@ unsigned long g_drawn_generation = 0;
 TerminalState g_terminal; // what the terminal shows
 bool g_too_small = false;
 volatile std::sig_atomic_t g_resized = 0;
+struct termios g_shell_modes; // the terminal as the program found it
+bool g_have_shell_modes = false;
 
 void on_winch(int) {
     g_resized = 1;
@@ -91,11 +97,23 @@ void add_terminfo_keys() {
     }
 }
 
-// Writes bytes to the terminal.
+// Writes bytes to the terminal. A termination signal that arrives while the
+// terminal does not take them (its output stalled) is acted on at once: the
+// program never stays blocked on the terminal once it has been told to go.
 void emit(const std::string& bytes) {
     if (bytes.empty()) return;
+    sys_act_on_termination();
     std::fwrite(bytes.data(), 1, bytes.size(), g_out);
+    sys_act_on_termination();
     std::fflush(g_out);
+    sys_act_on_termination();
+}
+
+// The terminal's capability, or "".
+std::string capability(const char* name) {
+    char* seq = tigetstr(name);
+    if (!seq || seq == reinterpret_cast<char*>(-1)) return "";
+    return seq;
 }
 
 bool check_size() {
@@ -125,6 +143,7 @@ int display_open(int mono) {
         return 0;
     }
     del_curterm(cur_term);
+    g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
     g_screen = newterm(nullptr, g_out, stdin);
     if (!g_screen) return 0;
     set_term(g_screen);
@@ -175,6 +194,19 @@ void display_close() {
     delscreen(g_screen);
     g_screen = nullptr;
     g_open = false;
+}
+
+void display_abandon() {
+    if (!g_open) return;
+    g_open = false;
+    // Nothing here may wait for the terminal: its output may be stalled.
+    const int fl = fcntl(STDOUT_FILENO, F_GETFL);
+    if (fl != -1) fcntl(STDOUT_FILENO, F_SETFL, fl | O_NONBLOCK);
+    const std::string reset = "\033[0m\033[?25h\033[?1006l\033[?1002l\033[?1000l\033[?1036l" +
+                              capability("rmkx") + capability("cnorm") + capability("rmcup");
+    ssize_t ignored = ::write(STDOUT_FILENO, reset.data(), reset.size());
+    (void)ignored;
+    if (g_have_shell_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
 }
 
 int display_is_open() {
@@ -240,4 +272,10 @@ int display_too_small() {
 void console_print(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+void console_print_now(const char* text) {
+    if (!text) return;
+    ssize_t ignored = ::write(STDOUT_FILENO, text, std::strlen(text));
+    (void)ignored;
 }

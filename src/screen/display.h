@@ -5,6 +5,11 @@
 // two-colour mode. 1, or 0 when the terminal cannot be used.
 int display_open(int mono);
 void display_close();
+// Gives the terminal back on the way out without ever waiting for it (its
+// output may be stalled): the reset sequences are written once without
+// blocking, whatever the terminal does not take is lost, and the keyboard
+// modes the program found are put back. The display counts as closed.
+void display_abandon();
 // Asks the terminal for mouse reports (clicks, drags). 1, or 0 with no display.
 int mouse_open();
 int display_is_open();
@@ -24,3 +29,6 @@ int display_too_small();
 void display_redraw_all();
 // Prints a line on the plain console (the display closed).
 void console_print(const char* text);
+// The same, written at once and never waiting for the terminal (after
+// display_abandon).
+void console_print_now(const char* text);

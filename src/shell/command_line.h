@@ -4,7 +4,7 @@
 
 struct CommandLine {
     int scheme = 16;         // SCHEME_COLOUR, SCHEME_L or SCHEME_B
-    char gradebook[80] = {}; // empty when none was given
+    char gradebook[4096] = {}; // empty when none was given; kept whole
     bool help = false;
     bool version = false;
 };

@@ -100,7 +100,11 @@ void main_loop() {
 } // namespace
 
 int RunProgram(int argc, const char* const* argv) {
-    memory_budget_from_environment();
+    if (memory_budget_from_environment() != 1)
+        std::fprintf(stdout,
+                     "TALLYSLATE_MEMORY_KB must be a whole number of KB from 1 to %llu; "
+                     "the default of %zu KB is used.\n",
+                     kMaxBudgetKb, memory_budget_bytes() / 1024);
     CommandLine cl;
     ParseCommandLine(argc, argv, &cl);
     if (cl.help) {

@@ -69,8 +69,10 @@ TEST(CommandLine, SchemesAndGradebookName) {
     }
 }
 
-TEST(CommandLine, LongNameIsCutToTheNameField) {
-    std::string name(200, 'n');
+TEST(CommandLine, LongNameIsKeptWholeAndOnlyCutBeyondTheLongestPath) {
+    const std::string whole = "/" + std::string(120, 'd') + "/" + std::string(100, 'n') + ".tly";
+    EXPECT_EQ(std::string(parse({whole.c_str()}).gradebook), whole);
+    std::string name(5000, 'n');
     CommandLine cl = parse({name.c_str()});
     EXPECT_EQ(std::strlen(cl.gradebook), sizeof cl.gradebook - 1);
     EXPECT_EQ(std::string(cl.gradebook), name.substr(0, sizeof cl.gradebook - 1));
