@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,10 +105,31 @@ void add_terminfo_keys() {
 void emit(const std::string& bytes) {
     if (bytes.empty()) return;
     sys_act_on_termination();
-    std::fwrite(bytes.data(), 1, bytes.size(), g_out);
-    sys_act_on_termination();
     std::fflush(g_out);
-    sys_act_on_termination();
+    // Written without blocking, so that a stalled terminal leaves the
+    // program free to act on a signal between the tries.
+    const int fd = fileno(g_out);
+    const int flags = fcntl(fd, F_GETFL);
+    const bool set_nonblock = flags != -1 && !(flags & O_NONBLOCK);
+    if (set_nonblock) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            struct pollfd p {};
+            p.fd = fd;
+            p.events = POLLOUT;
+            poll(&p, 1, 100);
+            sys_act_on_termination();
+            continue;
+        }
+        break; // the terminal is gone
+    }
+    if (set_nonblock) fcntl(fd, F_SETFL, flags);
 }
 
 // The terminal's capability, or "".

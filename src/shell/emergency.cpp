@@ -102,6 +102,7 @@ void on_hangup() {
     // have stalled. Typing in the spreadsheet view reaches the student table
     // only when the editing ends; the copy should hold it too.
     SetMessageOutput(&kSilent);
+    sys_set_disk_error_handler(nullptr); // no window to ask in
     GridView& view = TheGridView();
     if (view.window && form_is_running(view.window)) StoreGrid();
     const std::string where = save_emergency_copy();

@@ -102,7 +102,7 @@ void main_loop() {
 int RunProgram(int argc, const char* const* argv) {
     if (memory_budget_from_environment() != 1)
         std::fprintf(stdout,
-                     "TALLYSLATE_MEMORY_KB must be a whole number of KB from 1 to %llu; "
+                     "TALLYSLATE_MEMORY_KB must be a whole number of KB from 1 to %llu;\n"
                      "the default of %zu KB is used.\n",
                      kMaxBudgetKb, memory_budget_bytes() / 1024);
     CommandLine cl;
