@@ -207,8 +207,8 @@ int ReadOlderSettings(LineFile* in, char* line, ClassSettings* s) {
 }
 
 // The whole file into s and students. 1, or -1 after its message.
-int ReadGradebook(LineFile* in, char* line, ClassSettings* s,
-                  std::vector<StudentRecord>* students, int* announced) {
+int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<StudentRecord>* students,
+                  int* announced) {
     int version = 0;
     if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
     if (!ScanInt(line, &version)) {
@@ -395,10 +395,10 @@ void WriteClass(LineFile* out, char* line, int count) {
 
 struct WriteRequest {
     const char* path;
-    const char* like;     // whose permissions the new file takes
+    const char* like; // whose permissions the new file takes
     bool may_write_in_place;
-    int* told_in_place;   // may be null
-    int* lock;            // null: the new file's lock is not kept
+    int* told_in_place; // may be null
+    int* lock;          // null: the new file's lock is not kept
 };
 
 // Writes the class to request.path, from the start again after a device
@@ -470,8 +470,8 @@ int SaveGradebook(GradebookFile* file) {
     } else if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) {
         result = 0;
     } else {
-        WriteRequest request{file->gradebook_name, file->gradebook_name, true,
-                             &file->told_in_place, &lock};
+        WriteRequest request{file->gradebook_name, file->gradebook_name, true, &file->told_in_place,
+                             &lock};
         result = WriteClassFile(request, line);
     }
     tagged_free(TAG_SAVE_LINE, line);

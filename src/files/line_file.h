@@ -42,10 +42,10 @@ struct LineFile {
     short open = 0;   // 1 while a file is open
     SysFile* handle = nullptr;
     int mode = LINE_READ;
-    std::string target; // LINE_REPLACE: the real path renamed over
-    std::string temp;   // LINE_REPLACE: the name written
-    int error = 0;      // errno of the first failure
-    short retry = 0;    // 1: the user asked for the whole file to be written again
+    std::string target;  // LINE_REPLACE: the real path renamed over
+    std::string temp;    // LINE_REPLACE: the name written
+    int error = 0;       // errno of the first failure
+    short retry = 0;     // 1: the user asked for the whole file to be written again
     short keep_lock = 0; // set before Close: lock receives the new file's lock
     int lock = -1;
 };

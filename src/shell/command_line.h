@@ -3,7 +3,7 @@
 #pragma once
 
 struct CommandLine {
-    int scheme = 16;         // SCHEME_COLOUR, SCHEME_L or SCHEME_B
+    int scheme = 16;           // SCHEME_COLOUR, SCHEME_L or SCHEME_B
     char gradebook[4096] = {}; // empty when none was given; kept whole
     bool help = false;
     bool version = false;

@@ -517,7 +517,8 @@ SysFile* sys_create_beside(const char* target, const char* like, std::string* te
         }
         const std::string name = prefix + hex + ".tmp";
         sys_act_on_termination();
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST || errno == EINTR) continue;
             if (retry_after(errno)) continue;

@@ -61,10 +61,10 @@ int ShowMessage(const char* text) {
     }
     const std::string all = text ? text : "";
     const int split = BreakAt(all);
-    Window* w = split < 0 ? form_from_lines(kMessageBox, count_of(kMessageBox),
-                                            DialogLook(6, 18, 4, 40))
-                          : form_from_lines(kTwoLineMessageBox, count_of(kTwoLineMessageBox),
-                                            DialogLook(6, 18, 4, 40));
+    Window* w = split < 0
+                    ? form_from_lines(kMessageBox, count_of(kMessageBox), DialogLook(6, 18, 4, 40))
+                    : form_from_lines(kTwoLineMessageBox, count_of(kTwoLineMessageBox),
+                                      DialogLook(6, 18, 4, 40));
     if (!w) {
         ShowMemoryWarning();
         return -1;

@@ -5,8 +5,8 @@
 
 // Modal message box with an OK button (text cut to 36 characters, trimmed,
 // centred; a longer text with a blank in its first 36 characters is broken
-// there over two lines, each cut and centred). 1, or -1 when the box could not be built (the out-of-memory
-// warning has then been shown).
+// there over two lines, each cut and centred). 1, or -1 when the box could not be built (the
+// out-of-memory warning has then been shown).
 int ShowMessage(const char* text);
 
 // Modal yes/no box. 1 for YES, 0 for NO or Esc, -1 when it could not be built.

@@ -104,7 +104,8 @@ std::vector<std::string> answer_boxes_until(TerminalSession& s, const std::funct
             if (!second.empty()) t += " " + second;
             seen.push_back(t);
             send_key(s, "Enter");
-            wait_until(s, [](const TerminalSession& x) { return !box_shown(x); }, 3000);
+            wait_until(
+                s, [](const TerminalSession& x) { return !box_shown(x); }, 3000);
         } else {
             pump(s, 50);
         }
@@ -205,8 +206,7 @@ class ClosedDirectory {
 
 // Starts the program on class_v200 in dir (file name given) and waits for it.
 ::testing::AssertionResult open_class(TerminalSession& s, const std::string& dir,
-                                      const std::string& name,
-                                      std::vector<std::string> env = {}) {
+                                      const std::string& name, std::vector<std::string> env = {}) {
     if (start(s, dir, {name}, env) != 1) return ::testing::AssertionFailure() << "cannot start";
     if (!wait_for_text(s, "Adams, Ann", kWait))
         return ::testing::AssertionFailure() << "no class\n" << dump_screen(s);
@@ -527,9 +527,7 @@ TEST(NotFiles, ATerminationSignalEndsALongLoad) {
     WorkDir dir;
     // One line of eight gigabytes (a sparse file: no disk taken).
     const std::string huge = dir.file("huge.tly");
-    {
-        std::ofstream out(huge);
-    }
+    { std::ofstream out(huge); }
     ASSERT_EQ(truncate(huge.c_str(), 8LL << 30), 0);
     copy_fixture("class_v200.tly", dir.file("class.tly"));
     TerminalSession s;
@@ -584,8 +582,7 @@ TEST(DroppedData, MoreThanThreeHundredStudentsAreToldOnce) {
     ASSERT_EQ(start(s, dir.path, {"big"}), 1);
     std::vector<std::string> boxes = answer_boxes_until(
         s, [&] { return screen_text(s).find("Student 001") != std::string::npos; });
-    EXPECT_EQ(boxes,
-              std::vector<std::string>{"Only the first 300 of 305 students were loaded."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Only the first 300 of 305 students were loaded."});
     ASSERT_TRUE(wait_quiet(s, 300));
     EXPECT_FALSE(box_shown(s));
     ASSERT_EQ(send_key(s, "Alt-q"), 1);
@@ -638,12 +635,12 @@ TEST(Names, AnEmptyNameIsRefusedInTheNewFilePrompt) {
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(send_key(s, "Del"), 1);
     ASSERT_TRUE(wait_until(
-        s, [](const TerminalSession& x) { return screen_text(x).find(".tly") == std::string::npos; },
+        s,
+        [](const TerminalSession& x) { return screen_text(x).find(".tly") == std::string::npos; },
         kWait));
     ASSERT_EQ(send_key(s, "Enter"), 1);
-    std::vector<std::string> boxes = answer_boxes_until(s, [&] {
-        return !box_shown(s) && screen_text(s).find(".tly") != std::string::npos;
-    });
+    std::vector<std::string> boxes = answer_boxes_until(
+        s, [&] { return !box_shown(s) && screen_text(s).find(".tly") != std::string::npos; });
     EXPECT_EQ(boxes, (std::vector<std::string>{"Invalid filename", "Invalid Filename"}));
     EXPECT_NE(screen_text(s).find("[ New File ]"), std::string::npos) << "asked again";
     ASSERT_EQ(send_key(s, "Esc"), 1);
@@ -677,7 +674,8 @@ TEST(Names, LongPathsAreKeptWholeForTheEmergencyCopy) {
     ASSERT_TRUE(wait_quiet(s, 100));
     ASSERT_EQ(send_key(s, "Enter"), 1);
     ASSERT_TRUE(wait_until(
-        s, [](const TerminalSession& x) { return screen_text(x).find("sub/") == std::string::npos; },
+        s,
+        [](const TerminalSession& x) { return screen_text(x).find("sub/") == std::string::npos; },
         kWait));
     ASSERT_EQ(kill(s.pid, SIGTERM), 0);
     ASSERT_TRUE(exits_with(s, 5));
@@ -693,9 +691,8 @@ TEST(MemoryVariable, AnythingButASaneWholeNumberIsToldAndTheDefaultUsed) {
         const char* value;
         bool told;
     };
-    const Case cases[] = {{"-5", true},  {"99999999999", true}, {"0", true},
-                          {"12abc", true}, {" 640", true},      {"640", false},
-                          {"2048", false}};
+    const Case cases[] = {{"-5", true},   {"99999999999", true}, {"0", true},    {"12abc", true},
+                          {" 640", true}, {"640", false},        {"2048", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         WorkDir dir;
@@ -709,7 +706,9 @@ TEST(MemoryVariable, AnythingButASaneWholeNumberIsToldAndTheDefaultUsed) {
             console.find("TALLYSLATE_MEMORY_KB must be a whole number of KB from 1 to") !=
             std::string::npos;
         EXPECT_EQ(told, c.told) << console;
-        if (c.told) EXPECT_NE(console.find("the default of 640 KB is used."), std::string::npos);
+        if (c.told) {
+            EXPECT_NE(console.find("the default of 640 KB is used."), std::string::npos);
+        }
     }
 }
 

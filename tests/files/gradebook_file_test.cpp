@@ -853,8 +853,14 @@ TEST(ColumnTitles, OnlyAFullTitleBeginningWithAHashIsRefused) {
         int allowed;
     };
     const Case cases[] = {
-        {"#ABCDEFGHIJK", 0}, {"#ABCDEFGHIJ", 1}, {"#ABCDEFGHIJ ", 1}, {" #ABCDEFGHIJ", 1},
-        {"ABCDEFGHIJK#", 1}, {"############", 0}, {"#", 1},           {"", 1},
+        {"#ABCDEFGHIJK", 0},
+        {"#ABCDEFGHIJ", 1},
+        {"#ABCDEFGHIJ ", 1},
+        {" #ABCDEFGHIJ", 1},
+        {"ABCDEFGHIJK#", 1},
+        {"############", 0},
+        {"#", 1},
+        {"", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColumnTitleAllowed(c.title), c.allowed) << c.title;
