@@ -4,9 +4,12 @@
 #include "data/class_record.h"
 #include "data/student_table.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+constexpr int kCellWidth = 6;
 
 bool HaveTable() {
     const StudentTable& table = TheStudentTable();
@@ -50,7 +53,6 @@ int ChooseColumn(const StudentRecord& record, const short eligible[24], bool low
         } else {
             return -1; // a cell that cannot be read: no mark for this student
         }
-        if (!CellTakesDropMark(text)) continue;
         if (lowest ? fraction < best : fraction > best) {
             best = fraction;
             chosen = i;
@@ -59,14 +61,49 @@ int ChooseColumn(const StudentRecord& record, const short eligible[24], bool low
     return chosen;
 }
 
-void MarkEveryStudent(const short eligible[24], char mark) {
+// Marks one student's chosen cell, right-aligning its text first when it has
+// no room for the mark as it stands. 1 when marked; 0 when the cell has no
+// room even then (the cell is left as it was).
+int MarkColumn(int row, int column, char mark) {
+    char cell[8];
+    GetScoreText(row, column, cell, 6);
+    if (!MakeRoomForDropMark(cell) || !PutDropMark(cell, mark)) return 0;
+    SetScoreText(row, column, cell);
+    return 1;
+}
+
+// Marks each student's lowest (mark L) or highest (mark H) candidate. A
+// student whose chosen cell has no room for the mark keeps every score and
+// is counted in *unmarked.
+void MarkEveryStudent(const short eligible[24], char mark, int* unmarked) {
     const StudentTable& table = TheStudentTable();
     for (int row = 0; row < table.count; ++row) {
         int column = ChooseColumn(*table.records[row], eligible, mark == 'L');
         if (column < 0) continue;
-        char cell[8];
-        GetScoreText(row, column, cell, 6);
-        if (PutDropMark(cell, mark)) SetScoreText(row, column, cell);
+        if (!MarkColumn(row, column, mark)) ++*unmarked;
+    }
+}
+
+// Drop high and low for each student: the lowest candidate L, then the
+// highest remaining one H. When either chosen cell has no room for its mark,
+// the student keeps every score (an L already put is taken back, the cell's
+// text as it was) and is counted in *unmarked.
+void MarkHighAndLow(const short eligible[24], int* unmarked) {
+    const StudentTable& table = TheStudentTable();
+    for (int row = 0; row < table.count; ++row) {
+        const int low = ChooseColumn(*table.records[row], eligible, true);
+        if (low < 0) continue;
+        char before[8];
+        GetScoreText(row, low, before, 6);
+        if (!MarkColumn(row, low, 'L')) {
+            ++*unmarked;
+            continue;
+        }
+        const int high = ChooseColumn(*table.records[row], eligible, false);
+        if (high >= 0 && !MarkColumn(row, high, 'H')) {
+            SetScoreText(row, low, before);
+            ++*unmarked;
+        }
     }
 }
 
@@ -88,6 +125,19 @@ int CellTakesDropMark(const char* text) {
     int blanks = LeadingBlanks(text);
     if (blanks >= 2) return 1;
     return blanks == 1 && text[1] != '=';
+}
+
+int MakeRoomForDropMark(char* text) {
+    if (CellTakesDropMark(text)) return 1;
+    int length = static_cast<int>(std::strlen(text));
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    if (length >= kCellWidth) return 0;
+    char aligned[kCellWidth + 1];
+    std::snprintf(aligned, sizeof aligned, "%*.*s", kCellWidth, length, text);
+    if (!CellTakesDropMark(aligned)) return 0;
+    std::memcpy(text, aligned, sizeof aligned);
+    return 1;
 }
 
 int PutDropMark(char* text, char mark) {
@@ -129,25 +179,45 @@ int UndropAll() {
 }
 
 int DropLowScores() {
+    return DropLowScores(nullptr);
+}
+
+int DropLowScores(int* unmarked) {
     short eligible[kColumnCount];
+    int count = 0;
+    if (unmarked) *unmarked = 0;
     if (DropEligibility(eligible) < 0) return -1;
     UndropAll();
-    MarkEveryStudent(eligible, 'L');
+    MarkEveryStudent(eligible, 'L', &count);
+    if (unmarked) *unmarked = count;
     return 1;
 }
 
 int DropNextLowest() {
+    return DropNextLowest(nullptr);
+}
+
+int DropNextLowest(int* unmarked) {
     short eligible[kColumnCount];
+    int count = 0;
+    if (unmarked) *unmarked = 0;
     if (DropEligibility(eligible) < 0) return -1;
-    MarkEveryStudent(eligible, 'L');
+    MarkEveryStudent(eligible, 'L', &count);
+    if (unmarked) *unmarked = count;
     return 1;
 }
 
 int DropHighAndLow() {
+    return DropHighAndLow(nullptr);
+}
+
+int DropHighAndLow(int* unmarked) {
     short eligible[kColumnCount];
+    int count = 0;
+    if (unmarked) *unmarked = 0;
     if (DropEligibility(eligible) < 0) return -1;
     UndropAll();
-    MarkEveryStudent(eligible, 'L');
-    MarkEveryStudent(eligible, 'H');
+    MarkHighAndLow(eligible, &count);
+    if (unmarked) *unmarked = count;
     return 1;
 }
