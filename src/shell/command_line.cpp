@@ -77,7 +77,7 @@ void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
         if (w->is_command) {
             if (b->command != BATCH_NONE && b->command != w->command)
                 Fault(b, "%s and %s cannot be given together", CommandWord(b->command), w->word);
-            b->command = w->command;
+            if (b->command == BATCH_NONE) b->command = w->command;
             continue;
         }
         if (!first_option) first_option = w;
