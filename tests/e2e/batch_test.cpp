@@ -225,7 +225,7 @@ TEST(BatchImport, RowsOfOneRosterAreAddedOrRefusedEachOnALine) {
     Result e = run({"--export-csv", "class.tly"}, dir.path);
     const std::vector<std::string> rows = lines_of(e.out);
     ASSERT_EQ(rows.size(), 7u) << e.out;
-    EXPECT_EQ(rows[1].substr(0, 19), "\"Adams, Ann\",100-200") << rows[1];
+    EXPECT_EQ(rows[1].substr(0, 20), "\"Adams, Ann\",100-200") << rows[1];
     EXPECT_EQ(rows[6].substr(0, 16), "New Student,555,") << rows[6];
 }
 
