@@ -23,11 +23,11 @@ struct RoleName {
 };
 
 const RoleName kRoleNames[] = {
-    {"name", ROLE_NAME},       {"student", ROLE_NAME},    {"studentname", ROLE_NAME},
-    {"fullname", ROLE_NAME},   {"lastname", ROLE_LAST},   {"last", ROLE_LAST},
-    {"surname", ROLE_LAST},    {"familyname", ROLE_LAST}, {"firstname", ROLE_FIRST},
-    {"first", ROLE_FIRST},     {"givenname", ROLE_FIRST}, {"id", ROLE_ID},
-    {"studentid", ROLE_ID},    {"idnumber", ROLE_ID},     {"section", ROLE_SECTION},
+    {"name", ROLE_NAME},     {"student", ROLE_NAME},    {"studentname", ROLE_NAME},
+    {"fullname", ROLE_NAME}, {"lastname", ROLE_LAST},   {"last", ROLE_LAST},
+    {"surname", ROLE_LAST},  {"familyname", ROLE_LAST}, {"firstname", ROLE_FIRST},
+    {"first", ROLE_FIRST},   {"givenname", ROLE_FIRST}, {"id", ROLE_ID},
+    {"studentid", ROLE_ID},  {"idnumber", ROLE_ID},     {"section", ROLE_SECTION},
     {"sec", ROLE_SECTION},
 };
 
@@ -119,8 +119,8 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
         }
         const int byte = cp437_from_unicode(cp);
         if (byte < 0) {
-            *why = std::string("holds a character the PC character set has no byte for (") +
-                   code + ")";
+            *why = std::string("holds a character the PC character set has no byte for (") + code +
+                   ")";
             return false;
         }
         if (byte == 0 || byte == '\n' || byte == '\r') {
@@ -278,10 +278,13 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
     }
     Parse parse;
     const std::size_t length = input.size() - skip;
-    const std::size_t taken = csv_parse(&parser, input.data() + skip, length, OnField, OnRow, &parse);
+    const std::size_t taken =
+        csv_parse(&parser, input.data() + skip, length, OnField, OnRow, &parse);
     int status = 0;
-    if (taken != length) status = csv_error(&parser);
-    else if (csv_fini(&parser, OnField, OnRow, &parse) != 0) status = -1;
+    if (taken != length)
+        status = csv_error(&parser);
+    else if (csv_fini(&parser, OnField, OnRow, &parse) != 0)
+        status = -1;
     csv_free(&parser);
     const int open_row = static_cast<int>(parse.rows.size()) + 1;
     if (status == CSV_ENOMEM || status == CSV_ETOOBIG) {

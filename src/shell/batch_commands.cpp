@@ -61,8 +61,8 @@ void NoFlag(int, char) {}
 void NoFileName(const char*) {}
 void NoBeep(int, int) {}
 
-const MessageOutput kConsole = {ShowOnConsole,   AnswerNo, MemoryOnConsole, StatusOnConsole,
-                                NoFlag,          NoFileName, NoBeep};
+const MessageOutput kConsole = {ShowOnConsole, AnswerNo,   MemoryOnConsole, StatusOnConsole,
+                                NoFlag,        NoFileName, NoBeep};
 
 bool HasExtension(const std::string& path, const char* ext) {
     const std::size_t at = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
@@ -230,9 +230,10 @@ int ImportCommand(const BatchRequest& r) {
     std::vector<std::string> refusals = read.refusals;
     AddRosterStudents(read.students, &counts, &refusals);
     // In file order: every refusal line starts "row N: ".
-    std::stable_sort(refusals.begin(), refusals.end(), [](const std::string& a, const std::string& b) {
-        return std::atoi(a.c_str() + 4) < std::atoi(b.c_str() + 4);
-    });
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return std::atoi(a.c_str() + 4) < std::atoi(b.c_str() + 4);
+                     });
     g_subject = roster;
     for (const std::string& line : refusals)
         Say(line);
@@ -253,8 +254,8 @@ int ImportCommand(const BatchRequest& r) {
             written = " (not saved)";
         }
     }
-    std::printf("%s: %d added, %d skipped, %d refused%s\n", gradebook, counts.added,
-                counts.skipped, counts.refused, written);
+    std::printf("%s: %d added, %d skipped, %d refused%s\n", gradebook, counts.added, counts.skipped,
+                counts.refused, written);
     return status;
 }
 

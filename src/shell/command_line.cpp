@@ -12,9 +12,9 @@ namespace {
 // The batch words: a command, or an option of one command.
 struct BatchWord {
     const char* word;
-    int command;                  // the command it is, or goes with
-    bool is_command;              //
-    bool BatchRequest::*flag;     // an option that is a flag
+    int command;                      // the command it is, or goes with
+    bool is_command;                  //
+    bool BatchRequest::*flag;         // an option that is a flag
     const char* BatchRequest::*value; // an option that takes a value
 };
 
@@ -54,8 +54,7 @@ bool IsSchemeWord(const char* a) {
     return (a[0] == '-' || a[0] == '/') && std::strchr("bBlL", a[1]) && a[1] && !a[2];
 }
 
-template <typename... Args>
-void Fault(BatchRequest* b, const char* format, Args... args) {
+template <typename... Args> void Fault(BatchRequest* b, const char* format, Args... args) {
     if (!b->error[0]) std::snprintf(b->error, sizeof b->error, format, args...);
 }
 

@@ -131,12 +131,9 @@ std::vector<std::string> student_lines(const std::string& gradebook) {
 TEST(BatchRoundTrip, ExportThenImportGivesBackNamesIdsAndSectionsByteForByte) {
     TempDir dir;
     const std::vector<std::vector<std::string>> students = {
-        {"O'Neil, \"Bo\"", "A,1", "01"},
-        {"Jos\202 Ren\202, \201ber", "\"q\"", "\xB3"},
-        {"Pe\244a, I\244igo", "\x82-2", ""},
-        {"\xDA\xC4\xBF Box \xB3\xC0\xD9", "\xC4\xC4\xC4", "9"},
-        {"Comma,,Twice", "", "\""},
-        {std::string(25, 'W'), std::string(25, '7'), "ab"},
+        {"O'Neil, \"Bo\"", "A,1", "01"},     {"Jos\202 Ren\202, \201ber", "\"q\"", "\xB3"},
+        {"Pe\244a, I\244igo", "\x82-2", ""}, {"\xDA\xC4\xBF Box \xB3\xC0\xD9", "\xC4\xC4\xC4", "9"},
+        {"Comma,,Twice", "", "\""},          {std::string(25, 'W'), std::string(25, '7'), "ab"},
     };
     std::vector<std::string> lines;
     for (const auto& s : students)
@@ -167,11 +164,16 @@ TEST(BatchImport, RefusedRostersLeaveTheClassAsItWas) {
         std::string roster;
         const char* says; // on standard error
     } cases[] = {
-        {"not CSV", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 12), "not a CSV text file"},
+        {"not CSV",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\0",
+                     12),
+         "not a CSV text file"},
         {"unterminated quote", "Name,ID\nNew One,9\n\"Open, Quote,10\n",
          "row 3: a quoted field is never closed"},
         {"a name of 30 characters", "Name\n" + std::string(30, 'x') + "\n",
-         "row 2: name \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" is 30 characters long; the field holds 25"},
+         "row 2: name \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" is 30 characters long; the field holds "
+         "25"},
         {"no PC byte", "Name\nWang \xE7\x8E\x8B\n", "row 2: name \"Wang 王\" holds a character"},
     };
     for (const auto& c : cases) {
@@ -186,8 +188,7 @@ TEST(BatchImport, RefusedRostersLeaveTheClassAsItWas) {
         EXPECT_EQ(read_file_bytes(dir.file("class.tly")), before);
         // No file was left half-written beside the class.
         for (const auto& [name, bytes] : snapshot(dir.path))
-            EXPECT_TRUE(name == "class.tly" || name == "roster.csv" || name == "class.bkh")
-                << name;
+            EXPECT_TRUE(name == "class.tly" || name == "roster.csv" || name == "class.bkh") << name;
     }
 }
 
@@ -214,10 +215,10 @@ TEST(BatchImport, RowsOfOneRosterAreAddedOrRefusedEachOnALine) {
     TempDir dir;
     std::filesystem::copy_file(fixture_path("sheet_class.tly"), dir.file("class.tly"));
     // The first ID is in the class already; the third name is too long.
-    write_file_bytes(dir.file("roster.csv"), "\"Adams, A.\",100-200\nNew Student,555\n" +
-                                                 std::string(26, 'q') + ",556\n");
-    Result r = run({"--import-roster", "--columns", "name,id", "roster.csv", "class.tly"},
-                   dir.path);
+    write_file_bytes(dir.file("roster.csv"),
+                     "\"Adams, A.\",100-200\nNew Student,555\n" + std::string(26, 'q') + ",556\n");
+    Result r =
+        run({"--import-roster", "--columns", "name,id", "roster.csv", "class.tly"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "class.tly: 1 added, 1 skipped, 1 refused\n");
     EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
@@ -231,7 +232,7 @@ TEST(BatchImport, RowsOfOneRosterAreAddedOrRefusedEachOnALine) {
 
 // The fixture classes that load, and the sample class.
 std::vector<std::string> classes() {
-    return {"class_v150.tly", "class_v200.tly",     "class_v200_comments.tly",
+    return {"class_v150.tly",         "class_v200.tly",     "class_v200_comments.tly",
             "class_v200_trimmed.tly", "grades_letters.tly", "grades_numeric.tly",
             "sheet_class.tly"};
 }
@@ -267,8 +268,7 @@ TEST(BatchAverage, WritesTheSameFilesAsComputeAverageInTheFullScreenProgram) {
     Result r = run(args, batch.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out).size(), names.size()) << r.out;
-    EXPECT_NE(r.out.find("sample.tly: 25 students, 12 columns, class average "),
-              std::string::npos)
+    EXPECT_NE(r.out.find("sample.tly: 25 students, 12 columns, class average "), std::string::npos)
         << r.out;
     for (const std::string& c : names) {
         const std::string a = read_file_bytes(batch.file(c));

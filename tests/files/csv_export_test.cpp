@@ -57,8 +57,10 @@ int StripL(char* text) {
 TEST(CsvExport, HeaderQuotingAndPcCharactersAsUtf8) {
     FreshClass();
     // "Müller, Zoë" and a box character in the ID, in the PC character set.
-    ASSERT_EQ(PutRecord(0, Student("M\x81ller, Zo\x89          ", "  A\xC4" "1  ", "02", " 87.50",
-                                   "B+")),
+    ASSERT_EQ(PutRecord(0, Student("M\x81ller, Zo\x89          ",
+                                   "  A\xC4"
+                                   "1  ",
+                                   "02", " 87.50", "B+")),
               1);
     ASSERT_EQ(AppendRecord(Student("Say \"Hi\"", "", "", "   err", "")), 1);
     ASSERT_EQ(AppendRecord(Student("Plain", "7", "1", "     *", "A")), 1);
@@ -115,11 +117,16 @@ TEST(CsvExport, FieldsAreQuotedOnlyWhereTheyMustBe) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"plain", "plain"},    {"", ""},
-        {"a,b", "\"a,b\""},    {"say \"x\"", "\"say \"\"x\"\"\""},
-        {"two\nlines", "\"two\nlines\""}, {"cr\rhere", "\"cr\rhere\""},
-        {" lead", "\" lead\""}, {"trail ", "\"trail \""},
-        {"in side", "in side"}, {"é", "é"},
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"x\"", "\"say \"\"x\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {" lead", "\" lead\""},
+        {"trail ", "\"trail \""},
+        {"in side", "in side"},
+        {"é", "é"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvField(c.in), c.out) << c.in;

@@ -84,18 +84,19 @@ TEST(RosterRead, RowsRefusedWithTheirRowAndReason) {
     const std::string thirty(30, 'n');
     const std::string csv = "Name,ID,Section\n"
                             "Fine,1,01\n" +
-                            thirty + ",2,01\n" // row 3: too long
-                                     "Li \xE6\x9D\x8E,3,01\n" // row 4: no PC byte (U+674E)
-                                     "\"Two\nLines\",4,01\n" // row 5: a line end in the name
-                                     ",5,01\n"               // row 6: no name
-                                     "Ok,6,123\n"            // row 7: section too long
-                                     "Ok,\xE2\x97\x99,1\n" // row 8: a glyph whose byte is LF
-                                     "Last,7,02\n";
+                            thirty +
+                            ",2,01\n"                // row 3: too long
+                            "Li \xE6\x9D\x8E,3,01\n" // row 4: no PC byte (U+674E)
+                            "\"Two\nLines\",4,01\n"  // row 5: a line end in the name
+                            ",5,01\n"                // row 6: no name
+                            "Ok,6,123\n"             // row 7: section too long
+                            "Ok,\xE2\x97\x99,1\n"    // row 8: a glyph whose byte is LF
+                            "Last,7,02\n";
     RosterRead r;
     ASSERT_EQ(ReadRoster(csv, nullptr, &r), 1) << r.error;
     EXPECT_EQ(Students(r), "2:Fine|1|01;9:Last|7|02;");
     ASSERT_EQ(r.refusals.size(), 6u);
-    const char* starts[] = {"row 3: name", "row 4: name", "row 5: name",
+    const char* starts[] = {"row 3: name",    "row 4: name",    "row 5: name",
                             "row 6: no name", "row 7: section", "row 8: ID"};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(r.refusals[i].rfind(starts[i], 0), 0u) << r.refusals[i];
@@ -194,8 +195,13 @@ TEST(RosterAdd, ANewClassStartsInItsBlankRecordAndStopsAt300) {
 TEST(RosterRoundTrip, ExportedNamesComeBackByteForByte) {
     FreshClass();
     // Commas, quotes, é ü ñ and box characters, in PC bytes.
-    const char* names[] = {"O'Neil, \"Bo\"", "Jos\x82, Ren\x82", "M\x81ller", "Pe\244a, I\244igo",
-                           "\xDA\xC4\xBF Box \xB3\xC0\xD9", "Comma,,Twice", "Plain Name"};
+    const char* names[] = {"O'Neil, \"Bo\"",
+                           "Jos\x82, Ren\x82",
+                           "M\x81ller",
+                           "Pe\244a, I\244igo",
+                           "\xDA\xC4\xBF Box \xB3\xC0\xD9",
+                           "Comma,,Twice",
+                           "Plain Name"};
     const char* ids[] = {"A,1", "\"q\"", "\x82-2", "\xC4\xC4", "5", "", "7"};
     const char* sections[] = {"01", "\xB3", "", "9", ",", "\"", "ab"};
     for (int i = 0; i < 7; ++i) {
