@@ -34,9 +34,9 @@ struct PageFigures {
     float mean;       // of the n used values
     float std_dev;    // of the n used values, population form
     float median;     // of the n used values
-    int bar_count; // 20 or 13
-    int bars[20];  // drawn heights in half rows, after reduction and scaling
-    int scale;     // w: the scale lines read 12w, 10w, .. 2w
+    int bar_count;    // 20 or 13
+    int bars[20];     // drawn heights in half rows, after reduction and scaling
+    int scale;        // w: the scale lines read 12w, 10w, .. 2w
 };
 
 // Which columns have a page: has_page[i] = 1 when some student's cell i holds

@@ -206,8 +206,8 @@ TEST_F(ColumnRows, OnlyTypesBeginningWithLTakeTheTopGradeValue) {
     struct Case {
         const char* type;
         double points_after;
-    } cases[] = {{"Let", 4.0}, {"L", 4.0}, {"Lxx", 4.0}, {"Xyz", 9.0}, {"let", 9.0},
-                 {"Num", 9.0}, {"", 9.0},    {" L", 9.0}};
+    } cases[] = {{"Let", 4.0}, {"L", 4.0},   {"Lxx", 4.0}, {"Xyz", 9.0},
+                 {"let", 9.0}, {"Num", 9.0}, {"", 9.0},    {" L", 9.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.type + "]");
         ResetClassRecord();

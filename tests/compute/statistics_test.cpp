@@ -346,23 +346,36 @@ TEST(DistributionPage, MedianOfAnOddCount) {
 TEST(DistributionPage, FiguresOverTheUsedValues) {
     struct Case {
         const char* name;
-        const char* type;                // column 1's type
-        std::vector<const char*> cells;  // column 1 of 100 points
-        int used, error, total;
-        const char* average; // line 2 to 4 figures
-        const char* std_dev;
-        const char* median;
+        const char* type;               // column 1's type
+        std::vector<const char*> cells; // column 1 of 100 points
+        int counts[3];                  // Shown, Error, Total
+        const char* figures[3];         // Average, Std dev, Median
     } cases[] = {
-        {"negative, positive and zero", "Num", {"   -50", "    50", "     0"}, 3, 2, 3, " 0.00",
-         "40.82", " 0.00"},
-        {"zeros, over, unreadable", "Num", {"     0", "     0", "   120", "   abc", "    50"}, 3, 4,
-         5, "16.67", "23.57", " 0.00"},
-        {"letters with one above full marks", "Let", {"     B", "     A", "     C", "      "}, 2,
-         2, 4, "75.00", "25.00", "75.00"},
-        {"thirty equal", "Num", std::vector<const char*>(30, "  99.9"), 30, 0, 30, "99.90",
-         " 0.00", "99.90"},
-        {"three hundred equal", "Num", std::vector<const char*>(300, "  91.7"), 300, 0, 300,
-         "91.70", " 0.00", "91.70"},
+        {"negative, positive and zero",
+         "Num",
+         {"   -50", "    50", "     0"},
+         {3, 2, 3},
+         {" 0.00", "40.82", " 0.00"}},
+        {"zeros, over, unreadable",
+         "Num",
+         {"     0", "     0", "   120", "   abc", "    50"},
+         {3, 4, 5},
+         {"16.67", "23.57", " 0.00"}},
+        {"letters with one above full marks",
+         "Let",
+         {"     B", "     A", "     C", "      "},
+         {2, 2, 4},
+         {"75.00", "25.00", "75.00"}},
+        {"thirty equal",
+         "Num",
+         std::vector<const char*>(30, "  99.9"),
+         {30, 0, 30},
+         {"99.90", " 0.00", "99.90"}},
+        {"three hundred equal",
+         "Num",
+         std::vector<const char*>(300, "  91.7"),
+         {300, 0, 300},
+         {"91.70", " 0.00", "91.70"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,17 +385,19 @@ TEST(DistributionPage, FiguresOverTheUsedValues) {
         for (std::size_t r = 0; r < c.cells.size(); ++r)
             Cell(static_cast<int>(r), 0, c.cells[r]);
         PageFigures f = Figures(0);
-        EXPECT_EQ(f.used, c.used);
-        EXPECT_EQ(f.error, c.error);
-        EXPECT_EQ(f.total, c.total);
+        EXPECT_EQ(f.used, c.counts[0]);
+        EXPECT_EQ(f.error, c.counts[1]);
+        EXPECT_EQ(f.total, c.counts[2]);
         EXPECT_EQ(f.used + f.over + f.unreadable, f.total);
         Page p = Compute(0);
-        char want[3][80];
-        std::snprintf(want[0], 80, "     Average: %6s          Shown: %3d", c.average, c.used);
-        std::snprintf(want[1], 80, "     Std dev: %6s          Error: %3d", c.std_dev, c.error);
-        std::snprintf(want[2], 80, "     Median:  %6s          Total: %3d", c.median, c.total);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(p.line(2 + i), want[i]);
+        const char* kLines[3] = {"     Average: %6s          Shown: %3d",
+                                 "     Std dev: %6s          Error: %3d",
+                                 "     Median:  %6s          Total: %3d"};
+        for (int i = 0; i < 3; ++i) {
+            char want[80];
+            std::snprintf(want, sizeof want, kLines[i], c.figures[i], c.counts[i]);
+            EXPECT_EQ(p.line(2 + i), want);
+        }
     }
     // Equal values give no deviation at all, not a small one.
     for (const char* cell : {"  99.9", "  91.7", "  33.3", "     7", "  -0.1"}) {

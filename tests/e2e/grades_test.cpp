@@ -585,8 +585,7 @@ std::string student(int r, const std::vector<std::string>& scores,
     else
         std::snprintf(name, sizeof name, "Student %03d", r + 1);
     std::string line = field(average, 7) + field("", 3) + field(name, 26) +
-                       field("100-" + std::to_string(200 + r), 26) + field("01", 3) +
-                       field("0", 5);
+                       field("100-" + std::to_string(200 + r), 26) + field("01", 3) + field("0", 5);
     for (int k = 0; k < 24; ++k)
         line += field(k < static_cast<int>(scores.size()) ? scores[k] : "", 7);
     return line;
@@ -786,14 +785,30 @@ TEST(GradesResults, AveragesThatDoNotFitAreCappedNotCut) {
         const char* average;
         const char* total_line; // the saved method line
     } cases[] = {
-        {"Total Points of 1999998", "1  200.000000", {}, {"999999", "999999"}, "9999.9",
+        {"Total Points of 1999998",
+         "1  200.000000",
+         {},
+         {"999999", "999999"},
+         "9999.9",
          "1  200.000000"},
-        {"Normalized Total Points of ten million", "2  100.000000", {{0, "Num", 1.0, 1.0}},
-         {"100000"}, "9999.9", "2  100.000000"},
-        {"Weighted Average of -999990000", "0  100.000000", {{0, "Num", 0.01, 0.01}},
-         {"-99999"}, "-99.99", "0  100.000000"},
-        {"Gradepoint Average of -45", "3  4.500000", {{0, "Num", 1.0, 10.0}}, {"  -100"},
-         "-9.999", "3  4.500000"},
+        {"Normalized Total Points of ten million",
+         "2  100.000000",
+         {{0, "Num", 1.0, 1.0}},
+         {"100000"},
+         "9999.9",
+         "2  100.000000"},
+        {"Weighted Average of -999990000",
+         "0  100.000000",
+         {{0, "Num", 0.01, 0.01}},
+         {"-99999"},
+         "-99.99",
+         "0  100.000000"},
+        {"Gradepoint Average of -45",
+         "3  4.500000",
+         {{0, "Num", 1.0, 10.0}},
+         {"  -100"},
+         "-9.999",
+         "3  4.500000"},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -807,18 +822,17 @@ TEST(GradesResults, AveragesThatDoNotFitAreCappedNotCut) {
         std::vector<std::string> lines = saved_students(bytes);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(saved_average(lines[0]), t.average);
-        EXPECT_NE(bytes.find(std::string("#Average type and total points\r\n") + t.total_line +
-                             "\r\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            bytes.find(std::string("#Average type and total points\r\n") + t.total_line + "\r\n"),
+            std::string::npos);
     }
 }
 
 TEST(GradesResults, OnlyLetterTypesTakeTheTopGradeValueAsPoints) {
     // Column 1 of a hand-edited type "Xyz" keeps its 9 points; column 2 "Let"
     // takes the top grade value 4.5, even on Cancel.
-    ScratchClass c("types.tly",
-                   built_class({student(0, {"     B", "     B"})}, "3  4.500000",
-                               {{0, "Xyz", 1.0, 9.0}, {1, "Let", 1.0, 9.0}}));
+    ScratchClass c("types.tly", built_class({student(0, {"     B", "     B"})}, "3  4.500000",
+                                            {{0, "Xyz", 1.0, 9.0}, {1, "Let", 1.0, 9.0}}));
     TerminalSession s;
     ASSERT_TRUE(start(s, c));
     ASSERT_TRUE(keys(s, {"Alt-m"}));
