@@ -467,7 +467,9 @@ TEST(DistributionPage, DeviationMatchesATwoPassReference) {
         ASSERT_EQ(f.used, static_cast<int>(used.size()));
         EXPECT_NEAR(f.mean, mean, 1e-3);
         EXPECT_NEAR(f.std_dev, deviation, 1e-3);
-        if (repeated) EXPECT_EQ(f.std_dev, 0.0f);
+        if (repeated) {
+            EXPECT_EQ(f.std_dev, 0.0f);
+        }
         ++compared;
     }
     EXPECT_EQ(compared, 400);
