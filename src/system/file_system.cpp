@@ -7,6 +7,7 @@
 #include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -219,6 +220,44 @@ int sys_write(SysFile* file, const char* data, std::size_t n) {
 int sys_write_text(SysFile* file, const char* text) {
     if (!text) return fail(EINVAL);
     return sys_write(file, text, std::strlen(text));
+}
+
+int sys_flush(SysFile* file) {
+    if (!file || !file->fp) return fail(EINVAL);
+    for (;;) {
+        if (std::fflush(file->fp) == 0) return 1;
+        if (!retry_after(errno)) return -1;
+        std::clearerr(file->fp);
+    }
+}
+
+namespace {
+
+// fsync of what path names (a file or a directory). 1 or -1.
+int sync_one(const char* path, int flags) {
+    for (;;) {
+        const int fd = open(path, flags | O_CLOEXEC);
+        if (fd < 0) {
+            if (!retry_after(errno)) return -1;
+            continue;
+        }
+        const int r = fsync(fd);
+        const int err = errno;
+        close(fd);
+        if (r == 0 || err == EINVAL || err == ENOTSUP || err == EROFS) return 1;
+        if (!retry_after(err)) return -1;
+    }
+}
+
+} // namespace
+
+int sys_sync_path(const char* path) {
+    if (!path || !*path) return fail(EINVAL);
+    if (sync_one(path, O_RDONLY) != 1) return -1;
+    std::string directory(path);
+    const std::size_t slash = directory.find_last_of('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
+    return sync_one(directory.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 int sys_flush_and_sync(SysFile* file) {
