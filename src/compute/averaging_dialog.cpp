@@ -172,7 +172,7 @@ int AveragingMethodDialog() {
     const ScreenLine form_lines[] = {
         {"\n      Title@[9, ]Date     Type  Drop  Points  Weight@[10,\n]"},
         {"@[19, ]┌@[25,─]┐\n  Averaging Method:│@[25, ]│\n@[19, ]└@[25,─]┘"},
-        {"@p[2,0]@f{scorinfosled}db[]", nullptr, nullptr, kListPrompt, nullptr, list},
+        {"@p[2,0]@f{scorinfosled}db[]", nullptr, nullptr, kListPrompt, nullptr, window_bound(list)},
         {"@p[12,20]@fd2[@[25,#]]", method_text, &prompted_choice, kMethodChoices, kMethodPrompt},
         {"@p[16,14]@f{doit_butt}[  Accept  ]", nullptr, &ftype_button},
         {"@p[16,34]@f[  Cancel  ]", nullptr, &ftype_button},
@@ -215,7 +215,7 @@ int SelectScoreColumnsDialog(short selection[24]) {
 
     const ScreenLine form_lines[] = {
         {"\n      Col    Title@[9, ]Date"},
-        {"@p[2,0]@f{scorinfosled}db[]", nullptr, nullptr, kListPrompt, nullptr, list},
+        {"@p[2,0]@f{scorinfosled}db[]", nullptr, nullptr, kListPrompt, nullptr, window_bound(list)},
         {"@p[13,4]@f[  Accept  ]", nullptr, &ftype_button},
         {"@p[13,24]@f[  Cancel  ]", nullptr, &ftype_button},
     };

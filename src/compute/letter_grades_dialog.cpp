@@ -66,7 +66,7 @@ int LetterGradesDialog() {
 
     const ScreenLine form_lines[] = {
         {"@[9,\n]    Total points\n    based on:"},
-        {"@p[0,3]@fb[]", nullptr, nullptr, nullptr, nullptr, list},
+        {"@p[0,3]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(list)},
         {"@p[10,13]@fd2[ ## ]", top_text, &prompted_choice, kTopGradeChoices, nullptr},
         {"@p[12,5]@f{doit_butt}[  Accept  ]", nullptr, &ftype_button},
         {"@p[14,5]@f[  Cancel  ]", nullptr, &ftype_button},

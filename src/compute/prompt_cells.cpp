@@ -2,13 +2,12 @@
 
 #include "screen/field_type.h"
 #include "screen/window.h"
-#include "sheet/sheet_cells.h"
+#include "ui/choice_field.h"
 
 namespace {
 
 const char* DataText(const Field* f, int index) {
-    if (index < 0 || index >= static_cast<int>(f->def.data.size())) return nullptr;
-    return static_cast<const char*>(f->def.data[index]);
+    return static_cast<const char*>(field_data(f, index));
 }
 
 void ShowPrompt(Window* form, const char* text) {
@@ -17,10 +16,12 @@ void ShowPrompt(Window* form, const char* text) {
 
 // The prompt of the form field that holds the list window.
 const char* ListPrompt(Window* list) {
-    Window* form = list ? list->parent : nullptr;
+    Window* form = window_parent(list);
     if (!form) return nullptr;
-    for (const Field& f : form->fields)
-        if (f.def.has_bound && f.def.bound == list) return DataText(&f, 0);
+    for (int i = 0; i < form_field_count(form); ++i) {
+        const Field* f = form_get_field(form, i);
+        if (field_bound(f, BOUND_LIST) == window_bound(list)) return DataText(f, 0);
+    }
     return nullptr;
 }
 
@@ -36,16 +37,16 @@ int ChoiceExit(Window* w, Field*) {
 
 void ListTextEnter(Window* w, Field* f) {
     ftype_string.enter(w, f);
-    ShowPrompt(w->parent, ListPrompt(w));
+    ShowPrompt(window_parent(w), ListPrompt(w));
 }
 
 void ListChoiceEnter(Window* w, Field* f) {
     choice_field.enter(w, f);
-    ShowPrompt(w->parent, ListPrompt(w));
+    ShowPrompt(window_parent(w), ListPrompt(w));
 }
 
 int ListExit(Window* w, Field*) {
-    ShowPrompt(w->parent, nullptr);
+    ShowPrompt(window_parent(w), nullptr);
     return 1;
 }
 

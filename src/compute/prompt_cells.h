@@ -2,7 +2,7 @@
 // border of the dialog while the field is current, and take it away when the
 // field is left.
 //
-// In a form: prompted_choice is the choice field (sheet/sheet_cells.h) whose
+// In a form: prompted_choice is the choice field (ui/choice_field.h) whose
 // data pointer 1 is its prompt (data pointer 0 holds the choices).
 // In a list bound to a form: the cells show the prompt of the form's field
 // that holds the list (its data pointer 0); list_text_cell edits text the way

@@ -9,7 +9,7 @@ enum : int { ACCESS_ALL_LOCKED = 0, ACCESS_SCORES_LOCKED = 1, ACCESS_UNLOCKED = 
 // Also sets status flag 2. A level other than 0 or 1 is kept as 2 (unlocked).
 void SetAccessLevel(int level);
 int GetAccessLevel();
-void ResetAccessLevel(); // level 2
+void ResetAccessLevel();   // level 2
 void MarkScoresChanged();  // mark 1, status flag 1 '*'
 void ClearScoresChanged(); // mark 0, status flag 1 blank
 int ScoresChanged();

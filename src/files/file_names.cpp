@@ -57,4 +57,3 @@ int BareFileName(const char* path, char* out, int size) {
         if (IsSeparator(*p)) start = p + 1;
     return CopyInto(out, size, start) ? 1 : -1;
 }
-

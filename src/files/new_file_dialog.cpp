@@ -37,7 +37,7 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
     }
     window_set_special(w, prompt_keys);
     key_set_insert(true);
-    w->insert_cursor = true;
+    window_set_insert_cursor(w, 1);
     char start[6] = {};
     std::snprintf(start, sizeof start, "%s", ext ? ext : "");
     for (;;) {

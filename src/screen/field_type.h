@@ -4,8 +4,23 @@
 #pragma once
 #include "screen/key_codes.h"
 
+#include <string>
+
 struct Window;
 struct Field;
+
+// What a field type is, for the toolkit's standard handling (FieldType::flags).
+enum : unsigned {
+    // A radio mark: its one position shows the mark, not text, and takes no
+    // typing; Space or a click selects it, and selecting it clears the other
+    // radio fields of the same name.
+    FT_RADIO = 1u,
+    // A button: when not protected it is chosen with Enter, Space or a click
+    // (it ends its form, or opens or calls its bound object).
+    FT_BUTTON = 2u,
+    // A menu item: Enter chooses it whatever its other settings.
+    FT_MENU_ITEM = 4u,
+};
 
 struct FieldType {
     const char* name;
@@ -21,6 +36,12 @@ struct FieldType {
     // The variable into the text, and back.
     void (*load)(Window* window, Field* field);
     void (*store)(Window* window, Field* field);
+    unsigned flags = 0; // FT_* above
+    // The type a field of this type takes instead when its picture has no
+    // writeable positions and it is bound to nothing; null: it keeps this one.
+    const FieldType* empty_type = nullptr;
+    // The type a field of this type takes in a menu; null: it keeps this one.
+    const FieldType* menu_type = nullptr;
 };
 
 extern const FieldType ftype_string;    // char[] of length + 1
@@ -30,6 +51,30 @@ extern const FieldType ftype_real;      // double
 extern const FieldType ftype_radio;     // int (1 selected)
 extern const FieldType ftype_menu_item; // no variable; ends the form or opens its bound object
 extern const FieldType ftype_button;    // the same as a menu item, without hot-letter moves
+
+// What a field type's functions see of their field. Positions are in the
+// layout the field came from (a form's inside, or one row of a list).
+// The record text: the field's length in characters.
+const std::string& field_text(const Field* field);
+// Replaces the record text, cut or padded with blanks to the field's length.
+// The cursor, the scrolling and the screen are left as they are.
+void field_set_text(Field* field, const std::string& text);
+// The cursor: an index into the record text (a calculator-style field may
+// put it one past the last character).
+int field_cursor(const Field* field);
+void field_set_cursor(Field* field, int cursor);
+// The first picture column shown when the picture is wider than the field.
+void field_set_scroll(Field* field, int column);
+int field_length(const Field* field); // writeable positions
+int field_row(const Field* field);
+int field_col(const Field* field);
+int field_width(const Field* field); // display width in columns
+// The variable the field edits (the template's @f argument), or null.
+void* field_variable(const Field* field);
+// The field's data pointers (option d): how many, and one of them (null when
+// there is no such pointer).
+int field_data_count(const Field* field);
+const void* field_data(const Field* field, int index);
 
 // The toolkit's standard pieces, for the program's own types.
 // Keys that move between fields or pages (arrows up/down, Tab, Shift-Tab,

@@ -3,6 +3,7 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
+#include "screen/toolkit_internal.h"
 #include "screen/window.h"
 
 #include <cstdio>
@@ -127,17 +128,61 @@ int no_key(Window*, Field*, KeyCode*) {
 
 } // namespace
 
-const FieldType ftype_string = {"string", 0,           text_enter,  nullptr,
-                                text_key, string_load, string_store};
+// A plain text field with no writeable positions is a button; in a menu,
+// plain text fields and buttons are menu items.
+const FieldType ftype_string = {
+    "string",     0, text_enter,    nullptr,         text_key, string_load,
+    string_store, 0, &ftype_button, &ftype_menu_item};
 const FieldType ftype_char = {"char", 1, text_enter, nullptr, text_key, char_load, char_store};
 const FieldType ftype_int = {"int",    sizeof(int), text_enter, nullptr,
                              text_key, int_load,    int_store};
 const FieldType ftype_real = {"real",   sizeof(double), text_enter, nullptr,
                               text_key, real_load,      real_store};
 const FieldType ftype_radio = {"radio", sizeof(int), button_enter, nullptr,
-                               no_key,  radio_load,  radio_store};
-const FieldType ftype_menu_item = {"menu item", 0, button_enter, nullptr, no_key, nullptr, nullptr};
-const FieldType ftype_button = {"button", 0, button_enter, nullptr, no_key, nullptr, nullptr};
+                               no_key,  radio_load,  radio_store,  FT_RADIO};
+const FieldType ftype_menu_item = {"menu item", 0,       button_enter, nullptr,
+                                   no_key,      nullptr, nullptr,      FT_BUTTON | FT_MENU_ITEM};
+const FieldType ftype_button = {"button", 0,       button_enter, nullptr, no_key,
+                                nullptr,  nullptr, FT_BUTTON,    nullptr, &ftype_menu_item};
+
+const std::string& field_text(const Field* f) {
+    return f->text;
+}
+void field_set_text(Field* f, const std::string& text) {
+    f->text = text;
+    f->text.resize(f->def.length, ' ');
+}
+int field_cursor(const Field* f) {
+    return f->cursor;
+}
+void field_set_cursor(Field* f, int cursor) {
+    f->cursor = cursor;
+}
+void field_set_scroll(Field* f, int column) {
+    f->scroll = column;
+}
+int field_length(const Field* f) {
+    return f->def.length;
+}
+int field_row(const Field* f) {
+    return f->def.row;
+}
+int field_col(const Field* f) {
+    return f->def.col;
+}
+int field_width(const Field* f) {
+    return f->def.width;
+}
+void* field_variable(const Field* f) {
+    return f->def.variable;
+}
+int field_data_count(const Field* f) {
+    return static_cast<int>(f->def.data.size());
+}
+const void* field_data(const Field* f, int index) {
+    if (index < 0 || index >= static_cast<int>(f->def.data.size())) return nullptr;
+    return f->def.data[index];
+}
 
 bool key_is_navigation(KeyCode k) {
     switch (k) {
@@ -166,7 +211,6 @@ bool key_is_navigation(KeyCode k) {
     }
 }
 
-// A radio field's one position holds its mark, not typing.
 Bound* field_bound(const Field* f, int kind) {
     if (!f->def.has_bound || !f->def.bound || f->def.bound->bound_kind != kind) return nullptr;
     return f->def.bound;
@@ -205,12 +249,13 @@ int menu_item_code(const Field* f) {
     return f->def.number + 1;
 }
 
+// A radio field's one position holds its mark, not typing.
 bool field_is_editable(const Field* f) {
-    return !f->def.protect && f->def.length > 0 && f->def.type != &ftype_radio;
+    return !f->def.protect && f->def.length > 0 && !(field_flags(*f) & FT_RADIO);
 }
 
 bool field_is_button(const Field* f) {
-    return !f->def.protect && (f->def.type == &ftype_button || f->def.type == &ftype_menu_item);
+    return !f->def.protect && (field_flags(*f) & FT_BUTTON);
 }
 
 void field_signal_invalid() {

@@ -3,6 +3,7 @@
 #include "screen/list.h"
 #include "screen/menu.h"
 #include "screen/screen_image.h"
+#include "screen/toolkit_internal.h"
 #include "screen/window.h"
 
 #include <climits>
@@ -116,7 +117,7 @@ void standard_key(Window* w, KeyCode k) {
         return;
     case KEY_ENTER:
     case KEY_CTRL_ENTER:
-        if (f && (field_is_button(f) || f->def.type == &ftype_menu_item)) {
+        if (f && (field_is_button(f) || (field_flags(*f) & FT_MENU_ITEM))) {
             choose(w, w->current);
         } else {
             form_next_field(w, 1);
@@ -149,7 +150,7 @@ void standard_key(Window* w, KeyCode k) {
         if (f && !field_is_editable(f)) form_move_dir(w, DIR_RIGHT);
         return;
     case KEY_SPACE:
-        if (f && f->def.type == &ftype_radio) {
+        if (f && (field_flags(*f) & FT_RADIO)) {
             field_select(w, w->current);
             return;
         }
@@ -167,7 +168,7 @@ void standard_key(Window* w, KeyCode k) {
         if (n != w->current && !form_goto_field(w, n)) return;
         if (field_is_button(&w->fields[n]))
             choose(w, n);
-        else if (w->fields[n].def.type == &ftype_radio)
+        else if (field_flags(w->fields[n]) & FT_RADIO)
             field_select(w, n);
         return;
     }
@@ -180,8 +181,9 @@ void standard_key(Window* w, KeyCode k) {
         choose(w, i);
 }
 
-} // namespace
-
+// One key for the running window: the special-key function first, then the
+// current field's type, then the standard handling. A standalone list, and a
+// list the form holds, take it through list_handle_key.
 void form_handle_key(Window* w, KeyCode k) {
     if (w->kind == WINDOW_LIST) {
         KeyCode req = KEY_NONE;
@@ -215,6 +217,8 @@ void form_handle_key(Window* w, KeyCode k) {
     }
     standard_key(w, k);
 }
+
+} // namespace
 
 int form_run(Window* w) {
     if (!w) return 0;
@@ -268,6 +272,22 @@ Field* form_get_field(Window* w, int n) {
     return &w->fields[n];
 }
 
+int form_is_running(const Window* w) {
+    return w && w->running ? 1 : 0;
+}
+
+int form_was_abandoned(const Window* w) {
+    return w && w->abandoned ? 1 : 0;
+}
+
+int form_field_count(const Window* w) {
+    if (!w) return 0;
+    if (w->kind == WINDOW_LIST)
+        return w->list && w->list->row_layout ? static_cast<int>(w->list->row_layout->fields.size())
+                                              : 0;
+    return static_cast<int>(w->fields.size());
+}
+
 int form_current_field(Window* w) {
     if (w->kind == WINDOW_LIST) return w->list ? w->list->field : -1;
     return w->current;
@@ -298,10 +318,6 @@ std::string field_get_text(Window* w, int n) {
     if (w->kind == WINDOW_LIST) return w->list ? list_cell(w, w->list->row, n) : std::string();
     Field* f = form_get_field(w, n);
     return f ? f->text : std::string();
-}
-
-void form_update_field(Window*, int) {
-    screen_touch();
 }
 
 void form_reload_field(Window* w, int n) {
@@ -432,7 +448,7 @@ void field_select(Window* w, int n) {
     Field* f = form_get_field(w, n);
     if (!f) return;
     for (Field& g : w->fields)
-        if (g.def.type == &ftype_radio && g.def.name == f->def.name) g.selected = false;
+        if ((field_flags(g) & FT_RADIO) && g.def.name == f->def.name) g.selected = false;
     f->selected = true;
     screen_touch();
 }

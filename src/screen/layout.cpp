@@ -47,8 +47,10 @@ struct ParseBuffers {
 struct Parser {
     Layout* layout = nullptr;
     const std::string* tmpl = nullptr;
-    std::size_t pos = 0; // next template byte
-    va_list* args = nullptr;
+    std::size_t pos = 0;               // next template byte
+    va_list* args = nullptr;           // the call's arguments, or
+    const LayoutArgs* table = nullptr; // the arguments given as data
+    int table_data = 0;                // next pointer of table->data
     ParseBuffers* buf = nullptr;
     int pending_len = 0; // formatted characters of the last conversion
     int pending_pos = 0;
@@ -69,6 +71,27 @@ bool is_digit(int c) {
 int saturated(int value, int digit) {
     long v = static_cast<long>(value) * 10 + digit;
     return v > kNumberCap ? kNumberCap : static_cast<int>(v);
+}
+
+// ---------------------------------------------------------------------------
+// Taking arguments, from the call or from the table
+
+void* take_variable(Parser& p) {
+    return p.table ? p.table->variable : va_arg(*p.args, void*);
+}
+
+const FieldType* take_type(Parser& p) {
+    return p.table ? p.table->type : va_arg(*p.args, const FieldType*);
+}
+
+const void* take_data(Parser& p) {
+    if (!p.table) return va_arg(*p.args, const void*);
+    const int i = p.table_data++;
+    return p.table->data && i < p.table->data_count ? p.table->data[i] : nullptr;
+}
+
+Bound* take_bound(Parser& p) {
+    return p.table ? p.table->bound : va_arg(*p.args, Bound*);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,8 +353,8 @@ int read_picture(Parser& p, LayoutField& f) {
 // A field after "@f": its arguments, its options and its picture.
 int read_field(Parser& p) {
     LayoutField f;
-    f.variable = va_arg(*p.args, void*);
-    f.type = va_arg(*p.args, const FieldType*);
+    f.variable = take_variable(p);
+    f.type = take_type(p);
     int hot = -1;
     int width = 0;
     for (;;) {
@@ -350,7 +373,7 @@ int read_field(Parser& p) {
         case 'm':
             continue;
         case 'b':
-            f.bound = va_arg(*p.args, Bound*);
+            f.bound = take_bound(p);
             f.has_bound = true;
             continue;
         case 'h':
@@ -366,7 +389,7 @@ int read_field(Parser& p) {
             if (value < 1) value = 1;
             f.data.clear();
             for (int i = 0; i < value; ++i)
-                f.data.push_back(va_arg(*p.args, const void*));
+                f.data.push_back(take_data(p));
             continue;
         case '[':
             break;
@@ -432,8 +455,9 @@ bool check_layout(const Layout* layout, bool adding) {
     return true;
 }
 
-// Interprets a CP437 template. layout has been checked.
-int interpret(Layout* layout, const std::string& tmpl, va_list* args) {
+// Interprets a CP437 template with its arguments from args or, when args is
+// null, from table. layout has been checked.
+int interpret(Layout* layout, const std::string& tmpl, va_list* args, const LayoutArgs* table) {
     ++layout->calls;
     auto* buf = static_cast<ParseBuffers*>(tagged_alloc(TAG_SCREEN, sizeof(ParseBuffers)));
     if (!buf) return 0;
@@ -441,6 +465,7 @@ int interpret(Layout* layout, const std::string& tmpl, va_list* args) {
     p.layout = layout;
     p.tmpl = &tmpl;
     p.args = args;
+    p.table = table;
     p.buf = buf;
     for (;;) {
         const int c = next_char(p);
@@ -480,7 +505,7 @@ int layout_vadd(Layout* layout, const char* tmpl, va_list args) {
     const std::string text = cp437_from_utf8(tmpl ? tmpl : "");
     va_list ap;
     va_copy(ap, args);
-    const int result = interpret(layout, text, &ap);
+    const int result = interpret(layout, text, &ap, nullptr);
     va_end(ap);
     return result;
 }
@@ -498,9 +523,16 @@ int layout_add_cp437(Layout* layout, const char* tmpl, ...) {
     const std::string text = tmpl ? tmpl : "";
     va_list ap;
     va_start(ap, tmpl);
-    const int result = interpret(layout, text, &ap);
+    const int result = interpret(layout, text, &ap, nullptr);
     va_end(ap);
     return result;
+}
+
+int layout_add_args(Layout* layout, const char* tmpl, const LayoutArgs* args) {
+    if (!check_layout(layout, true)) return 0;
+    const std::string text = cp437_from_utf8(tmpl ? tmpl : "");
+    const LayoutArgs none;
+    return interpret(layout, text, nullptr, args ? args : &none);
 }
 
 int layout_finish(Layout* layout) {

@@ -74,6 +74,21 @@ int layout_vadd(Layout* layout, const char* tmpl, va_list args);
 // The same for a template already in CP437 (a text built at run time).
 int layout_add_cp437(Layout* layout, const char* tmpl, ...);
 
+// The arguments of a template given as data (a table line) instead of in
+// the call. Every field (@f) takes variable and type; its option d<n> takes
+// the next n pointers of data (null past data_count); its option b takes
+// bound. There are no values for % conversions: only %% may be used.
+struct LayoutArgs {
+    void* variable = nullptr;
+    const FieldType* type = nullptr;
+    const void* const* data = nullptr;
+    int data_count = 0;
+    Bound* bound = nullptr;
+};
+// Interprets one template (UTF-8, as for layout_add) with its arguments
+// taken from args. Returns 1, or 0 as layout_add does.
+int layout_add_args(Layout* layout, const char* tmpl, const LayoutArgs* args);
+
 // Closes the layout for further additions. Returns 1.
 int layout_finish(Layout* layout);
 

@@ -135,6 +135,7 @@ int format_conversion(const std::string& tmpl, std::size_t& pos, va_list* args, 
     if (sized) format += static_cast<char>(size);
     format += static_cast<char>(letter);
 
+    if (!args) return TEMPLATE_ERR_BAD_CONVERSION;
     const int n = format_value(format.c_str(), letter, sized && size == 'l', *args, out);
     if (n < 0 || n > CONVERSION_OUTPUT_LIMIT) return TEMPLATE_ERR_CONVERSION_TOO_LONG;
     *length = n;

@@ -13,6 +13,7 @@ enum : int {
 // Formats the conversion whose '%' is tmpl[pos - 1], taking its value from
 // args: int for d, i, c and the h size, long for l, unsigned (long) for u, o,
 // x, X, double for e, E, f, g, G, const char* for s (null reads as empty).
+// With args null there are no values: any conversion but %% is error 56.
 // out must hold CONVERSION_OUTPUT_LIMIT + 1 bytes. On success pos is past the
 // conversion, *length is the number of characters in out, and 0 is returned;
 // otherwise the template error number (53, 56, or 58 when the template ends

@@ -3,12 +3,11 @@
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
+#include "screen/toolkit_internal.h"
 #include "system/tagged_memory.h"
 
 #include <algorithm>
 #include <cstring>
-
-void form_handle_key(Window* w, KeyCode k);
 
 namespace {
 
@@ -195,6 +194,9 @@ int list_current_row(Window* w) {
 int list_top_row(Window* w) {
     return w && w->list ? w->list->top : 0;
 }
+int list_row_step(Window* w) {
+    return w && w->list ? w->list->row_step : 1;
+}
 void list_set_row_hook(Window* w, RowChangeFn fn) {
     if (w && w->list) w->list->row_hook = fn;
 }
@@ -277,22 +279,21 @@ void list_leave(Window* w) {
     commit_live(w, false);
 }
 
-// Ask the list to leave (from a list's key function): the request reaches
-// the form that holds the list.
-static KeyCode g_pending_request = KEY_NONE;
-void list_request(Window*, KeyCode request) {
-    g_pending_request = request;
+// Ask the list to leave (from a list's key function): the request is kept
+// with the list until list_handle_key hands it to the form that holds it.
+void list_request(Window* w, KeyCode request) {
+    if (w && w->list) w->list->pending_request = request;
 }
 
 int list_handle_key(Window* w, KeyCode k, KeyCode* request) {
     *request = KEY_NONE;
     ListData* ld = w->list;
     if (!ld) return 0;
-    g_pending_request = KEY_NONE;
+    ld->pending_request = KEY_NONE;
     if (w->special && w->special(w, k)) {
-        if (g_pending_request != KEY_NONE) {
-            *request = g_pending_request;
-            g_pending_request = KEY_NONE;
+        if (ld->pending_request != KEY_NONE) {
+            *request = ld->pending_request;
+            ld->pending_request = KEY_NONE;
             commit_live(w, true);
             return 0;
         }

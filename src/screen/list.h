@@ -5,22 +5,8 @@
 #include "screen/window.h"
 
 #include <string>
-#include <vector>
 
 using RowChangeFn = void (*)(Window* list, int old_row, int new_row);
-
-struct ListData {
-    Layout* row_layout = nullptr;                // owned
-    int visible = 1;                             // rows shown
-    std::vector<std::vector<std::string>> cells; // [row][field]
-    int top = 0;                                 // first row shown
-    int row = 0;                                 // current row
-    int field = -1;                              // current field of the row
-    Field live;                                  // the cell being edited
-    bool live_valid = false;
-    RowChangeFn row_hook = nullptr;
-    int row_step = 1; // screen rows one list row takes
-};
 
 // A list window of visible rows laid out by row_layout (the list takes
 // ownership). key_fn is its special-key function (may be null).
@@ -39,6 +25,8 @@ int list_insert_rows(Window* list, int at, int count);
 int list_delete_rows(Window* list, int at, int count);
 int list_current_row(Window* list);
 int list_top_row(Window* list);
+// Screen rows one list row takes (the row layout's height, at least 1).
+int list_row_step(Window* list);
 // Makes a cell current (row and field); scrolls it into view. 1 or 0.
 int list_goto(Window* list, int row, int field);
 void list_set_row_hook(Window* list, RowChangeFn fn);
@@ -47,10 +35,3 @@ void list_set_row_hook(Window* list, RowChangeFn fn);
 // (KEY_MOVE_NEXT, KEY_MOVE_PREV, KEY_MOVE_UP, KEY_MOVE_DOWN, KEY_MOVE_LEAVE)
 // for the form that holds it.
 void list_request(Window* list, KeyCode request);
-
-// For the toolkit: a key for a list (standalone or bound in a form). 1 when
-// handled; otherwise *request may be set to a move request for the form
-// (KEY_MOVE_UP, KEY_MOVE_DOWN, KEY_MOVE_NEXT, KEY_MOVE_PREV, KEY_MOVE_LEAVE).
-int list_handle_key(Window* list, KeyCode key, KeyCode* request);
-void list_enter(Window* list, int from_below);
-void list_leave(Window* list);

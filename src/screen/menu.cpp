@@ -3,6 +3,7 @@
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
+#include "screen/toolkit_internal.h"
 #include "system/tagged_memory.h"
 
 #include <cstdlib>
@@ -156,8 +157,7 @@ Window* menu_open(Layout* layout, int bar) {
     w->menu->bar = bar != 0;
     w->cursor_visible = false;
     for (Field& f : w->fields)
-        if (f.def.type == &ftype_string || f.def.type == &ftype_button)
-            f.def.type = &ftype_menu_item;
+        if (f.def.type && f.def.type->menu_type) f.def.type = f.def.type->menu_type;
     return w;
 }
 
@@ -165,6 +165,10 @@ int menu_run(Window* m) {
     int code = 0;
     MenuResult r = run_pulldown(m, true, &code);
     return r == MENU_CHOSEN ? code : 0;
+}
+
+void menu_set_current(Window* m, int item) {
+    if (m) m->current = item;
 }
 
 int menu_bar_run(Window* bar) {

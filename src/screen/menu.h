@@ -11,12 +11,6 @@ struct ActionObject : Bound {
     int code = 0;
 };
 
-struct MenuData {
-    bool bar = false;    // a one-row bar: Left and Right move along it
-    bool chosen = false; // an item was chosen (the menus close)
-    int chosen_code = 0;
-};
-
 ActionObject* action_object_open(ActionFn fn, int code);
 void action_object_close(ActionObject* action);
 
@@ -30,3 +24,6 @@ Window* menu_open(Layout* layout, int bar);
 int menu_bar_run(Window* bar);
 // Runs one pull-down on its own; the same result.
 int menu_run(Window* menu);
+// Makes an item the current one for the next run (-1: the first item that
+// can be chosen). Nothing runs and nothing is redrawn.
+void menu_set_current(Window* menu, int item);

@@ -5,6 +5,7 @@
 #include "screen/list.h"
 #include "screen/menu.h"
 #include "screen/screen_image.h"
+#include "screen/toolkit_internal.h"
 #include "system/tagged_memory.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_co
     for (int i = f.scroll; i < plen && i - f.scroll < d.width; ++i) {
         unsigned char ch = static_cast<unsigned char>(d.picture[i]);
         if (d.writeable[i]) {
-            if (d.type == &ftype_radio) {
+            if (field_flags(f) & FT_RADIO) {
                 ch = f.selected ? 7 : ' ';
             } else {
                 ch = k < static_cast<int>(f.text.size()) ? static_cast<unsigned char>(f.text[k])
@@ -202,7 +203,7 @@ void draw_window(ScreenImage& img, const Window* w) {
             if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST) continue;
             bool cur = active && i == w->current;
             draw_field(img, w, orow, ocol, f, cur);
-            if (cur && field_is_editable(&f) && w->cursor_visible && f.def.type != &ftype_radio) {
+            if (cur && field_is_editable(&f) && w->cursor_visible && !(field_flags(f) & FT_RADIO)) {
                 crow = orow + f.def.row;
                 ccol = ocol + f.def.col + field_cursor_offset(f);
                 con = true;
@@ -271,14 +272,13 @@ Window* form_open(Layout* layout) {
     w->bound_cols = w->width;
     w->fields.resize(layout->fields.size());
     for (std::size_t i = 0; i < layout->fields.size(); ++i) {
-        w->fields[i].def = layout->fields[i];
-        if (!w->fields[i].def.type) w->fields[i].def.type = &ftype_string;
-        if (w->fields[i].def.length == 0 && w->fields[i].def.type == &ftype_string &&
-            !w->fields[i].def.has_bound)
-            w->fields[i].def.type = &ftype_button;
+        LayoutField& d = w->fields[i].def;
+        d = layout->fields[i];
+        if (!d.type) d.type = &ftype_string;
+        if (d.length == 0 && !d.has_bound && d.type->empty_type) d.type = d.type->empty_type;
         load_field(w, w->fields[i]);
-        if (w->fields[i].def.has_bound && w->fields[i].def.bound) {
-            Bound* b = w->fields[i].def.bound;
+        if (d.has_bound && d.bound) {
+            Bound* b = d.bound;
             if (b->bound_kind == BOUND_LIST) static_cast<Window*>(b)->parent = w;
         }
     }
@@ -358,6 +358,31 @@ void window_set_special(Window* w, SpecialKeyFn fn) {
 }
 void window_set_cursor_visible(Window* w, int on) {
     w->cursor_visible = on != 0;
+}
+void window_set_border_colour(Window* w, int colour) {
+    w->border_colour = colour;
+    screen_touch();
+}
+void window_set_insert_cursor(Window* w, int on) {
+    w->insert_cursor = on != 0;
+}
+void window_set_user(Window* w, void* user) {
+    w->user = user;
+}
+void* window_user(const Window* w) {
+    return w->user;
+}
+int window_kind(const Window* w) {
+    return w->kind;
+}
+Bound* window_bound(Window* w) {
+    return w;
+}
+Window* window_parent(const Window* w) {
+    return w ? w->parent : nullptr;
+}
+int window_is_shown(const Window* w) {
+    return w && w->shown ? 1 : 0;
 }
 
 void window_paint(Window* w, int) {

@@ -10,12 +10,12 @@
 #include "screen/layout.h"
 
 #include <string>
-#include <vector>
 
+// A window and its fields are the toolkit's own: the program holds them by
+// pointer and works on them through the operations below, in list.h and
+// menu.h, and (for its field types) in field_type.h.
 struct Window;
 struct Field;
-struct ListData;
-struct MenuData;
 
 // The program's special-key function: sees every key before the toolkit.
 // Returns 1 when it handled the key (the toolkit then ignores it), 0 to let
@@ -28,51 +28,6 @@ enum : int { WINDOW_FORM = 0, WINDOW_LIST = 1, WINDOW_MENU = 2 };
 enum : int { BORDER_TITLE = 22, BORDER_PROMPT = 24 };
 // window_paint parts.
 enum : int { PAINT_ALL = 15 };
-
-// One live field of a form (or the cell being edited in a list).
-struct Field {
-    LayoutField def;        // where and what, from the layout
-    std::string text;       // the record text: def.length characters
-    int cursor = 0;         // index into text
-    int scroll = 0;         // first picture column shown when the picture is wider than the field
-    int colour_normal = -1; // per-field colours; -1 takes the window's
-    int colour_current = -1;
-    bool selected = false;       // radio fields
-    bool last_key_enter = false; // the last key this field read was Enter
-    void* user = nullptr;        // for the program's field types
-};
-
-struct Window : Bound {
-    int kind = WINDOW_FORM;
-    int row = 0, col = 0;      // frame position
-    int height = 0, width = 0; // inside size
-    bool border = false;
-    int border_colour = 0x07;
-    std::string title;  // CP437, in the top border
-    std::string prompt; // CP437, in the bottom border
-    bool shadow = false;
-    int shadow_attr = 0x08;
-    int colour_field = 0x07, colour_window = 0x07, colour_current = 0x70;
-    int colour_hot = 0x0F, colour_hot_current = 0x70;
-    bool cursor_visible = true; // show the terminal cursor in editable fields
-    bool insert_cursor = false; // the insert-state cursor shape
-    Layout* layout = nullptr;   // owned
-    std::vector<Field> fields;  // forms and menus: one per layout field
-    int current = -1;           // current field, -1 none
-    SpecialKeyFn special = nullptr;
-    void* user = nullptr; // the program's data for the special-key function
-    bool shown = false;
-    bool painted = false;
-    // Running state.
-    bool running = false;
-    bool exit_requested = false;
-    int exit_code = 0;
-    bool abandoned = false;       // left with Esc: fields are not stored
-    Window* parent = nullptr;     // the form a bound list or menu belongs to
-    ListData* list = nullptr;     // list editors
-    MenuData* menu = nullptr;     // menus
-    void* charge_block = nullptr; // what the window holds of the memory budget
-};
 
 // Forms.
 Window* form_open(Layout* layout); // takes ownership of the layout; null when out of memory
@@ -89,6 +44,23 @@ void form_set_hot_colours(Window* window, int hot, int hot_current);
 void field_set_colours(Window* window, int field, int normal, int current);
 void window_set_special(Window* window, SpecialKeyFn fn);
 void window_set_cursor_visible(Window* window, int on);
+// The colour of the border and of its title and prompt.
+void window_set_border_colour(Window* window, int colour);
+// Gives the terminal cursor the insert-state shape (on) or the overwrite
+// shape; it shows at the next repaint.
+void window_set_insert_cursor(Window* window, int on);
+// The program's own data for its special-key function (null until set).
+void window_set_user(Window* window, void* user);
+void* window_user(const Window* window);
+// WINDOW_FORM, WINDOW_LIST or WINDOW_MENU.
+int window_kind(const Window* window);
+// The window as a bound object, for a template's option b: a list editor
+// held by a form, or a pull-down menu opened by an item.
+Bound* window_bound(Window* window);
+// The form a bound list belongs to; null for a window that no form holds.
+Window* window_parent(const Window* window);
+// 1 when the window is on the screen, else 0.
+int window_is_shown(const Window* window);
 // Puts the window on the screen (top of the stack) and redraws it.
 void window_paint(Window* window, int parts = PAINT_ALL);
 // Takes the window off the screen without freeing it.
@@ -104,17 +76,23 @@ int form_run(Window* window);
 void form_exit(Window* window, int code);
 // Ends it as abandoned (Esc): fields are not stored, the code is 0.
 void form_abandon(Window* window);
+// 1 while form_run (or a menu's run) is running the window, else 0.
+int form_is_running(const Window* window);
+// 1 when the window was (or is being) left with Esc, so that its fields are
+// not stored; 0 otherwise. Field types read it in their store function.
+int form_was_abandoned(const Window* window);
 
-// Fields.
+// Fields. A form's fields are numbered from 0 in layout order; in a list
+// only the cell being edited is a field (its number is its column's).
 Field* form_get_field(Window* window, int number);
+// The number of fields of a form or menu (of a row, for a list).
+int form_field_count(const Window* window);
 int form_current_field(Window* window);
 const void* field_get_data(Window* window, int number, int index);
 // Sets the field's text (CP437), cut or padded with blanks to its length.
 void field_set_text(Window* window, int number, const char* text);
 // The field's text (its record), without terminator padding removed.
 std::string field_get_text(Window* window, int number);
-// Redraws one field after its text changed.
-void form_update_field(Window* window, int number);
 // Loads the field's text again from its variable.
 void form_reload_field(Window* window, int number);
 // Makes a field current. 1, or 0 when it cannot be (protected, no such field).

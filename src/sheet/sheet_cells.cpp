@@ -2,15 +2,11 @@
 
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
-#include "screen/list.h"
-#include "screen/menu.h"
 #include "screen/screen_image.h"
-#include "screen/screen_table.h"
 #include "screen/window.h"
-#include "ui/dialog_look.h"
 #include "ui/messages.h"
 #include "sheet/field_lock.h"
-#include "ui/nth_choice.h"
+#include "ui/choice_field.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,9 +33,11 @@ bool standard_first(KeyCode k) {
 
 // The calculator keys shared by score and calculator cells. 1 when handled.
 int calculator_key(Window*, Field* f, KeyCode k) {
-    std::string& t = f->text;
-    int len = f->def.length;
+    std::string t = field_text(f);
+    int len = field_length(f);
+    int cursor = field_cursor(f);
     t.resize(len, ' ');
+    bool handled = true;
     if (printable(k)) {
         if (t[0] == ' ') {
             t.erase(0, 1);
@@ -47,32 +45,35 @@ int calculator_key(Window*, Field* f, KeyCode k) {
         } else {
             SoundBeep(1800, 2);
         }
-        f->cursor = len;
+        cursor = len;
     } else if (k == KEY_BACKSPACE || k == KEY_DEL) {
-        if (f->cursor > 0) {
-            int c = std::min(f->cursor, len);
+        if (cursor > 0) {
+            int c = std::min(cursor, len);
             t.erase(c - 1, 1);
             t.insert(t.begin(), ' ');
         }
     } else if (k == KEY_CTRL_BACKSPACE || k == KEY_CTRL_DEL) {
         t.assign(len, ' ');
-        f->cursor = len;
+        cursor = len;
     } else if (k == KEY_LEFT) {
-        if (f->cursor > 0) --f->cursor;
+        if (cursor > 0) --cursor;
     } else if (k == KEY_RIGHT) {
-        if (f->cursor < len) ++f->cursor;
+        if (cursor < len) ++cursor;
     } else if (k == KEY_TAB) {
         // nothing
     } else {
-        return 0;
+        handled = false;
     }
+    field_set_text(f, t);
+    field_set_cursor(f, cursor);
+    if (!handled) return 0;
     screen_touch();
     return 1;
 }
 
 void calc_enter(Window*, Field* f) {
-    f->cursor = f->def.length;
-    f->scroll = 0;
+    field_set_cursor(f, field_length(f));
+    field_set_scroll(f, 0);
 }
 
 // ---- score cell
@@ -101,14 +102,16 @@ int score_key(Window* w, Field* f, KeyCode* key) {
 
 void score_enter(Window* w, Field* f) {
     calc_enter(w, f);
-    g_score_on_entry = f->text;
+    g_score_on_entry = field_text(f);
 }
 
 int score_exit(Window*, Field* f) {
-    if (f->text.empty() || f->text == g_score_on_entry) return 1;
-    char c = f->text[0];
+    std::string t = field_text(f);
+    if (t.empty() || t == g_score_on_entry) return 1;
+    char c = t[0];
     if (!std::strchr(" *EHLXx", c) || c == '\0') {
-        f->text[0] = 'E';
+        t[0] = 'E';
+        field_set_text(f, t);
         SoundBeep(1500, 1);
         screen_touch();
     }
@@ -118,9 +121,9 @@ int score_exit(Window*, Field* f) {
 // ---- text and grade cells
 
 void text_enter(Window* w, Field* f) {
-    f->cursor = 0;
-    f->scroll = 0;
-    w->insert_cursor = key_insert_state();
+    field_set_cursor(f, 0);
+    field_set_scroll(f, 0);
+    window_set_insert_cursor(w, key_insert_state());
 }
 
 int text_key(Window* w, Field* f, KeyCode* key) {
@@ -131,16 +134,15 @@ int text_key(Window* w, Field* f, KeyCode* key) {
 }
 
 int text_exit(Window*, Field* f) {
-    f->cursor = 0;
-    f->scroll = 0;
+    field_set_cursor(f, 0);
+    field_set_scroll(f, 0);
     return 1;
 }
 
 void grade_enter(Window* w, Field* f) {
-    bool blank = f->text.find_first_not_of(' ') == std::string::npos;
+    bool blank = field_text(f).find_first_not_of(' ') == std::string::npos;
     if (g_last_key_enter && blank && g_last_grade[0]) {
-        f->text = g_last_grade;
-        f->text.resize(f->def.length, ' ');
+        field_set_text(f, g_last_grade);
         screen_touch();
     }
     text_enter(w, f);
@@ -148,124 +150,25 @@ void grade_enter(Window* w, Field* f) {
 
 int grade_exit(Window* w, Field* f) {
     text_exit(w, f);
-    std::snprintf(g_last_grade, sizeof g_last_grade, "%.4s", f->text.c_str());
+    std::snprintf(g_last_grade, sizeof g_last_grade, "%.4s", field_text(f).c_str());
     return 1;
 }
 
 // ---- calculator cell
 
 void calc_load(Window*, Field* f) {
-    std::string t = f->text;
-    if (f->def.variable) t = static_cast<const char*>(f->def.variable);
+    std::string t = field_text(f);
+    if (field_variable(f)) t = static_cast<const char*>(field_variable(f));
     while (!t.empty() && t.back() == ' ')
         t.pop_back();
-    int len = f->def.length;
+    int len = field_length(f);
     if (static_cast<int>(t.size()) > len) t.resize(len);
-    f->text = std::string(len - t.size(), ' ') + t;
-}
-
-void calc_store(Window* w, Field* f) {
-    if (w->abandoned || !f->def.variable) return;
-    char* v = static_cast<char*>(f->def.variable);
-    std::memcpy(v, f->text.data(), f->text.size());
-    v[f->text.size()] = '\0';
+    field_set_text(f, std::string(len - t.size(), ' ') + t);
 }
 
 int calc_key(Window* w, Field* f, KeyCode* key) {
     if (standard_first(*key) && *key != KEY_TAB) return 0;
     return calculator_key(w, f, *key);
-}
-
-// ---- choice field
-
-void choice_load(Window*, Field* f) {
-    if (!f->def.variable) return;
-    f->text = static_cast<const char*>(f->def.variable);
-    f->text.resize(f->def.length, ' ');
-}
-
-void choice_store(Window* w, Field* f) {
-    if (w->abandoned || !f->def.variable) return;
-    char* v = static_cast<char*>(f->def.variable);
-    std::memcpy(v, f->text.data(), f->text.size());
-    v[f->text.size()] = '\0';
-}
-
-void choice_enter(Window*, Field* f) {
-    f->cursor = 0;
-    f->scroll = 0;
-}
-
-// The pop-up of the choices, next to the field.
-void choice_popup(Window* w, Field* f) {
-    const char* list = f->def.data.empty() ? nullptr : static_cast<const char*>(f->def.data[0]);
-    int n = ChoiceCount(list);
-    if (n == 0) return;
-    Layout* l = layout_new();
-    if (!l) {
-        ShowMemoryWarning();
-        return;
-    }
-    int current = 0;
-    char item[81];
-    for (int i = 0; i < n; ++i) {
-        NthChoice(list, i, item);
-        int hot = 0;
-        while (item[hot] == ' ')
-            ++hot;
-        // The choice text is data: its markup characters must be quoted.
-        std::string quoted;
-        for (const char* p = item; *p; ++p) {
-            if (*p == '@' || *p == ']' || *p == '#' || *p == '[') quoted.push_back('@');
-            quoted.push_back(*p);
-        }
-        // Arguments in the order the template reads them: the row, the
-        // field's variable and type, then its hot letter and its text.
-        layout_add_cp437(l, "@p[%d,0] @fh%d[%s] ", i, nullptr, &ftype_menu_item, hot,
-                         quoted.c_str());
-        std::string ft = f->text;
-        while (!ft.empty() && ft.back() == ' ')
-            ft.pop_back();
-        std::string it = item;
-        while (!it.empty() && it.back() == ' ')
-            it.pop_back();
-        if (ft == it) current = i;
-    }
-    layout_finish(l);
-    Window* m = menu_open(l, 0);
-    if (!m) {
-        layout_free(l);
-        ShowMemoryWarning();
-        return;
-    }
-    int rows = std::min(n, kScreenRows - 3 - 2);
-    int width = l->cols;
-    int frow = window_inner_row(w) + f->def.row;
-    // A cell of a list stands on the row of the list's current row.
-    if (w->kind == WINDOW_LIST && w->list)
-        frow += (w->list->row - w->list->top) * w->list->row_step;
-    int fcol = window_inner_col(w) + f->def.col + f->def.width;
-    int top = frow - (rows + 2) / 2;
-    if (top + rows + 2 > kScreenRows - 1) top = kScreenRows - 1 - (rows + 2);
-    if (top < 0) top = 0;
-    if (fcol + width + 2 > kScreenCols) fcol = kScreenCols - width - 2;
-    if (fcol < 0) fcol = 0;
-    window_apply_look(m, DialogLook(top, fcol, rows, width));
-    m->current = current;
-    int code = menu_run(m);
-    window_close(m);
-    if (code > 0 && NthChoice(list, code - 1, item)) {
-        f->text = item;
-        f->text.resize(f->def.length, ' ');
-    }
-    screen_touch();
-}
-
-int choice_key(Window* w, Field* f, KeyCode* key) {
-    KeyCode k = *key;
-    if (standard_first(k) || key_is_mouse(k)) return 0;
-    choice_popup(w, f);
-    return 1;
 }
 
 } // namespace
@@ -274,10 +177,8 @@ const FieldType score_cell = {"score cell", 7,       score_enter, score_exit,
                               score_key,    nullptr, nullptr};
 const FieldType text_cell = {"text cell", 26, text_enter, text_exit, text_key, nullptr, nullptr};
 const FieldType grade_cell = {"grade cell", 3, grade_enter, grade_exit, text_key, nullptr, nullptr};
-const FieldType calculator_cell = {"calculator cell", 7,         calc_enter, nullptr,
-                                   calc_key,          calc_load, calc_store};
-const FieldType choice_field = {"choice field", 0,           choice_enter, nullptr,
-                                choice_key,     choice_load, choice_store};
+const FieldType calculator_cell = {"calculator cell", 7,         calc_enter,      nullptr,
+                                   calc_key,          calc_load, StoreFieldRecord};
 
 void NoteSheetKey(KeyCode key) {
     g_last_key_enter = key == KEY_ENTER;

@@ -1,6 +1,6 @@
 // The program's cell types: score, text and grade cells of the sheet, the
-// calculator cell of score entry and the adder, and the choice field of the
-// dialogs.
+// calculator cell of score entry and the adder. The dialogs' choice field is
+// ui/choice_field.h.
 #pragma once
 #include "screen/key_codes.h"
 
@@ -14,9 +14,6 @@ extern const FieldType text_cell;
 extern const FieldType grade_cell;
 // The score cell without the access level, the mark check and the changed mark.
 extern const FieldType calculator_cell;
-// One item of the comma-separated list in the field's data pointer 0; any
-// key but the standard ones opens a pop-up of the items.
-extern const FieldType choice_field;
 
 // Every key read by the sheet: remembers whether it was Enter (the grade
 // cell carries the last grade down after Enter).

@@ -25,17 +25,10 @@ template <int Delta> int Scroll() {
 
 CommandSet SheetCommands() {
     static const CommandEntry kCommands[] = {
-        {306, ExchangeNameId},
-        {310, ChangeLayout},
-        {311, SaveDefaultLayout},
-        {312, LockFieldsDialog},
-        {313, LockCommand<313>},
-        {314, LockCommand<314>},
-        {315, LockCommand<315>},
-        {701, Scroll<-6>, 0},
-        {702, Scroll<-1>, 0},
-        {703, Scroll<1>, 0},
-        {704, Scroll<6>, 0},
+        {306, ExchangeNameId},   {310, ChangeLayout},     {311, SaveDefaultLayout},
+        {312, LockFieldsDialog}, {313, LockCommand<313>}, {314, LockCommand<314>},
+        {315, LockCommand<315>}, {701, Scroll<-6>, 0},    {702, Scroll<-1>, 0},
+        {703, Scroll<1>, 0},     {704, Scroll<6>, 0},
     };
     return MakeCommandSet(kCommands);
 }

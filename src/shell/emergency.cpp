@@ -62,7 +62,7 @@ void on_hangup() {
     // editing ends; the copy should hold it too. With the display closed,
     // whatever the cells would say goes to the console.
     GridView& view = TheGridView();
-    bool editing = view.window && view.window->running;
+    bool editing = view.window && form_is_running(view.window);
     display_close();
     if (editing) StoreGrid();
     save_emergency_copy();

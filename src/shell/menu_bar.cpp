@@ -178,7 +178,7 @@ Window* build_menu(int index) {
                 layout_free(l);
                 return nullptr;
             }
-            ok = layout_add(l, line.tmpl, nullptr, &ftype_menu_item, static_cast<Bound*>(sub));
+            ok = layout_add(l, line.tmpl, nullptr, &ftype_menu_item, window_bound(sub));
         } else if (line.code) {
             ActionObject* a = new_action(line.code);
             if (!a) {
@@ -216,8 +216,7 @@ int BuildMenuBar() {
         if (!ok) break;
         Bound* b = nullptr;
         if (item.opens >= 0) {
-            Window* m = build_menu(item.opens);
-            b = m;
+            b = window_bound(build_menu(item.opens));
         } else {
             b = new_action(item.code);
         }
@@ -267,7 +266,7 @@ int RunMenuBar() {
     if (!s.bar) return 0;
     active_colours(s.bar);
     window_paint(s.bar);
-    s.bar->current = 0;
+    menu_set_current(s.bar, 0);
     menu_bar_run(s.bar);
     idle_colours(s.bar);
     window_paint(s.bar);

@@ -4,7 +4,7 @@
 
 struct CommandEntry {
     int code;
-    int (*run)(); // its result is the command's own
+    int (*run)();       // its result is the command's own
     int dispatched = 1; // what the dispatcher returns after running it
 };
 

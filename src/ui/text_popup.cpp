@@ -32,7 +32,7 @@ void show_lines(Window* w, const PopupState& p) {
 }
 
 int popup_keys(Window* w, KeyCode key) {
-    PopupState& p = *static_cast<PopupState*>(w->user);
+    PopupState& p = *static_cast<PopupState*>(window_user(w));
     int last = std::max(0, static_cast<int>(p.lines.size()) - p.rows);
     switch (key) {
     case KEY_UP:
@@ -115,7 +115,7 @@ void ShowTextPopup(const char* text, int rows, int columns, const char* title) {
         return;
     }
     if (title) border_message_cp437(w, BORDER_TITLE, title);
-    w->user = &p;
+    window_set_user(w, &p);
     window_set_special(w, popup_keys);
     window_set_cursor_visible(w, 0);
     show_lines(w, p);

@@ -451,6 +451,55 @@ TEST_F(LayoutTest, ArgumentsAreTakenInTemplateOrder) {
     EXPECT_EQ(g_fatal.count, 0);
 }
 
+// A table line's arguments come as data: the same fields as the call form,
+// whatever order the options name them in.
+TEST_F(LayoutTest, ArgumentsGivenAsDataAreTakenAsTheTemplateAsksForThem) {
+    int var = 0;
+    const int d0 = 0, d1 = 0;
+    Bound bound{BOUND_MENU, 1, 1};
+    const void* const data[] = {&d0, &d1};
+    LayoutArgs args;
+    args.variable = &var;
+    args.type = &kTypeA;
+    args.data = data;
+    args.data_count = 2;
+    args.bound = &bound;
+    ASSERT_EQ(layout_add_args(&l(), "@p[0,0]@f{a}bd2[##]", &args), 1);
+    ASSERT_EQ(layout_add_args(&l(), "@p[1,0]@fd3[#]", &args), 1);
+    ASSERT_EQ(layout_add_args(&l(), "@p[2,0]50%% done─", &args), 1);
+    ASSERT_EQ(layout_add_args(&l(), "@p[3,0]@f[#]", nullptr), 1);
+    EXPECT_EQ(g_fatal.count, 0);
+    ASSERT_EQ(l().fields.size(), 3u);
+    const LayoutField& a = l().fields[0];
+    EXPECT_EQ(a.name, "a");
+    EXPECT_EQ(a.variable, &var);
+    EXPECT_EQ(a.type, &kTypeA);
+    EXPECT_EQ(a.bound, &bound);
+    EXPECT_EQ(a.data, (std::vector<const void*>{&d0, &d1}));
+    // Past the pointers given, a data pointer is null.
+    EXPECT_EQ(l().fields[1].data, (std::vector<const void*>{&d0, &d1, nullptr}));
+    EXPECT_FALSE(l().fields[1].has_bound);
+    // No arguments: a field with no variable and no type.
+    EXPECT_EQ(l().fields[2].variable, nullptr);
+    EXPECT_EQ(l().fields[2].type, nullptr);
+    EXPECT_EQ(render_trimmed(l())[2], "50% done\xC4");
+}
+
+// There are no values for conversions in a template given with its
+// arguments as data: a conversion is reported, not read from the arguments.
+TEST_F(LayoutTest, ConversionWithoutValuesIsReported) {
+    int var = 0;
+    LayoutArgs args;
+    args.variable = &var;
+    args.type = &kTypeA;
+    EXPECT_EQ(layout_add_args(&l(), "@p[0,0]%d@f[#]", &args), 0);
+    EXPECT_EQ(g_fatal.count, 1);
+    EXPECT_EQ(g_fatal.pr, 1);
+    EXPECT_EQ(g_fatal.err, TEMPLATE_ERR_BAD_CONVERSION);
+    EXPECT_EQ(g_fatal.mp, 1);
+    EXPECT_TRUE(l().fields.empty());
+}
+
 TEST_F(LayoutTest, ConversionsInsideCodes) {
     // The choice pop-up's item: row and hot letter from %d, the text from %s.
     int variable = 0;

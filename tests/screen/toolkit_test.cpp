@@ -315,7 +315,7 @@ TEST(ToolkitForm, ExitCodeIsTheItemsNumberTextOrFieldNumberPlusOne) {
         feed("new" + k.keys);
         EXPECT_EQ(k.code, form_run(w.get()));
         EXPECT_STREQ(k.stored ? "new" : "old", name);
-        EXPECT_EQ(k.stored, !w->abandoned);
+        EXPECT_EQ(k.stored, !form_was_abandoned(w.get()));
     }
 }
 
@@ -409,11 +409,11 @@ TEST(ToolkitHotLetters, MenuChoosesTheItemOfAHotLetter) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);
         actions = 0;
-        m->current = -1;
+        menu_set_current(m.get(), -1);
         feed(k.keys);
         EXPECT_EQ(k.code, menu_run(m.get()));
         EXPECT_EQ(k.actions, actions);
-        EXPECT_FALSE(m->shown); // the pull-down is taken off the screen
+        EXPECT_FALSE(window_is_shown(m.get())); // the pull-down is taken off the screen
     }
     m.reset();
     action_object_close(action);
@@ -650,6 +650,68 @@ TEST(ToolkitFieldTypes, LongTextScrollsInsideItsWidth) {
     EXPECT_EQ("abcdefgh\xB3", row_text(g_trace.snaps[0], 1, 1, 9));
     EXPECT_EQ("rstuvwxy\xB3", row_text(g_trace.snaps[1], 1, 1, 9));
     EXPECT_EQ(8, g_trace.snaps[1].cursor_col);
+}
+
+// A type of the program's own gets the toolkit's radio and button handling
+// by naming it in its flags.
+TEST(ToolkitFieldTypes, AProgramTypeTakesRadioAndButtonHandlingFromItsFlags) {
+    const FieldType own_radio = {"own radio",     sizeof(int),      ftype_radio.enter, nullptr,
+                                 ftype_radio.key, ftype_radio.load, ftype_radio.store, FT_RADIO};
+    const FieldType own_button = {
+        "own button", 0,       ftype_button.enter, nullptr, ftype_button.key,
+        nullptr,      nullptr, FT_BUTTON};
+    static int first, second;
+    const ScreenLine lines[] = {
+        {"@p[0,0]@f{pick}[ (#) One ]", &first, &own_radio},
+        {"@p[0,12]@f{pick}[ (#) Two ]", &second, &own_radio},
+        {"@p[2,0]@f[  OK  ]", nullptr, &own_button},
+    };
+    first = 1;
+    second = 0;
+    WindowPtr w = open_form(lines, count_of(lines), plain_look());
+    ASSERT_TRUE(w);
+    // Space selects Two (and clears One), then Space chooses the button.
+    feed(join({kTab, " ", kSnap, kTab, " "}));
+    EXPECT_EQ(3, form_run(w.get()));
+    EXPECT_EQ(0, first);
+    EXPECT_EQ(1, second);
+    ASSERT_EQ(1u, g_trace.snaps.size());
+    const ScreenImage& img = g_trace.snaps[0];
+    // The marks in the writeable positions (inside starts at row 3, col 5);
+    // a radio field shows no cursor.
+    EXPECT_EQ(' ', img.cells[3][7].ch);
+    EXPECT_EQ(7, img.cells[3][19].ch);
+    EXPECT_FALSE(img.cursor_on);
+}
+
+// A type of the program's own names the types its fields take when they have
+// no writeable positions and when they stand in a menu.
+TEST(ToolkitFieldTypes, AProgramTypeNamesItsTypesWhenEmptyAndInAMenu) {
+    const FieldType own_text = {"own text",         0,
+                                ftype_string.enter, nullptr,
+                                ftype_string.key,   ftype_string.load,
+                                ftype_string.store, 0,
+                                &ftype_button,      &ftype_menu_item};
+    const ScreenLine lines[] = {
+        {"@p[0,0]@f[ ## ]", nullptr, &own_text},
+        {"@p[1,0]@f[  Done  ]", nullptr, &own_text},
+    };
+    WindowPtr w = open_form(lines, count_of(lines), plain_look());
+    ASSERT_TRUE(w);
+    // Enter in the text field moves on; on the empty one it is a button.
+    feed(join({kEnter, kEnter}));
+    EXPECT_EQ(2, form_run(w.get()));
+
+    Layout* l = layout_new();
+    ASSERT_NE(nullptr, l);
+    layout_add(l, "@p[0,0]@f[ Item ## ]", nullptr, &own_text);
+    layout_add(l, "@p[1,0]@f[ Other ## ]", nullptr, &own_text);
+    layout_finish(l);
+    WindowPtr m(menu_open(l, 0));
+    ASSERT_TRUE(m);
+    // In the menu the fields are menu items: Enter chooses the current one.
+    feed(join({kDown, kEnter}));
+    EXPECT_EQ(2, form_run(m.get()));
 }
 
 // ------------------------------------------------ frame, title and shadow

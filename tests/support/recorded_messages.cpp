@@ -58,8 +58,8 @@ void RecordBeep(int tone, int) {
     recorded_messages().log.push_back("beep:" + std::to_string(tone));
 }
 
-const MessageOutput kRecorded = {RecordShowMessage,   RecordAskYesNo,     RecordMemoryWarning,
-                                 RecordStatusMessage, RecordStatusFlag,   RecordStatusFileName,
+const MessageOutput kRecorded = {RecordShowMessage,   RecordAskYesNo,   RecordMemoryWarning,
+                                 RecordStatusMessage, RecordStatusFlag, RecordStatusFileName,
                                  RecordBeep};
 
 // Every program linked with these stand-ins records its messages from the

@@ -225,17 +225,17 @@ int run_menu() {
     MenuSet set;
     Window* print = set.menu({"@p[0,0]@fh2b[  Draft  ]", "@p[1,0]@fh2b[  Final  ]"},
                              {set.action(111), set.action(112)}, 0, 4, 17, 9);
-    Window* file =
-        set.menu({"@p[0,0]@fh2b[  Open        ]", "@p[1,0]@fh2b[  Save        ]",
-                  "@p[2,0]@fh2b[  Print     > ]", "@p[3,0]@fh2b[  Quit        ]"},
-                 {set.action(101), set.action(102), print, set.action(104)}, 0, 1, 0, 14);
+    Window* file = set.menu(
+        {"@p[0,0]@fh2b[  Open        ]", "@p[1,0]@fh2b[  Save        ]",
+         "@p[2,0]@fh2b[  Print     > ]", "@p[3,0]@fh2b[  Quit        ]"},
+        {set.action(101), set.action(102), window_bound(print), set.action(104)}, 0, 1, 0, 14);
     Window* edit = set.menu({"@p[0,0]@fh2b[  Copy   ]", "@p[1,0]@fh2b[  Paste  ]"},
                             {set.action(201), set.action(202)}, 0, 1, 9, 9);
     Window* help = set.menu({"@p[0,0]@fh2b[  Keys   ]", "@p[1,0]@fh2b[  About  ]"},
                             {set.action(221), set.action(222)}, 0, 1, 18, 9);
     Window* bar =
         set.menu({"@p[0,0]@fh2b[  File  ]", "@p[0,9]@fh2b[  Edit  ]", "@p[0,18]@fh2b[  Help  ]"},
-                 {file, edit, help}, 1, 0, 0, 80);
+                 {window_bound(file), window_bound(edit), window_bound(help)}, 1, 0, 0, 80);
     if (set.failed) return STATUS_NO_MEMORY;
     window_paint(bar);
     for (;;) {
@@ -301,7 +301,7 @@ int run_list(const char* out) {
         return STATUS_NO_MEMORY;
     }
     layout_add(l, "@p[0,1]Name      Score  Note");
-    layout_add(l, "@p[1,0]@f{rows}b[]", nullptr, &ftype_string, static_cast<Bound*>(list));
+    layout_add(l, "@p[1,0]@f{rows}b[]", nullptr, &ftype_string, window_bound(list));
     layout_add(l, "@p[8,2]@f{done}[  Done  ]", nullptr, &ftype_button);
     layout_finish(l);
     Window* w = form_open(l);

@@ -1,0 +1,101 @@
+// The toolkit's own view of its windows and fields: the structures behind
+// Window, Field, ListData and MenuData, and the calls by which the form and
+// list code of src/screen meet. Nothing outside src/screen
+// includes this header; the program reaches windows and fields through the
+// operations of window.h, list.h, menu.h and field_type.h.
+#pragma once
+#include "screen/field_type.h"
+#include "screen/key_codes.h"
+#include "screen/layout.h"
+#include "screen/list.h"
+#include "screen/menu.h"
+#include "screen/window.h"
+
+#include <string>
+#include <vector>
+
+// One live field of a form (or the cell being edited in a list).
+struct Field {
+    LayoutField def;        // where and what, from the layout
+    std::string text;       // the record text: def.length characters
+    int cursor = 0;         // index into text
+    int scroll = 0;         // first picture column shown when the picture is wider than the field
+    int colour_normal = -1; // per-field colours; -1 takes the window's
+    int colour_current = -1;
+    bool selected = false;       // radio fields
+    bool last_key_enter = false; // the last key this field read was Enter
+    void* user = nullptr;        // for the program's field types
+};
+
+struct ListData {
+    Layout* row_layout = nullptr;                // owned
+    int visible = 1;                             // rows shown
+    std::vector<std::vector<std::string>> cells; // [row][field]
+    int top = 0;                                 // first row shown
+    int row = 0;                                 // current row
+    int field = -1;                              // current field of the row
+    Field live;                                  // the cell being edited
+    bool live_valid = false;
+    RowChangeFn row_hook = nullptr;
+    int row_step = 1; // screen rows one list row takes
+    // A move request made by the list's key function (list_request) while
+    // the list handles a key; KEY_NONE when there is none.
+    KeyCode pending_request = KEY_NONE;
+};
+
+struct MenuData {
+    bool bar = false;    // a one-row bar: Left and Right move along it
+    bool chosen = false; // an item was chosen (the menus close)
+    int chosen_code = 0;
+};
+
+struct Window : Bound {
+    int kind = WINDOW_FORM;
+    int row = 0, col = 0;      // frame position
+    int height = 0, width = 0; // inside size
+    bool border = false;
+    int border_colour = 0x07;
+    std::string title;  // CP437, in the top border
+    std::string prompt; // CP437, in the bottom border
+    bool shadow = false;
+    int shadow_attr = 0x08;
+    int colour_field = 0x07, colour_window = 0x07, colour_current = 0x70;
+    int colour_hot = 0x0F, colour_hot_current = 0x70;
+    bool cursor_visible = true; // show the terminal cursor in editable fields
+    bool insert_cursor = false; // the insert-state cursor shape
+    Layout* layout = nullptr;   // owned
+    std::vector<Field> fields;  // forms and menus: one per layout field
+    int current = -1;           // current field, -1 none
+    SpecialKeyFn special = nullptr;
+    void* user = nullptr; // the program's data for the special-key function
+    bool shown = false;
+    bool painted = false;
+    // Running state.
+    bool running = false;
+    bool exit_requested = false;
+    int exit_code = 0;
+    bool abandoned = false;       // left with Esc: fields are not stored
+    Window* parent = nullptr;     // the form a bound list or menu belongs to
+    ListData* list = nullptr;     // list editors
+    MenuData* menu = nullptr;     // menus
+    void* charge_block = nullptr; // what the window holds of the memory budget
+};
+
+// The behaviour flags (FT_*) of a field's type; 0 for a field without one.
+inline unsigned field_flags(const Field& field) {
+    return field.def.type ? field.def.type->flags : 0u;
+}
+
+// Where forms and lists meet (form.cpp runs the list a form holds, and a
+// standalone list, through these; list.cpp implements them).
+// A key for a list (standalone or bound in a form). 1 when handled; otherwise
+// *request may be set to a move request for the form (KEY_MOVE_UP,
+// KEY_MOVE_DOWN, KEY_MOVE_NEXT, KEY_MOVE_PREV, KEY_MOVE_LEAVE,
+// KEY_MOVE_FINISH), which may come from the list's key function through
+// list_request.
+int list_handle_key(Window* list, KeyCode key, KeyCode* request);
+// The list becomes the current field of its form (or starts running): the
+// cell under the cursor is loaded for editing.
+void list_enter(Window* list, int from_below);
+// The list is left: the cell being edited is stored.
+void list_leave(Window* list);
