@@ -173,8 +173,8 @@ int list_get_cell(Window* w, int row, int field, char* buffer, int size) {
     const ListData* ld = w->list;
     const auto& rc = ld->cells[row];
     const std::string* t = ld->live_valid && row == ld->row && field == ld->field ? &ld->live.text
-                           : field < static_cast<int>(rc.size())                   ? &rc[field]
-                                                                                   : nullptr;
+                           : field < static_cast<int>(rc.size())                  ? &rc[field]
+                                                                                  : nullptr;
     const std::size_t n =
         t ? std::min<std::size_t>(t->size(), static_cast<std::size_t>(size - 1)) : 0;
     if (n) std::memcpy(buffer, t->data(), n);

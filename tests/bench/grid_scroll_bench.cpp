@@ -33,9 +33,9 @@ int main() {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        StoreGrid();             // the main loop, after the key
-        ScrollScoreColumns(1);   // the command
-        FillGrid();              // the next pass of the main loop
+        StoreGrid();           // the main loop, after the key
+        ScrollScoreColumns(1); // the command
+        FillGrid();            // the next pass of the main loop
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
