@@ -57,7 +57,7 @@ const char* JudgeUnreadCell(const char* text, float* counted, float* possible) {
 inline int ReadCell(const char (&cell)[7], int numeric, const float* grade_values, float* value) {
     if (numeric) return ReadScoreCell(cell, value);
     int index;
-    if (!ReadLetterGrade(cell, &index)) return 0;
+    if (!ReadLetterCell(cell, &index)) return 0;
     *value = grade_values[index];
     return 1;
 }

@@ -23,27 +23,41 @@ int LeadingBlanks(const char* text) {
     return n;
 }
 
+// What a drop command needs of each eligible column, found once per command.
+struct DropColumn {
+    int index;
+    int numeric;
+    double divisor; // the points (numeric) or the top grade value, at least 0.001
+};
+
+int DropColumns(const short eligible[24], DropColumn* columns) {
+    const double top = TopGradeValue();
+    int n = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (eligible[i] != 1) continue;
+        const int numeric = ColumnIsNumeric(i);
+        const double points = numeric ? TheClass().columns[i].points : top;
+        columns[n++] = {i, numeric, points < 0.001 ? 0.001 : points};
+    }
+    return n;
+}
+
 // One student's choice: the column to mark, or -1.
 // lowest: the smallest fraction (start 1000.0), else the largest (start -1000.0);
 // a candidate replaces the current one only when strictly better.
-int ChooseColumn(const StudentRecord& record, const short eligible[24], bool lowest) {
-    const double top = TopGradeValue();
-    const double top_divisor = top < 0.001 ? 0.001 : top;
+int ChooseColumn(const StudentRecord& record, const DropColumn* columns, int count, bool lowest,
+                 const float* grade_values) {
     float best = lowest ? 1000.0f : -1000.0f;
     int chosen = -1;
-    for (int i = 0; i < kColumnCount; ++i) {
-        if (eligible[i] != 1) continue;
-        const char* text = record.scores[i];
-        const int numeric = ColumnIsNumeric(i);
+    for (int k = 0; k < count; ++k) {
+        const int i = columns[k].index;
+        const char(&text)[7] = record.scores[i];
         float value;
+        int grade;
         float fraction;
-        if (ReadCellValue(text, numeric, &value)) {
-            if (numeric) {
-                double points = TheClass().columns[i].points;
-                fraction = static_cast<float>(value / (points < 0.001 ? 0.001 : points));
-            } else {
-                fraction = static_cast<float>(value / top_divisor);
-            }
+        if (columns[k].numeric ? ReadScoreCell(text, &value) : ReadLetterCell(text, &grade)) {
+            if (!columns[k].numeric) value = grade_values[grade];
+            fraction = static_cast<float>(value / columns[k].divisor);
         } else if (TextHasChar(text, 'H') || TextHasChar(text, 'L')) {
             continue; // already marked
         } else if (TextHasDoubleX(text)) {
@@ -77,8 +91,11 @@ int MarkColumn(int row, int column, char mark) {
 // is counted in *unmarked.
 void MarkEveryStudent(const short eligible[24], char mark, int* unmarked) {
     const StudentTable& table = TheStudentTable();
+    DropColumn columns[kColumnCount];
+    const int count = DropColumns(eligible, columns);
+    const float* grade_values = TheClass().grades.values;
     for (int row = 0; row < table.count; ++row) {
-        int column = ChooseColumn(*table.records[row], eligible, mark == 'L');
+        int column = ChooseColumn(*table.records[row], columns, count, mark == 'L', grade_values);
         if (column < 0) continue;
         if (!MarkColumn(row, column, mark)) ++*unmarked;
     }
@@ -90,8 +107,11 @@ void MarkEveryStudent(const short eligible[24], char mark, int* unmarked) {
 // text as it was) and is counted in *unmarked.
 void MarkHighAndLow(const short eligible[24], int* unmarked) {
     const StudentTable& table = TheStudentTable();
+    DropColumn columns[kColumnCount];
+    const int count = DropColumns(eligible, columns);
+    const float* grade_values = TheClass().grades.values;
     for (int row = 0; row < table.count; ++row) {
-        const int low = ChooseColumn(*table.records[row], eligible, true);
+        const int low = ChooseColumn(*table.records[row], columns, count, true, grade_values);
         if (low < 0) continue;
         char before[8];
         GetScoreText(row, low, before, 6);
@@ -99,7 +119,7 @@ void MarkHighAndLow(const short eligible[24], int* unmarked) {
             ++*unmarked;
             continue;
         }
-        const int high = ChooseColumn(*table.records[row], eligible, false);
+        const int high = ChooseColumn(*table.records[row], columns, count, false, grade_values);
         if (high >= 0 && !MarkColumn(row, high, 'H')) {
             SetScoreText(row, low, before);
             ++*unmarked;
