@@ -7,6 +7,7 @@
 #include "files/line_file.h"
 #include "data/field_access.h"
 #include "ui/messages.h"
+#include "system/file_system.h"
 #include "system/tagged_memory.h"
 
 #include <cerrno>
@@ -337,6 +338,12 @@ void FormatStudent(const StudentRecord& r, char* line) {
 } // namespace
 
 int LoadGradebook(GradebookFile* file) {
+    const int loaded = ReadGradebookOnly(file);
+    if (loaded == 1) MakeBackup(file);
+    return loaded;
+}
+
+int ReadGradebookOnly(GradebookFile* file) {
     if (!file) return -1;
     LineFile in;
     if (LineFileOpen(&in, file->gradebook_name, LINE_READ) != 1) return 0;
@@ -371,11 +378,12 @@ int LoadGradebook(GradebookFile* file) {
                       kMaxStudents, announced);
         ShowMessage(text);
     }
-    MakeBackup(file);
     return 1;
 }
 
 namespace {
+
+int RemakeBackup(GradebookFile* file);
 
 // The whole class into out, which is open (or failed to open: the writes
 // are then refused and the file counts as failed).
@@ -399,6 +407,9 @@ struct WriteRequest {
     bool may_write_in_place;
     int* told_in_place; // may be null
     int* lock;          // null: the new file's lock is not kept
+    // The class whose backup, made at load without a sync, reaches the disk
+    // before this file replaces the gradebook (null: none).
+    GradebookFile* backup_owner;
 };
 
 // Writes the class to request.path, from the start again after a device
@@ -425,6 +436,18 @@ int WriteClassFile(const WriteRequest& request, char* line) {
         // A failed open was told; the writes below are then refused and the
         // end reports the file as not saved.
         WriteClass(&out, line, count);
+        // The backup made at load was written without a sync (a load must be
+        // quick, and the backup matters only once the gradebook is replaced):
+        // it reaches the disk now, before the rename at Close.
+        // A backup whose sync failed cannot be trusted: it is made again (one
+        // that is no longer there is left so).
+        GradebookFile* owner = request.backup_owner;
+        if (owner && owner->backup_unsynced && !LineFileFailed(out)) {
+            if (SyncBackup(owner) == 1)
+                owner->backup_unsynced = 0;
+            else if (sys_last_error() != ENOENT)
+                RemakeBackup(owner);
+        }
         const bool written = !LineFileFailed(out) && LineFileClose(&out) == 1;
         if (!written) LineFileDiscard(&out);
         if (written) {
@@ -470,8 +493,8 @@ int SaveGradebook(GradebookFile* file) {
     } else if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) {
         result = 0;
     } else {
-        WriteRequest request{file->gradebook_name, file->gradebook_name, true, &file->told_in_place,
-                             &lock};
+        WriteRequest request{
+            file->gradebook_name, file->gradebook_name, true, &file->told_in_place, &lock, file};
         result = WriteClassFile(request, line);
     }
     tagged_free(TAG_SAVE_LINE, line);
@@ -487,13 +510,17 @@ int SaveGradebookCopy(const GradebookFile* file, const char* path) {
     if (!file || !path || StudentCount() < 1) return -1;
     char* line = TakeSaveBuffer();
     if (!line) return -1;
-    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr};
+    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr};
     const int result = WriteClassFile(request, line);
     tagged_free(TAG_SAVE_LINE, line);
     return result;
 }
 
-int MakeBackup(GradebookFile* file) {
+namespace {
+
+// Copies the gradebook to its backup; sync 0 leaves the sync to the first
+// save.
+int CopyToBackup(GradebookFile* file, bool sync) {
     if (!file) return -1;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_BACKUP_LINE, kBackupBufferSize));
     if (!buffer) {
@@ -510,6 +537,7 @@ int MakeBackup(GradebookFile* file) {
         // The backup keeps the gradebook's permissions.
         ok = LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
              LineFileOpenReplacing(&out, name, file->gradebook_name, LINE_REPLACE) == 1;
+        out.sync = sync ? 1 : 0;
         while (ok) {
             const int n = LineFileReadChunk(&in, buffer, kBackupPiece);
             if (n == 0) break;
@@ -531,5 +559,25 @@ int MakeBackup(GradebookFile* file) {
         ShowMessage(kNoBackup);
         return -1;
     }
+    file->backup_unsynced = sync ? 0 : 1;
     return 1;
+}
+
+} // namespace
+
+int MakeBackup(GradebookFile* file) {
+    return CopyToBackup(file, false); // synchronised by the first save
+}
+
+namespace {
+int RemakeBackup(GradebookFile* file) {
+    return CopyToBackup(file, true);
+}
+} // namespace
+
+int SyncBackup(GradebookFile* file) {
+    if (!file) return -1;
+    char name[kGradebookNameSize];
+    if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) != 1) return -1;
+    return sys_sync_path(name) == 1 ? 1 : -1;
 }

@@ -27,7 +27,10 @@ struct GradebookFile {
     SysFileIdentity disk;
     // 1 once the user was told that this class is saved in place (its
     // directory takes no new file).
-    int told_in_place;
+    int told_in_place = 0;
+    // The backup made at the last load is not on the disk for sure yet: it
+    // is synchronised before a save first replaces the gradebook.
+    short backup_unsynced = 0;
 };
 
 // The program's one current-file state.
@@ -51,6 +54,10 @@ GradebookFile& TheGradebookFile();
 // parse keeps its previous value (the column texts are always taken from the
 // line). A note slot is read as a hexadecimal number and kept modulo 256.
 int LoadGradebook(GradebookFile* file);
+
+// LoadGradebook without the backup, for a command that only reads the class
+// (a batch export or a dry run): nothing is written. The same results.
+int ReadGradebookOnly(GradebookFile* file);
 
 // Writes the student table, the class record, the default layout and the
 // field access level to file->gradebook_name. 1, or -1 after "Memory error:
@@ -79,5 +86,9 @@ int SaveGradebookCopy(const GradebookFile* file, const char* path);
 // Copies the gradebook file byte for byte to its backup: the same path with
 // the extension ".bkh" (an existing backup spelled in another case is
 // replaced). 1, or -1 after "File error: No backup!"; a failed copy leaves
-// the previous backup as it was.
+// the previous backup as it was. The copy is renamed into place without a
+// sync (backup_unsynced is set): the next save synchronises it first.
 int MakeBackup(GradebookFile* file);
+// Puts the backup of the gradebook on the disk (file and directory
+// synchronised). 1, or -1 when there is none or the sync failed.
+int SyncBackup(GradebookFile* file);

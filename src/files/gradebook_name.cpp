@@ -120,13 +120,14 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
     if (mode == NAME_NEW) {
         if (!ProveNewName(name)) return Refuse(kCantOpen);
         if (!CreateEmptyNote(note, name)) return Refuse(kCantOpen);
-    } else if (!sys_writable(name)) {
+    } else if (mode == NAME_LOAD && !sys_writable(name)) {
         return Refuse(kCantAccess);
     }
     std::memcpy(file->gradebook_name, name, std::strlen(name) + 1);
     std::memcpy(file->note_name, note, std::strlen(note) + 1);
     file->disk = SysFileIdentity{};
     file->told_in_place = 0;
+    file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
     return 1;
 }
 

@@ -31,6 +31,7 @@ void Forget(LineFile* file) {
     file->failed = 1;
     file->target.clear();
     file->temp.clear();
+    file->sync = 1;
 }
 
 bool Usable(const LineFile* file) {
@@ -126,7 +127,8 @@ int LineFileClose(LineFile* file) {
     if (!file) return -1;
     bool failed = file->failed != 0;
     if (file->handle) {
-        if (Writing(file) && !failed && sys_flush_and_sync(file->handle) != 1) {
+        if (Writing(file) && !failed &&
+            (file->sync ? sys_flush_and_sync(file->handle) : sys_flush(file->handle)) != 1) {
             failed = true;
             Fail(file, sys_last_error(), kFileError);
         }

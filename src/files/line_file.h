@@ -48,6 +48,7 @@ struct LineFile {
     short retry = 0;     // 1: the user asked for the whole file to be written again
     short keep_lock = 0; // set before Close: lock receives the new file's lock
     int lock = -1;
+    short sync = 1; // LINE_REPLACE: 0 renames after a flush only, without a sync
 };
 
 // 1, or 0 after the message box "Can't open file" (also when a file is
@@ -59,8 +60,8 @@ int LineFileOpen(LineFile* file, const char* name, int mode);
 // "Can't open file"; kLineNoRoom, without a message, when LINE_REPLACE finds
 // that the directory takes no new file.
 int LineFileOpenReplacing(LineFile* file, const char* name, const char* like, int mode);
-// Closes. A replacing file is flushed, synchronised and renamed over its
-// target here, or removed when it has failed. -1 when the file had failed or
+// Closes. A replacing file is flushed, synchronised (unless its sync is 0)
+// and renamed over its target here, or removed when it has failed. -1 when the file had failed or
 // the close failed ("Unable to close file"; a failed flush or rename shows
 // "A file error has occured"), else 1. The file is closed afterwards either
 // way.

@@ -745,10 +745,10 @@ TEST(StalledTerminal, TheCopyIsWrittenFirstAndTheProgramNeverBlocksOnTheWayOut) 
     EXPECT_NE(read_file_bytes(copy).find("Student 001"), std::string::npos);
 }
 
-std::vector<std::string> failing_sync_env(int failures) {
+std::vector<std::string> failing_sync_env(const std::string& match, int failures) {
     std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
     if (const char* a = getenv("ASAN_OPTIONS")) asan += std::string(":") + a;
-    return {"LD_PRELOAD=" FAILING_FSYNC, asan,
+    return {"LD_PRELOAD=" FAILING_FSYNC, asan, "TALLY_TEST_FSYNC_MATCH=" + match,
             "TALLY_TEST_FSYNC_FAILURES=" + std::to_string(failures)};
 }
 
@@ -758,14 +758,9 @@ TEST(FailedSync, RetryWritesTheWholeFileAgainAndCancelSavesNothing) {
         WorkDir dir;
         const std::string book = copy_fixture("class_v200.tly", dir.file("class.tly"));
         const std::string before = read_file_bytes(book);
-        // The load's backup takes the first sync; the save the second.
         TerminalSession t;
-        ASSERT_EQ(start(t, dir.path, {"class"}, failing_sync_env(2)), 1);
-        // The backup's sync failed: the disk error window asked, and Cancel
-        // there leaves no backup.
-        ASSERT_TRUE(wait_for_text(t, "Drive not responding.", kWait)) << dump_screen(t);
-        ASSERT_EQ(send_key(t, "c"), 1);
-        answer_boxes_until(t, [&] { return !box_shown(t) && wait_quiet(t, 200) && !box_shown(t); });
+        // The sync of the new gradebook file fails once, and its data is lost.
+        ASSERT_TRUE(open_class(t, dir.path, "class", failing_sync_env(".class.tly.", 1)));
         ASSERT_EQ(send_text(t, "Q"), 1);
         ASSERT_TRUE(wait_for_text(t, "Qdams, Ann", kWait)) << dump_screen(t);
         ASSERT_EQ(send_key(t, "Alt-s"), 1);
@@ -786,9 +781,27 @@ TEST(FailedSync, RetryWritesTheWholeFileAgainAndCancelSavesNothing) {
             EXPECT_EQ(read_file_bytes(book), before);
         }
         for (const std::string& f : listing(dir.path))
-            EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+            EXPECT_FALSE(f.size() > 4 && f.substr(f.size() - 4) == ".tmp") << f;
         close_session(t);
     }
+}
+
+TEST(FailedSync, ABackupWhoseSyncFailsIsMadeAgainBeforeTheGradebookIsReplaced) {
+    WorkDir dir;
+    const std::string book = copy_fixture("class_v200.tly", dir.file("class.tly"));
+    const std::string before = read_file_bytes(book);
+    TerminalSession t;
+    // The backup is written at load without a sync; the first save syncs it,
+    // and that sync fails once, losing its data.
+    ASSERT_TRUE(open_class(t, dir.path, "class", failing_sync_env("class.bkh", 1)));
+    ASSERT_EQ(send_text(t, "Q"), 1);
+    ASSERT_TRUE(wait_for_text(t, "Qdams, Ann", kWait)) << dump_screen(t);
+    ASSERT_EQ(send_key(t, "Alt-s"), 1);
+    ASSERT_TRUE(wait_status(t, "File Saved.")) << dump_screen(t);
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), before);
+    EXPECT_NE(read_file_bytes(book).find("Qdams, Ann"), std::string::npos);
+    ASSERT_EQ(send_key(t, "Alt-q"), 1);
+    EXPECT_TRUE(exits_with(t, 0));
 }
 
 } // namespace
