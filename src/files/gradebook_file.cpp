@@ -333,6 +333,12 @@ void FormatStudent(const StudentRecord& r, char* line) {
 } // namespace
 
 int LoadGradebook(GradebookFile* file) {
+    const int loaded = ReadGradebookOnly(file);
+    if (loaded == 1) MakeBackup(file);
+    return loaded;
+}
+
+int ReadGradebookOnly(GradebookFile* file) {
     if (!file) return -1;
     LineFile in;
     if (LineFileOpen(&in, file->gradebook_name, LINE_READ) != 1) return 0;
@@ -357,7 +363,6 @@ int LoadGradebook(GradebookFile* file) {
     if (LineFileClose(&in) != 1) return -1;
     if (CommitStudents(students) != 1) return -1;
     CommitSettings(settings);
-    MakeBackup(file);
     return 1;
 }
 

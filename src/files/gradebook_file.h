@@ -42,6 +42,10 @@ GradebookFile& TheGradebookFile();
 // line). A note slot is read as a hexadecimal number and kept modulo 256.
 int LoadGradebook(GradebookFile* file);
 
+// LoadGradebook without the backup, for a command that only reads the class
+// (a batch export or a dry run): nothing is written. The same results.
+int ReadGradebookOnly(GradebookFile* file);
+
 // Writes the student table, the class record, the default layout and the
 // field access level to file->gradebook_name. 1, or -1 after "Memory error:
 // file NOT saved" (no line buffer) or "Disk error: file NOT saved" (the file

@@ -42,16 +42,20 @@ CommandSet ShellCommands() {
     return MakeCommandSet(kCommands);
 }
 
-const CommandEntry* FindCommand(int code) {
+} // namespace
+
+std::span<const CommandSet> CommandSets() {
     static const CommandSet kSets[] = {ShellCommands(), FileCommands(), GradeCommands(),
                                        SheetCommands()};
-    for (const CommandSet& set : kSets)
+    return kSets;
+}
+
+const CommandEntry* FindCommand(int code) {
+    for (const CommandSet& set : CommandSets())
         for (int i = 0; i < set.count; ++i)
             if (set.entries[i].code == code) return &set.entries[i];
     return nullptr;
 }
-
-} // namespace
 
 int CommandDispatcher() {
     if (TheGridView().window) form_finish_field(TheGridView().window);

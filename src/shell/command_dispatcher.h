@@ -1,5 +1,15 @@
-// Carries out the command waiting in PendingCommand.
+// Carries out the command waiting in PendingCommand: the code is looked up in
+// the command tables that each subsystem contributes.
 #pragma once
+#include "ui/command_entry.h"
 
-// 0 for the scroll commands 701 to 704, else 1.
+#include <span>
+
+// 0 for the scroll commands 701 to 704, else 1. A code no table holds
+// answers "Internal Error".
 int CommandDispatcher();
+
+// Every subsystem's table, in the order they are searched.
+std::span<const CommandSet> CommandSets();
+// The entry of a code; null when no table holds it.
+const CommandEntry* FindCommand(int code);

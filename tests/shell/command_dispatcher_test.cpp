@@ -1,0 +1,35 @@
+#include "shell/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+// Each code belongs to one command: two subsystems claiming the same code
+// would leave one of them unreachable.
+TEST(CommandTables, NoCodeIsClaimedTwice) {
+    std::map<int, int> seen;
+    for (const CommandSet& set : CommandSets())
+        for (int i = 0; i < set.count; ++i) {
+            EXPECT_NE(set.entries[i].run, nullptr) << "code " << set.entries[i].code;
+            EXPECT_EQ(++seen[set.entries[i].code], 1) << "code " << set.entries[i].code;
+        }
+}
+
+TEST(CommandTables, TheMenusCodesAreFoundAndOthersAreNot) {
+    const int carried_out[] = {0,   101, 102, 103, 104, 105, 107, 201, 202, 203,
+                               204, 205, 206, 207, 208, 209, 211, 306, 310, 311,
+                               312, 313, 314, 315, 701, 702, 703, 704};
+    for (int code : carried_out)
+        EXPECT_NE(FindCommand(code), nullptr) << "code " << code;
+    for (int code : {-1, 1, 100, 999, 99})
+        EXPECT_EQ(FindCommand(code), nullptr) << "code " << code;
+}
+
+TEST(CommandTables, OnlyTheScrollButtonsLeaveTheDispatcherWithZero) {
+    for (const CommandSet& set : CommandSets())
+        for (int i = 0; i < set.count; ++i) {
+            const CommandEntry& e = set.entries[i];
+            const bool scroll = e.code >= 701 && e.code <= 704;
+            EXPECT_EQ(e.dispatched, scroll ? 0 : 1) << "code " << e.code;
+        }
+}
