@@ -38,9 +38,14 @@ void note_text_enter(Window*, Field* f) {
     text_move(f, TEXT_FINISH);
 }
 
-const FieldType kNoteTextType = {
-    "note_text",        0, note_text_enter, ftype_text_editor.exit, note_text_key,
-    ftype_text_editor.load, ftype_text_editor.store, FT_TEXT_EDITOR};
+const FieldType kNoteTextType = {"note_text",
+                                 0,
+                                 note_text_enter,
+                                 ftype_text_editor.exit,
+                                 note_text_key,
+                                 ftype_text_editor.load,
+                                 ftype_text_editor.store,
+                                 FT_TEXT_EDITOR};
 
 // The text area's own keys, before the note text's.
 int note_area_keys(Window* w, KeyCode key) {
@@ -108,8 +113,7 @@ enum { F_NAME = 0, F_BOX = 1, F_ACCEPT = 2, F_CANCEL = 3, F_DELETE = 4 };
 
 // Runs one of the dialogs on the text. The exit code of the run (0 when it
 // could not be built), and the edited text.
-int run_note_dialog(const NoteDialogShape& shape, char* name, std::string* text,
-                    bool ask_delete) {
+int run_note_dialog(const NoteDialogShape& shape, char* name, std::string* text, bool ask_delete) {
     const ScreenLine area_lines[] = {{"@p[0,0]@fd2[]", nullptr, &kNoteTextType}};
     WindowLook area_look = DialogLook(0, 0, shape.area_rows, shape.area_cols);
     area_look.shadow = false;
@@ -178,11 +182,11 @@ const ScreenLine kClassDialog[] = {
 };
 
 const NoteDialogShape kStudentShape = {
-    kStudentDialog, count_of(kStudentDialog), 4, 14, 13, 50, 9, 48, 46,
-    kStudentNoteEditLimit, kStudentNoteBuffer, true};
+    kStudentDialog,        count_of(kStudentDialog), 4,   14, 13, 50, 9, 48, 46,
+    kStudentNoteEditLimit, kStudentNoteBuffer,       true};
 const NoteDialogShape kClassShape = {
-    kClassDialog, count_of(kClassDialog), 3, 9, 16, 60, 12, 58, 56,
-    kClassNoteBuffer, kClassNoteBuffer, false};
+    kClassDialog,     count_of(kClassDialog), 3,    9, 16, 60, 12, 58, 56,
+    kClassNoteBuffer, kClassNoteBuffer,       false};
 
 std::string trimmed(const char* s) {
     std::string t(s);
@@ -301,7 +305,9 @@ int EditClassNote() {
 int ViewStudentNote(int row) {
     char name[26] = {};
     GetNameText(row, name, 25);
-    std::string title = "[ " + trimmed(name) + " ]";
+    std::string title = "[ ";
+    title.append(trimmed(name));
+    title.append(" ]");
     int slot = 0;
     GetNoteSlot(row, &slot);
     if (slot == 0) {

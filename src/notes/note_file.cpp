@@ -28,10 +28,10 @@ int hex_digit(char c) {
 
 // One record's header, read from just after its 0x0F.
 struct Header {
-    int slot = 0;          // low 8 bits of the number; 0 when none parses
+    int slot = 0; // low 8 bits of the number; 0 when none parses
     std::size_t tag_begin = 0, tag_end = 0;
-    std::size_t text = 0;  // where the note text starts
-    std::size_t end = 0;   // where the record ends (the next 0x0F or the end)
+    std::size_t text = 0; // where the note text starts
+    std::size_t end = 0;  // where the record ends (the next 0x0F or the end)
 };
 
 // Reads the header of the record whose 0x0F stands at at.
@@ -169,7 +169,8 @@ int FindNoteText(const std::string& f, int slot, std::string* text) {
 std::string NoteFileWith(const std::string& f, int slot, const char* tag, const std::string& text) {
     std::size_t first = f.find(kNoteSeparator);
     if (slot == 0) {
-        std::string out = text + "\n";
+        std::string out = text;
+        out.push_back('\n');
         if (first != std::string::npos) out.append(f, first, std::string::npos);
         return out;
     }
@@ -178,7 +179,9 @@ std::string NoteFileWith(const std::string& f, int slot, const char* tag, const 
         if (h.slot != (slot & 0xFF)) continue;
         std::string out = f.substr(0, at);
         out.push_back(kNoteSeparator);
-        out += "\n" + hex_of(slot) + " ";
+        out.push_back('\n');
+        out.append(hex_of(slot));
+        out.push_back(' ');
         out.append(f, h.tag_begin, h.tag_end - h.tag_begin);
         out += " \n";
         out += text;
@@ -188,7 +191,11 @@ std::string NoteFileWith(const std::string& f, int slot, const char* tag, const 
     std::string out = f;
     out.push_back('\n');
     out.push_back(kNoteSeparator);
-    out += "\n" + hex_of(slot) + " " + std::string(tag ? tag : "") + " \n";
+    out.push_back('\n');
+    out.append(hex_of(slot));
+    out.push_back(' ');
+    out.append(tag ? tag : "");
+    out.append(" \n");
     out += text;
     return out;
 }

@@ -70,11 +70,16 @@ const char* const kTitles[4] = {"@p[0,1]@fh2b[  File  ]", "@p[0,10]@fh2b[  Block
 
 // The pop-ups' items end the menu with their field number + 1.
 const Item kMouseItems[] = {
-    {"@p[ 0,0]@f[ Paste        ]", 206}, {"@p[ 1,0]@[14,─]", 0},
-    {"@p[ 2,0]@f[ Column Block ]", 202}, {"@p[ 3,0]@[14,─]", 0},
-    {"@p[ 4,0]@f[ Save         ]", 103}, {"@p[ 5,0]@f[ Save & Exit  ]", 107},
-    {"@p[ 6,0]@[14,─]", 0},              {"@p[ 7,0]@f[ Search again ]", 302},
-    {"@p[ 8,0]@[14,─]", 0},              {"@p[ 9,0]@f[ Date         ]", 401},
+    {"@p[ 0,0]@f[ Paste        ]", 206},
+    {"@p[ 1,0]@[14,─]", 0},
+    {"@p[ 2,0]@f[ Column Block ]", 202},
+    {"@p[ 3,0]@[14,─]", 0},
+    {"@p[ 4,0]@f[ Save         ]", 103},
+    {"@p[ 5,0]@f[ Save & Exit  ]", 107},
+    {"@p[ 6,0]@[14,─]", 0},
+    {"@p[ 7,0]@f[ Search again ]", 302},
+    {"@p[ 8,0]@[14,─]", 0},
+    {"@p[ 9,0]@f[ Date         ]", 401},
     {"@p[10,0]@f[ Page break   ]", 402},
 };
 const Item kBlockItems[] = {

@@ -59,10 +59,10 @@ int command_of(KeyCode k, const Field* f) {
         int code;
     };
     const Binding bindings[] = {
-        {KEY_ALT_S, 103}, {KEY_ALT_P, 105},     {KEY_ALT_Q, 107},     {ctrl('M'), 201},
-        {ctrl('B'), 202}, {ctrl('U'), 203},     {ctrl('X'), 204},     {ctrl('C'), 205},
-        {ctrl('V'), 206}, {KEY_F4, 301},        {KEY_F3, 302},        {KEY_CTRL_F4, 303},
-        {ctrl('D'), 401}, {ctrl('P'), 402},     {ctrl('I'), 403},     {ctrl('W'), 404},
+        {KEY_ALT_S, 103}, {KEY_ALT_P, 105}, {KEY_ALT_Q, 107}, {ctrl('M'), 201},
+        {ctrl('B'), 202}, {ctrl('U'), 203}, {ctrl('X'), 204}, {ctrl('C'), 205},
+        {ctrl('V'), 206}, {KEY_F4, 301},    {KEY_F3, 302},    {KEY_CTRL_F4, 303},
+        {ctrl('D'), 401}, {ctrl('P'), 402}, {ctrl('I'), 403}, {ctrl('W'), 404},
     };
     for (const Binding& b : bindings)
         if (b.key == k) return b.code;

@@ -224,7 +224,8 @@ void display_update() {
         if (!g_too_small) {
             g_too_small = true;
             terminal_invalidate(g_terminal);
-            emit("\033[0m\033[H\033[2J\033[?25lTALLYSLATE needs a terminal of 80 columns by 25 rows.");
+            emit("\033[0m\033[H\033[2J\033[?25lTALLYSLATE needs a terminal of 80 columns by 25 "
+                 "rows.");
         }
         return;
     }

@@ -254,7 +254,8 @@ void form_handle_key(Window* w, KeyCode k) {
         sub->exit_requested = false;
         form_handle_key(sub, k);
         if (!sub->exit_requested) return;
-        KeyCode req = sub->leave_request != KEY_NONE ? sub->leave_request : KEY_MOVE_NEXT;
+        KeyCode req = sub->leave_request != KEY_NONE ? sub->leave_request
+                                                     : static_cast<KeyCode>(KEY_MOVE_NEXT);
         sub->exit_requested = false;
         sub->abandoned = false;
         sub->leave_request = KEY_NONE;

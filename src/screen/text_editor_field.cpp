@@ -225,7 +225,8 @@ int take_block(Field* f, bool erase) {
     if (e->mark == BLOCK_NORMAL) {
         int from = std::min(e->anchor, e->cursor), to = std::max(e->anchor, e->cursor);
         if (from == to) return 0;
-        cb.text = e->text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        cb.text =
+            e->text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
         cb.column = false;
         if (erase) {
             raw_erase(*e, from, to - from);
@@ -278,7 +279,8 @@ int paste_column(Field* f, TextEditor& e, const std::string& clip) {
         added += short_by + static_cast<int>(lines[i].size());
     }
     if (!fits(e, added)) return 0;
-    if (need_rows > 0) raw_insert(e, size_of(e), std::string(static_cast<std::size_t>(need_rows), '\n'));
+    if (need_rows > 0)
+        raw_insert(e, size_of(e), std::string(static_cast<std::size_t>(need_rows), '\n'));
     std::vector<std::pair<int, std::string>> inserts;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int r = row0 + static_cast<int>(i);
@@ -342,9 +344,8 @@ void editor_store(Window*, Field*) {}
 
 } // namespace
 
-const FieldType ftype_text_editor = {
-    "text_editor", 0, editor_enter, editor_exit, text_editor_key, editor_load, editor_store,
-    FT_TEXT_EDITOR};
+const FieldType ftype_text_editor = {"text_editor",   0,           editor_enter, editor_exit,
+                                     text_editor_key, editor_load, editor_store, FT_TEXT_EDITOR};
 
 void text_editor_attach(Window* w, Field* f) {
     if (!f->editor) f->editor = std::make_shared<TextEditor>();
@@ -672,8 +673,8 @@ int text_editor_key(Window* w, Field* f, KeyCode* key) {
             set_cursor(*e, f, index);
         } else {
             if (e->mark == BLOCK_NONE) {
-                e->mark = (key_shift_state() & (SHIFT_CTRL | SHIFT_ALT)) ? BLOCK_COLUMN
-                                                                         : BLOCK_NORMAL;
+                e->mark =
+                    (key_shift_state() & (SHIFT_CTRL | SHIFT_ALT)) ? BLOCK_COLUMN : BLOCK_NORMAL;
                 e->anchor = e->cursor;
             }
             set_cursor(*e, f, index);
@@ -738,9 +739,9 @@ void text_editor_draw(ScreenImage& img, const Window* w, int origin_row, int ori
             int wdt = char_width(ch, col);
             for (int k = 0; k < wdt; ++k, ++col) {
                 if (col < e->left) continue;
-                bool in_block = (e->mark == BLOCK_NORMAL && i >= b_from && i < b_to) ||
-                                (e->mark == BLOCK_COLUMN && row >= r1 && row <= r2 && col >= c1 &&
-                                 col < c2);
+                bool in_block =
+                    (e->mark == BLOCK_NORMAL && i >= b_from && i < b_to) ||
+                    (e->mark == BLOCK_COLUMN && row >= r1 && row <= r2 && col >= c1 && col < c2);
                 unsigned char shown = (ch == '\t' || ch < 32) ? ' ' : ch;
                 if (ch == 0x0C && k == 0) shown = 0x0C;
                 put(top_row + v, left_col + col - e->left, shown, in_block ? marked : normal);

@@ -25,9 +25,9 @@ struct Field {
     int scroll = 0;         // first picture column shown when the picture is wider than the field
     int colour_normal = -1; // per-field colours; -1 takes the window's
     int colour_current = -1;
-    bool selected = false;       // radio fields
-    bool last_key_enter = false; // the last key this field read was Enter
-    void* user = nullptr;        // for the program's field types
+    bool selected = false;              // radio fields
+    bool last_key_enter = false;        // the last key this field read was Enter
+    void* user = nullptr;               // for the program's field types
     std::shared_ptr<TextEditor> editor; // text editor fields (text_editor_internal.h)
 };
 

@@ -43,7 +43,10 @@ class NotesTest : public ::testing::Test {
     }
     bool gone(const std::string& text) {
         return wait_until(
-            s, [&](const TerminalSession& t) { return screen_text(t).find(text) == std::string::npos; },
+            s,
+            [&](const TerminalSession& t) {
+                return screen_text(t).find(text) == std::string::npos;
+            },
             5000);
     }
     // Exit without saving, through the File menu.
@@ -92,10 +95,10 @@ TEST_F(NotesTest, EscInTheTextMovesToAcceptAndASecondEscOnlyBeeps) {
     press("Esc");
     int before = bell_count(s);
     press("Esc");
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return bell_count(t) > before; },
-                           3000));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return bell_count(t) > before; }, 3000));
     EXPECT_TRUE(wait_for_text(s, 5, 15, " Name:", 500)); // still open
-    press("Enter"); // Accept is the current field
+    press("Enter");                                      // Accept is the current field
     ASSERT_TRUE(gone("Accept")) << dump_screen(s);
     EXPECT_NE(read_file_bytes(notes()).find(": x"), std::string::npos);
 }

@@ -50,7 +50,8 @@ class TextAreaTest : public ::testing::Test {
             rows->clear();
             while (cut != std::string::npos) {
                 std::size_t next = all.find("\n--\n", cut + 4);
-                rows->push_back(all.substr(cut + 4, next == std::string::npos ? next : next - cut - 4));
+                rows->push_back(
+                    all.substr(cut + 4, next == std::string::npos ? next : next - cut - 4));
                 cut = next;
             }
         }
@@ -79,9 +80,6 @@ TEST_F(TextAreaTest, InsertAndOverwrite) {
 
 TEST_F(TextAreaTest, WrapsAtTheGivenWidths) {
     for (int width : {46, 20}) {
-        TempDir d;
-        TerminalSession& ss = s;
-        (void)ss;
         start(width, 8172);
         std::string words;
         for (int i = 0; i < 12; ++i)
@@ -93,7 +91,9 @@ TEST_F(TextAreaTest, WrapsAtTheGivenWidths) {
         ASSERT_GE(rows.size(), 2u);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_LE(static_cast<int>(rows[i].size()), width) << width << ": " << rows[i];
-            if (i + 1 < rows.size()) EXPECT_EQ(rows[i].back(), ' ');
+            if (i + 1 < rows.size()) {
+                EXPECT_EQ(rows[i].back(), ' ');
+            }
         }
         close_session(s);
     }
@@ -130,8 +130,8 @@ TEST_F(TextAreaTest, TheTextLimitBeeps) {
     type("abc");
     int before = bell_count(s);
     type("defg");
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return bell_count(t) >= before + 2; },
-                           3000));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return bell_count(t) >= before + 2; }, 3000));
     EXPECT_EQ(accept(), "abcde");
 }
 
@@ -153,8 +153,8 @@ TEST_F(TextAreaTest, TheClipboardLastsOneOpening) {
     ASSERT_TRUE(wait_for_text(s, kTextRow, kTextCol, "keepkeep", 3000)) << dump_screen(s);
     int before = bell_count(s);
     press("Ctrl-v");
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return bell_count(t) > before; },
-                           3000));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return bell_count(t) > before; }, 3000));
     EXPECT_EQ(accept(), "keepkeep");
 }
 
@@ -164,8 +164,8 @@ TEST_F(TextAreaTest, EscLeavesTheTextForAcceptAndTheDialogOnlyBeeps) {
     press("Esc");
     int before = bell_count(s);
     press("Esc");
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return bell_count(t) > before; },
-                           3000));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return bell_count(t) > before; }, 3000));
     press("Enter"); // Accept is current
     int status = -1;
     ASSERT_TRUE(wait_for_exit(s, 5000, &status)) << dump_screen(s);

@@ -38,8 +38,12 @@ class EditorTest : public ::testing::Test {
     // line ("Done." stays up only until the editor's next idle moment).
     bool replace_over() {
         return wait_until(
-            s, [](const TerminalSession& t) { return row_text(t, 24).find("Replac") == std::string::npos; },
-            5000) && wait_quiet(s, 100);
+                   s,
+                   [](const TerminalSession& t) {
+                       return row_text(t, 24).find("Replac") == std::string::npos;
+                   },
+                   5000) &&
+               wait_quiet(s, 100);
     }
     bool status_shows(const std::string& text, int ms = 5000) {
         return wait_for_text(s, 24, -1, text, ms);

@@ -113,7 +113,7 @@ TEST(NoteFile, SavingSlotThreeReplacesItInPlace) {
     const std::string now = read_file_bytes(c.note);
     const std::size_t r3 = old.find(S + "\n3 ");
     const std::size_t r5 = old.find(S + " 5 ");
-    EXPECT_EQ(now.substr(0, r3), old.substr(0, r3)); // class note and record 1
+    EXPECT_EQ(now.substr(0, r3), old.substr(0, r3));            // class note and record 1
     EXPECT_EQ(now.substr(now.find(S + " 5 ")), old.substr(r5)); // record 5, and nothing appended
     int r = 0;
     EXPECT_EQ(Read(c, 3, &r), "Changed.");
@@ -181,8 +181,8 @@ TEST(NoteFile, Tags) {
         const char* tag;
     };
     const Case cases[] = {
-        {"Smith, John", "<Smith>"}, {"O'Day", "<O#Day>"},  {"Li, Ann", "<Li#_A>"},
-        {"Bo", "<Bo___>"},          {"", "<_____>"},       {"M\x81ller", "<M#lle>"},
+        {"Smith, John", "<Smith>"}, {"O'Day", "<O#Day>"}, {"Li, Ann", "<Li#_A>"},
+        {"Bo", "<Bo___>"},          {"", "<_____>"},      {"M\x81ller", "<M#lle>"},
         {"ab 12", "<ab_12>"},
     };
     for (const Case& k : cases) {
@@ -317,18 +317,21 @@ TEST(NoteFile, BadInput) {
     };
     const Case cases[] = {
         {"notes_junk.TLN", 0, 1, std::string::npos},
-        {"notes_junk.TLN", 200, -2, 0}, // found or not, but no crash
-        {"notes_bad_slot.TLN", 2, 1, 10},       // "Slot two.\n"
+        {"notes_junk.TLN", 200, -2, 0},   // found or not, but no crash
+        {"notes_bad_slot.TLN", 2, 1, 10}, // "Slot two.\n"
         {"notes_bad_slot.TLN", 1, -1, 0},
-        {"notes_big_record.TLN", 4, 1, 8182},   // cut at the limit
+        {"notes_big_record.TLN", 4, 1, 8182}, // cut at the limit
     };
     for (const Case& k : cases) {
         NoteClass c(Fixture(k.fixture));
         int r = 0;
         std::string text = Read(c, k.slot, &r);
-        if (k.result != -2) EXPECT_EQ(r, k.result) << k.fixture << " " << k.slot;
-        if (k.length != std::string::npos && k.result != -2)
+        if (k.result != -2) {
+            EXPECT_EQ(r, k.result) << k.fixture << " " << k.slot;
+        }
+        if (k.length != std::string::npos && k.result != -2) {
             EXPECT_EQ(text.size(), k.length) << k.fixture;
+        }
         // A write into the file keeps it readable and the other records whole.
         ASSERT_EQ(WriteNote(&c.file, 7, "<New>", "seven", 8182), 1);
         EXPECT_EQ(Read(c, 7, &r), "seven");
