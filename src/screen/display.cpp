@@ -19,6 +19,12 @@
 #include <unistd.h>
 
 #include "system/signal_handling.h"
+// The program's codes of the keys whose names curses.h takes for macros of
+// its own (KEY_UP, KEY_HOME ...), fixed before it is included.
+namespace {
+constexpr KeyCode kCodeUp = KEY_UP, kCodeDown = KEY_DOWN, kCodeLeft = KEY_LEFT,
+                  kCodeRight = KEY_RIGHT, kCodeHome = KEY_HOME, kCodeEnd = KEY_END;
+} // namespace
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -53,12 +59,12 @@ void add_terminfo_keys() {
         unsigned shift;
     };
     static const Named kKeys[] = {
-        {"kcuu1", KEY_UP, 0},
-        {"kcud1", KEY_DOWN, 0},
-        {"kcub1", KEY_LEFT, 0},
-        {"kcuf1", KEY_RIGHT, 0},
-        {"khome", KEY_HOME, 0},
-        {"kend", KEY_END, 0},
+        {"kcuu1", kCodeUp, 0},
+        {"kcud1", kCodeDown, 0},
+        {"kcub1", kCodeLeft, 0},
+        {"kcuf1", kCodeRight, 0},
+        {"khome", kCodeHome, 0},
+        {"kend", kCodeEnd, 0},
         {"kpp", KEY_PGUP, 0},
         {"knp", KEY_PGDN, 0},
         {"kich1", KEY_INS, 0},
@@ -85,10 +91,10 @@ void add_terminfo_keys() {
         {"kHOM5", KEY_CTRL_HOME, SHIFT_CTRL},
         {"kEND5", KEY_CTRL_END, SHIFT_CTRL},
         {"kDC5", KEY_CTRL_DEL, SHIFT_CTRL},
-        {"kUP", KEY_UP, SHIFT_LEFT},
-        {"kDN", KEY_DOWN, SHIFT_LEFT},
-        {"kLFT", KEY_LEFT, SHIFT_LEFT},
-        {"kRIT", KEY_RIGHT, SHIFT_LEFT},
+        {"kUP", kCodeUp, SHIFT_LEFT},
+        {"kDN", kCodeDown, SHIFT_LEFT},
+        {"kLFT", kCodeLeft, SHIFT_LEFT},
+        {"kRIT", kCodeRight, SHIFT_LEFT},
     };
     for (const Named& k : kKeys) {
         char* seq = tigetstr(k.cap);

@@ -3,6 +3,8 @@
 #include "system/signal_handling.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <random>
 #include <string>
 
 #include <dirent.h>
@@ -783,6 +786,42 @@ int sys_home_directory(std::string* out) {
         return 1;
     }
     return fail(ENOENT);
+}
+
+SysFile* sys_create_beside(const char* path, const char* perms_of, char* out, int size) {
+    if (!out || size < 1) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    out[0] = '\0';
+    std::string temp;
+    SysFile* f = sys_create_beside(path, perms_of, &temp);
+    if (!f) return nullptr;
+    if (static_cast<int>(temp.size()) >= size) {
+        sys_close(f);
+        unlink(temp.c_str());
+        g_last_error = ENAMETOOLONG;
+        return nullptr;
+    }
+    std::memcpy(out, temp.c_str(), temp.size() + 1);
+    return f;
+}
+
+int sys_replace_file(const char* path, const char* data, std::size_t n) {
+    if (!path || (!data && n > 0)) return fail(EINVAL);
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved)) target = resolved;
+    std::vector<char> temp(target.size() + 64);
+    SysFile* f = sys_create_beside(target.c_str(), target.c_str(), temp.data(),
+                                   static_cast<int>(temp.size()));
+    if (!f) return -1;
+    bool ok = sys_write(f, data, n) == 1 && sys_flush_and_sync(f) == 1;
+    if (sys_close(f) != 1) ok = false;
+    if (ok && sys_rename(temp.data(), target.c_str()) != 1) ok = false;
+    if (!ok) unlink(temp.data());
+    return ok ? 1 : -1;
 }
 
 int sys_last_error() {
