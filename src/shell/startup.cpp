@@ -3,6 +3,8 @@
 #include "data/student_table.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
+#include "print/preferences_file.h"
+#include "print/print_commands.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
@@ -27,6 +29,7 @@
 namespace {
 
 Window* g_background = nullptr;
+bool g_preferences_read = false;
 
 // The background: a box-drawing grid over the whole screen.
 int build_background() {
@@ -75,6 +78,9 @@ int start_display(int scheme) {
 }
 
 void shutdown() {
+    // Only preferences that were read are written back; a failure to write
+    // them is silent.
+    if (g_preferences_read) WritePreferences(&ThePrintSettings());
     CloseGridView();
     ReleaseTable();
     DestroyMenuBar();
@@ -132,6 +138,9 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    ReadPreferences(&ThePrintSettings());
+    g_preferences_read = true;
+    InstallDistributionPrinter();
     if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
         shutdown();
         return 0;
