@@ -52,11 +52,11 @@ std::string student(const std::string& avg, const std::string& grade, const std:
 }
 
 // The three students of most tests; column 7 is the highest in use.
-std::vector<std::string> three_students(int seventh = 7) {
+std::vector<std::string> three_students(int seventh = 7, const std::string& slot = "0x1a") {
     return {
         student("  87.5", "B+", "Adams, Ann", "100-200", "01", "0",
                 {{1, "90"}, {2, "78"}, {3, "65.5"}, {seventh, "88"}}),
-        student("  91.0", "A-", "Bartholomew, Wilhelmina", "100-201", "02", "0x1a",
+        student("  91.0", "A-", "Bartholomew, Wilhelmina", "100-201", "02", slot,
                 {{1, "95"}, {4, "X"}, {seventh, "100"}}),
         student("   err", "", "Chen, Cora", "100-202", "01", "0", {{2, "70"}}),
     };
@@ -217,6 +217,279 @@ TEST(PrintSheet, ToAPrinterDeviceSendsCrFirstAndCrLfBeforeEachLine) {
     EXPECT_TRUE(same_bytes(read_file_bytes(c.file("lpt1")), fixture("sheet_printer.bin")));
     EXPECT_EQ(read_file_bytes(c.file("lpt2")), "");
     EXPECT_TRUE(quits(s));
+}
+
+// Prints the grade sheet to the printer (the destination dialog's first item).
+::testing::AssertionResult sheet_to_printer(TerminalSession& s) {
+    auto ok = print_menu(s, "t");
+    if (!ok) return ok;
+    return destination(s, 0);
+}
+
+TEST(PrintSheet, CompressedOnLpt2SendsSiFirstDc2LastTwelveColumnsAndLongRules) {
+    PrintClass c(three_students(13), "1 1 0 0 0 -1 ");
+    write_file_bytes(c.file("lpt1"), "");
+    write_file_bytes(c.file("lpt2"), "");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1"),
+                             "TALLYSLATE_LPT2=" + c.file("lpt2")}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("lpt2")), fixture("sheet_compressed.bin")));
+    EXPECT_EQ(read_file_bytes(c.file("lpt1")), "");
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintSheet, CoverPageAndHeadersOn) {
+    PrintClass c(three_students(), "0 0 0 1 1 -1 ");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, "sheet.txt"));
+    ASSERT_TRUE(printed(s));
+    std::string got = read_file_bytes(c.file("sheet.txt"));
+    // The date and time are the run's: take them from the first header.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(got, m, std::regex("Date: ([ 0-9]{2}/[ 0-9]{2}/[0-9]{2})  "
+                                                     "([ 0-9]{2}:[0-9]{2}[ap])")))
+        << got;
+    std::string want = fixture("sheet_cover_headers.txt");
+    for (std::size_t at; (at = want.find("@DATE@")) != std::string::npos;)
+        want.replace(at, 6, m[1].str());
+    for (std::size_t at; (at = want.find("@TIME@")) != std::string::npos;)
+        want.replace(at, 6, m[2].str());
+    EXPECT_TRUE(same_bytes(got, want));
+    EXPECT_TRUE(quits(s));
+}
+
+// Page lengths: the lines of each page, as the form feeds divide them.
+std::vector<int> students_per_page(const std::string& text) {
+    std::vector<int> pages(1, 0);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.find('\f') != std::string::npos) pages.push_back(0);
+        if (std::regex_search(line, std::regex("^  [0-9]+\\) "))) ++pages.back();
+        at = end + 1;
+    }
+    if (pages.back() == 0) pages.pop_back();
+    return pages;
+}
+
+TEST(PrintSheet, PageLengthIs56StudentLinesOr55WithContinuations) {
+    struct Case {
+        int highest, students;
+        std::vector<int> pages;
+    } cases[] = {{6, 57, {56, 1}}, {7, 29, {28, 1}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.highest);
+        std::vector<std::string> students;
+        for (int i = 0; i < k.students; ++i)
+            students.push_back(student("  50.0", "F", i == 0 ? "Adams, Ann" : "Student", "1", "1",
+                                       "0", {{k.highest, "50"}}));
+        PrintClass c(students);
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c));
+        ASSERT_TRUE(print_menu(s, "t"));
+        ASSERT_TRUE(destination(s, 1));
+        ASSERT_TRUE(file_name(s, "sheet.txt"));
+        ASSERT_TRUE(printed(s));
+        std::string got = read_file_bytes(c.file("sheet.txt"));
+        EXPECT_EQ(students_per_page(got), k.pages);
+        // A rule before every student only when there are continuation lines.
+        bool rules = got.find(" " + std::string(74, '-')) != std::string::npos;
+        EXPECT_EQ(rules, k.highest == 7);
+        EXPECT_TRUE(quits(s));
+    }
+}
+
+// ---- The other reports
+
+TEST(PrintReports, RosterGridOf27StudentsTakesTwoPages) {
+    std::vector<std::string> students;
+    for (int i = 1; i <= 27; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Student %02d", i);
+        students.push_back(student("", "", i == 1 ? "Adams, Ann" : name, "", "", "0", {}));
+    }
+    students[0] = student("", "", "Student 01", "", "", "0", {});
+    PrintClass c(students, "0 0 1 0 0 -1 ");
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {c.file("tallyslate"), "class.tly"};
+    o.working_dir = c.dir;
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(shows(s, "Student 01"));
+    ASSERT_TRUE(print_menu(s, "r"));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, "roster.txt"));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("roster.txt")), fixture("roster_27.txt")));
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintReports, StudentUnderTheCursor) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "s"));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, "adams.txt"));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("adams.txt")), fixture("student_adams.txt")));
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintReports, NotesPrintTheClassNoteAndEachStudentsNote) {
+    struct Case {
+        const char* slot;
+        const char* fixture;
+    } cases[] = {{"0", "notes_class_only.txt"}, {"0x1a", "notes_with_student.txt"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fixture);
+        PrintClass c(three_students(7, k.slot));
+        write_file_bytes(c.file("class.TLN"),
+                         "This is the class note.\n\x0f\n1a <Barth> \nWants extra practice.\n");
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c));
+        ASSERT_TRUE(print_menu(s, "n"));
+        ASSERT_TRUE(destination(s, 1));
+        ASSERT_TRUE(file_name(s, "notes.txt"));
+        ASSERT_TRUE(printed(s));
+        EXPECT_TRUE(same_bytes(read_file_bytes(c.file("notes.txt")), fixture(k.fixture)));
+        EXPECT_TRUE(quits(s));
+    }
+}
+
+TEST(PrintReports, CustomPrintNameAverageAndNameAgain) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "c"));
+    ASSERT_TRUE(shows(s, "[ Custom Print ]"));
+    // Line Number is current; Name is four rows down. Enter chooses and
+    // moves on (to Id Number); Average is four rows up from there.
+    ASSERT_TRUE(keys(s, {"Down", "Down", "Down", "Down", "Enter"}));
+    ASSERT_TRUE(shows(s, "(1>  Name"));
+    ASSERT_TRUE(keys(s, {"Up", "Up", "Up", "Up", "Space"}));
+    ASSERT_TRUE(shows(s, "(2>  Average"));
+    int bells = bell_count(s);
+    ASSERT_TRUE(keys(s, {"Down", "Down", "Down", "Enter"}));
+    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return bell_count(t) > bells; },
+                           kWait));
+    EXPECT_TRUE(shows(s, "(1>  Name"));
+    EXPECT_TRUE(shows(s, "(2>  Average"));
+    EXPECT_EQ(screen_text(s).find("(3>"), std::string::npos);
+    // Esc goes to Accept; Enter accepts.
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    wait_quiet(s, 100);
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, "custom.txt"));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(
+        same_bytes(read_file_bytes(c.file("custom.txt")), fixture("custom_name_average.txt")));
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- Destinations
+
+TEST(PrintDestination, EditorAsksANameWritesTheFileAndSaysTheEditorIsMissing) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 2));
+    ASSERT_TRUE(file_name(s, "sheet.txt"));
+    ASSERT_TRUE(shows(s, "The text editor is not available."));
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(gone(s, "The text editor is not available."));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("sheet.txt")), fixture("sheet_file.txt")));
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintDestination, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
+    struct Case {
+        int button; // 0 Append, 1 Overwrite, 2 Cancel
+        std::string want;
+    } cases[] = {{0, "old\n" + fixture("sheet_file.txt")}, {1, fixture("sheet_file.txt")},
+                 {2, "old\n"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.button);
+        PrintClass c(three_students());
+        write_file_bytes(c.file("sheet.txt"), "old\n");
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c));
+        ASSERT_TRUE(print_menu(s, "t"));
+        ASSERT_TRUE(destination(s, 1));
+        ASSERT_TRUE(file_name(s, "sheet.txt"));
+        ASSERT_TRUE(shows(s, "already exists."));
+        ASSERT_TRUE(shows(s, "sheet.txt"));
+        for (int i = 0; i < k.button; ++i)
+            ASSERT_TRUE(keys(s, {"Tab"}));
+        ASSERT_TRUE(keys(s, {"Enter"}));
+        ASSERT_TRUE(gone(s, "already exists."));
+        ASSERT_TRUE(printed(s));
+        EXPECT_TRUE(same_bytes(read_file_bytes(c.file("sheet.txt")), k.want));
+        EXPECT_TRUE(quits(s));
+    }
+}
+
+TEST(PrintDestination, TheClassFilesAreRefusedAsPrintFiles) {
+    PrintClass c(three_students());
+    const std::string gradebook = read_file_bytes(c.file("class.tly"));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    for (const char* name : {"class.tly", "CLASS.TLY", "class.bkh", "class.TLN", "TLY.PDF"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(print_menu(s, "t"));
+        ASSERT_TRUE(destination(s, 1));
+        ASSERT_TRUE(file_name(s, name));
+        ASSERT_TRUE(shows(s, "Can't print over the class files!"));
+        ASSERT_TRUE(keys(s, {"Enter"}));
+        ASSERT_TRUE(shows(s, "[ Print File ]"));
+        ASSERT_TRUE(keys(s, {"Esc"}));
+        ASSERT_TRUE(gone(s, "[ Print File ]"));
+    }
+    EXPECT_EQ(read_file_bytes(c.file("class.tly")), gradebook);
+    EXPECT_EQ(read_file_bytes(c.file("class.bkh")), gradebook); // the backup made at load
+    EXPECT_EQ(read_file_bytes(c.file("class.TLN")), "");
+    EXPECT_EQ(read_file_bytes(c.file("TLY.PDF")), "0 0 0 0 0 -1 ");
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- The distribution screen's Print
+
+TEST(PrintDistribution, PrintSendsThePageForBothKindsOfPrinter) {
+    struct Case {
+        const char* preferences;
+        const char* fixture;
+    } cases[] = {{"0 0 1 0 0 -1 ", "distribution_graphics.bin"},
+                 {"0 0 0 0 0 -1 ", "distribution_plain.bin"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fixture);
+        PrintClass c(three_students(), k.preferences);
+        write_file_bytes(c.file("lpt1"), "");
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1")}));
+        ASSERT_TRUE(keys(s, {"Alt-d"}));
+        ASSERT_TRUE(shows(s, "[ Normalized Distributions ]"));
+        ASSERT_TRUE(keys(s, {"Tab", "Tab", "Enter"}));
+        ASSERT_TRUE(destination(s, 0));
+        ASSERT_TRUE(wait_quiet(s, 300));
+        // The job is open: the second page goes out without a question.
+        ASSERT_TRUE(keys(s, {"Enter"}));
+        ASSERT_TRUE(wait_quiet(s, 300));
+        EXPECT_EQ(screen_text(s).find("Send print output to:"), std::string::npos);
+        ASSERT_TRUE(keys(s, {"Tab", "Enter"}));
+        ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
+        ASSERT_TRUE(printed(s));
+        EXPECT_TRUE(same_bytes(read_file_bytes(c.file("lpt1")), fixture(k.fixture)));
+        EXPECT_TRUE(quits(s));
+    }
 }
 
 } // namespace
