@@ -87,7 +87,9 @@ int PrinterNotReadyDialog() {
     }
     ButtonColours(w, 0, 1);
     key_flush();
-    return RunDialog(w) == 1 ? 1 : 0;
+    int code = RunDialog(w);
+    display_update(); // the dialog is gone while the printer is tried again
+    return code == 1 ? 1 : 0;
 }
 
 Window* OpenWaitWindow() {

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -490,6 +491,206 @@ TEST(PrintDistribution, PrintSendsThePageForBothKindsOfPrinter) {
         EXPECT_TRUE(same_bytes(read_file_bytes(c.file("lpt1")), fixture(k.fixture)));
         EXPECT_TRUE(quits(s));
     }
+}
+
+// ---- Printer faults
+
+TEST(PrintFaults, ADeviceThatAppearsBeforeRetryGetsTheWholeReportOnce) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1")}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+    write_file_bytes(c.file("lpt1"), "");
+    ASSERT_TRUE(keys(s, {"Enter"})); // Retry
+    ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("lpt1")), fixture("sheet_printer.bin")));
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintFaults, AFifoNobodyReadsIsNotReadyUntilAReaderComes) {
+    PrintClass c(three_students());
+    ASSERT_EQ(mkfifo(c.file("fifo").c_str(), 0600), 0);
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=" + c.file("fifo")}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+    // A reader: opened at once (without waiting for a writer), it reads
+    // until the writer has come and gone, for at most 20 seconds.
+    std::string got;
+    std::atomic<bool> open_for_reading{false};
+    std::thread reader([&] {
+        int fd = open(c.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        open_for_reading = true;
+        if (fd < 0) return;
+        char buf[4096];
+        for (int waits = 0; waits < 2000; ++waits) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0 && !got.empty()) break; // the writer closed
+            usleep(10000);
+        }
+        close(fd);
+    });
+    while (!open_for_reading)
+        usleep(1000);
+    ASSERT_TRUE(keys(s, {"Enter"})); // Retry opens the FIFO now
+    ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+    ASSERT_TRUE(printed(s));
+    reader.join();
+    EXPECT_TRUE(same_bytes(got, fixture("sheet_printer.bin")));
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintFaults, ACommandThatFailsOrNeverReadsIsCancelledAndTheProgramGoesOn) {
+    for (const char* command : {"|false", "|sleep 30", "|/no/such/printer-command"}) {
+        SCOPED_TRACE(command);
+        PrintClass c(three_students());
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c, {std::string("TALLYSLATE_LPT1=") + command}));
+        ASSERT_TRUE(sheet_to_printer(s));
+        ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+        // Retry meets the same fault: the dialog goes and comes back (keys
+        // typed before it is back are thrown away).
+        reset_byte_counter(s);
+        ASSERT_TRUE(keys(s, {"Enter"}));
+        ASSERT_TRUE(wait_until(
+            s,
+            [](const TerminalSession& t) {
+                return bytes_since_reset(t) > 0 &&
+                       screen_text(t).find("Printer Not Ready!") != std::string::npos;
+            },
+            kWait));
+        wait_quiet(s, 300);
+        ASSERT_TRUE(keys(s, {"Tab", "Enter"})); // Cancel
+        ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+        ASSERT_TRUE(gone(s, "Printing....."));
+        // The program goes on: the sheet still takes keys, and it quits.
+        ASSERT_TRUE(keys(s, {"Alt-c"}));
+        EXPECT_TRUE(quits(s));
+    }
+}
+
+TEST(PrintFaults, ACommandThatFailedIsStartedAgainWithTheWholeReport) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=|sh -c 'if [ -e ok ]; then cat > out; else exit 1; fi'"}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+    write_file_bytes(c.file("ok"), "");
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("out")), fixture("sheet_printer.bin")));
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- The preferences file
+
+::testing::AssertionResult choose_in(TerminalSession& s, const std::string& letter) {
+    auto ok = keys(s, {"Space"});
+    if (!ok) return ok;
+    wait_quiet(s, 150);
+    ok = keys(s, {letter});
+    if (!ok) return ok;
+    wait_quiet(s, 150);
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PrintPreferences, WrittenAtShutdownWithTheirBytesAndReadAtTheNextStart) {
+    PrintClass c(three_students(), "");
+    {
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c));
+        ASSERT_TRUE(print_menu(s, "o"));
+        ASSERT_TRUE(shows(s, "[ Print Options ]"));
+        // The defaults: LPT1, no graphics, no compressed font, no cover, headers.
+        EXPECT_TRUE(shows(s, "Printer port:  LPT1"));
+        EXPECT_TRUE(shows(s, "Graphics Characters:  No"));
+        EXPECT_TRUE(shows(s, "Compressed font:  No"));
+        EXPECT_TRUE(shows(s, "Cover Page:  No"));
+        EXPECT_TRUE(shows(s, "Headers:  Yes"));
+        ASSERT_TRUE(choose_in(s, "l"));
+        ASSERT_TRUE(shows(s, "Printer port:  LPT2"));
+        ASSERT_TRUE(keys(s, {"Tab", "Tab"}));
+        ASSERT_TRUE(choose_in(s, "y"));
+        ASSERT_TRUE(keys(s, {"Tab"}));
+        ASSERT_TRUE(choose_in(s, "y"));
+        ASSERT_TRUE(keys(s, {"Tab"}));
+        ASSERT_TRUE(choose_in(s, "n"));
+        ASSERT_TRUE(shows(s, "Headers:  No"));
+        ASSERT_TRUE(keys(s, {"Tab", "Enter"}));
+        ASSERT_TRUE(gone(s, "[ Print Options ]"));
+        // Grade, Line Number and Id Number in that order; Exit keeps them.
+        ASSERT_TRUE(print_menu(s, "c"));
+        ASSERT_TRUE(shows(s, "[ Custom Print ]"));
+        ASSERT_TRUE(keys(s, {"Down", "Down", "Enter", "Up", "Up", "Up", "Space"}));
+        ASSERT_TRUE(shows(s, "(2>  Line Number"));
+        ASSERT_TRUE(keys(s, {"Down", "Down", "Down", "Down", "Down", "Space"}));
+        ASSERT_TRUE(shows(s, "(3>  Id Number"));
+        ASSERT_TRUE(keys(s, {"Esc"}));
+        wait_quiet(s, 100);
+        ASSERT_TRUE(keys(s, {"Tab", "Tab", "Enter"}));
+        ASSERT_TRUE(gone(s, "[ Custom Print ]"));
+        EXPECT_TRUE(quits(s));
+    }
+    EXPECT_EQ(read_file_bytes(c.file("TLY.PDF")), "1 1 0 1 0 2 0 5 -1 ");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT2"));
+    EXPECT_TRUE(shows(s, "Graphics Characters:  No"));
+    EXPECT_TRUE(shows(s, "Compressed font:  Yes"));
+    EXPECT_TRUE(shows(s, "Cover Page:  Yes"));
+    EXPECT_TRUE(shows(s, "Headers:  No"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    ASSERT_TRUE(print_menu(s, "c"));
+    EXPECT_TRUE(shows(s, "(1>  Grade"));
+    EXPECT_TRUE(shows(s, "(2>  Line Number"));
+    EXPECT_TRUE(shows(s, "(3>  Id Number"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    wait_quiet(s, 100);
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Custom Print ]"));
+    EXPECT_TRUE(quits(s));
+}
+
+TEST(PrintPreferences, ANameInAnotherCaseIsReadAndWrittenInPlace) {
+    PrintClass c(three_students(), "");
+    write_file_bytes(c.file("tly.pdf"), "1 0 0 0 1 -1 ");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT2"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    EXPECT_TRUE(quits(s));
+    EXPECT_EQ(read_file_bytes(c.file("tly.pdf")), "1 0 0 0 1 -1 ");
+    EXPECT_FALSE(file_exists(c.file("TLY.PDF")));
+}
+
+TEST(PrintPreferences, APlaceThatTakesNoFileChangesNothingAndShowsNothing) {
+    PrintClass c(three_students(), "");
+    // A directory where the file would be: it can be neither read nor replaced
+    // (whoever runs the test, root included).
+    fs::create_directory(c.file("TLY.PDF"));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT1")); // the defaults
+    ASSERT_TRUE(choose_in(s, "l"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    EXPECT_TRUE(quits(s));
+    EXPECT_TRUE(fs::is_directory(c.file("TLY.PDF")));
+    EXPECT_TRUE(fs::is_empty(c.file("TLY.PDF")));
+    for (const auto& e : fs::directory_iterator(c.dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 } // namespace
