@@ -59,8 +59,8 @@ int selection_key(Window* w, Field* f, KeyCode* key) {
     }
 }
 
-const FieldType selection_field = {"custom print selection", 0, nullptr, nullptr,
-                                   selection_key,            selection_load, nullptr};
+const FieldType selection_field = {
+    "custom print selection", 0, nullptr, nullptr, selection_key, selection_load, nullptr};
 
 int custom_keys(Window* w, KeyCode key) {
     switch (key) {
@@ -107,8 +107,8 @@ int RunOnce(CustomSelection* selection, char (*labels)[8]) {
     std::vector<ScreenLine> lines;
     lines.push_back({"                                        scores:"});
     for (int i = 0; i < kElementCount; ++i)
-        lines.push_back({templates[static_cast<std::size_t>(i)].c_str(), labels[i],
-                         &selection_field});
+        lines.push_back(
+            {templates[static_cast<std::size_t>(i)].c_str(), labels[i], &selection_field});
     lines.push_back({"@p[10,9]@f{doit_butt}[  Accept  ]", nullptr, &ftype_button});
     lines.push_back({"@p[10,29]@f{can_butt}[  Clear   ]", nullptr, &ftype_button});
     lines.push_back({"@p[10,49]@f{can_butt}[   Exit   ]", nullptr, &ftype_button});

@@ -14,9 +14,8 @@ constexpr char kName[] = "TLY.PDF";
 constexpr std::size_t kMaxFileSize = 4096;
 
 std::string InDirectory(const std::string& dir) {
-    std::string path = dir;
-    if (path.empty()) path = ".";
-    if (path.back() != '/') path += '/';
+    std::string path = dir.empty() ? std::string(".") : dir;
+    if (path.back() != '/') path.push_back('/');
     path += kName;
     char found[4096];
     if (sys_find_case_insensitive(path.c_str(), found, sizeof found) == 1) return found;
@@ -66,7 +65,10 @@ std::vector<std::string> PreferencesPlaces() {
 
 std::string PreferencesText(const PrintJob& job, const PrintSettings& s) {
     std::string out;
-    auto put = [&](long v) { out += std::to_string(v) + " "; };
+    auto put = [&](long v) {
+        out += std::to_string(v);
+        out += ' ';
+    };
     put(job.port);
     put(job.compressed);
     put(job.graphics);

@@ -53,8 +53,8 @@ void CloseDistributionPrint() {
 
 CommandSet PrintCommands() {
     static const CommandEntry kCommands[] = {
-        {401, SheetCommand},  {402, RosterCommand},  {403, CustomCommand},
-        {404, NotesCommand},  {405, StudentCommand}, {410, OptionsCommand},
+        {401, SheetCommand}, {402, RosterCommand},  {403, CustomCommand},
+        {404, NotesCommand}, {405, StudentCommand}, {410, OptionsCommand},
     };
     return MakeCommandSet(kCommands);
 }

@@ -31,7 +31,7 @@ int SelectColumn(CustomSelection* s, int n, char* label) {
     s->order[s->count] = static_cast<short>(n);
     s->chosen[n] = 1;
     ++s->count;
-    if (label) std::snprintf(label, 8, "(%d>", s->count);
+    if (label) std::snprintf(label, 8, "(%u>", static_cast<unsigned>(s->count) % 100u);
     return 1;
 }
 

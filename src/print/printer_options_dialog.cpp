@@ -50,7 +50,8 @@ int PrinterOptionsDialog(PrintJob* job, PrintSettings* settings) {
         {"@p[9,11]@fd2[ ### ]", headers, &choice_field, kYesNo, nullptr},
         {"@p[11,10]@f[    OK    ]", nullptr, &ftype_button},
     };
-    Window* w = form_from_lines(lines, count_of(lines), DialogLook(4, 41, 13, 30, "[ Print Options ]"));
+    Window* w =
+        form_from_lines(lines, count_of(lines), DialogLook(4, 41, 13, 30, "[ Print Options ]"));
     if (!w) {
         ShowMemoryWarning();
         return -1;

@@ -23,8 +23,8 @@ struct PrinterPort {
     int timeout_ms = 3000;
     int fd = -1;
     pid_t child = -1;
-    std::string pending; // not yet delivered
-    std::string given;   // a command: everything it has been given so far
+    std::string pending;  // not yet delivered
+    std::string given;    // a command: everything it has been given so far
     bool restart = false; // a command: it ended; start it again with everything
 };
 

@@ -210,8 +210,8 @@ TEST(PrintSheet, ToAPrinterDeviceSendsCrFirstAndCrLfBeforeEachLine) {
     write_file_bytes(c.file("lpt1"), "");
     write_file_bytes(c.file("lpt2"), "");
     TerminalSession s;
-    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1"),
-                             "TALLYSLATE_LPT2=" + c.file("lpt2")}));
+    ASSERT_TRUE(
+        start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1"), "TALLYSLATE_LPT2=" + c.file("lpt2")}));
     ASSERT_TRUE(print_menu(s, "t"));
     ASSERT_TRUE(destination(s, 0));
     ASSERT_TRUE(printed(s));
@@ -232,8 +232,8 @@ TEST(PrintSheet, CompressedOnLpt2SendsSiFirstDc2LastTwelveColumnsAndLongRules) {
     write_file_bytes(c.file("lpt1"), "");
     write_file_bytes(c.file("lpt2"), "");
     TerminalSession s;
-    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1"),
-                             "TALLYSLATE_LPT2=" + c.file("lpt2")}));
+    ASSERT_TRUE(
+        start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1"), "TALLYSLATE_LPT2=" + c.file("lpt2")}));
     ASSERT_TRUE(sheet_to_printer(s));
     ASSERT_TRUE(printed(s));
     EXPECT_TRUE(same_bytes(read_file_bytes(c.file("lpt2")), fixture("sheet_compressed.bin")));
@@ -252,8 +252,9 @@ TEST(PrintSheet, CoverPageAndHeadersOn) {
     std::string got = read_file_bytes(c.file("sheet.txt"));
     // The date and time are the run's: take them from the first header.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(got, m, std::regex("Date: ([ 0-9]{2}/[ 0-9]{2}/[0-9]{2})  "
-                                                     "([ 0-9]{2}:[0-9]{2}[ap])")))
+    ASSERT_TRUE(std::regex_search(got, m,
+                                  std::regex("Date: ([ 0-9]{2}/[ 0-9]{2}/[0-9]{2})  "
+                                             "([ 0-9]{2}:[0-9]{2}[ap])")))
         << got;
     std::string want = fixture("sheet_cover_headers.txt");
     for (std::size_t at; (at = want.find("@DATE@")) != std::string::npos;)
@@ -379,8 +380,8 @@ TEST(PrintReports, CustomPrintNameAverageAndNameAgain) {
     ASSERT_TRUE(shows(s, "(2>  Average"));
     int bells = bell_count(s);
     ASSERT_TRUE(keys(s, {"Down", "Down", "Down", "Enter"}));
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return bell_count(t) > bells; },
-                           kWait));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return bell_count(t) > bells; }, kWait));
     EXPECT_TRUE(shows(s, "(1>  Name"));
     EXPECT_TRUE(shows(s, "(2>  Average"));
     EXPECT_EQ(screen_text(s).find("(3>"), std::string::npos);
@@ -416,8 +417,8 @@ TEST(PrintDestination, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
     struct Case {
         int button; // 0 Append, 1 Overwrite, 2 Cancel
         std::string want;
-    } cases[] = {{0, "old\n" + fixture("sheet_file.txt")}, {1, fixture("sheet_file.txt")},
-                 {2, "old\n"}};
+    } cases[] = {
+        {0, "old\n" + fixture("sheet_file.txt")}, {1, fixture("sheet_file.txt")}, {2, "old\n"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.button);
         PrintClass c(three_students());
@@ -578,7 +579,8 @@ TEST(PrintFaults, ACommandThatFailsOrNeverReadsIsCancelledAndTheProgramGoesOn) {
 TEST(PrintFaults, ACommandThatFailedIsStartedAgainWithTheWholeReport) {
     PrintClass c(three_students());
     TerminalSession s;
-    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=|sh -c 'if [ -e ok ]; then cat > out; else exit 1; fi'"}));
+    ASSERT_TRUE(
+        start(s, c, {"TALLYSLATE_LPT1=|sh -c 'if [ -e ok ]; then cat > out; else exit 1; fi'"}));
     ASSERT_TRUE(sheet_to_printer(s));
     ASSERT_TRUE(shows(s, "Printer Not Ready!"));
     write_file_bytes(c.file("ok"), "");
