@@ -49,6 +49,12 @@ int sys_write_text(SysFile* file, const char* text);
 // Pushes everything written so far to the device (fflush, then fsync).
 // 1, or -1 when either failed. A pipe is flushed only.
 int sys_flush_and_sync(SysFile* file);
+// Pushes everything written so far to the operating system (fflush only; the
+// data reaches the disk later). 1 or -1.
+int sys_flush(SysFile* file);
+// Synchronises a file already written and closed, and the directory that
+// holds it (so that a rename that made it is on the disk too). 1 or -1.
+int sys_sync_path(const char* path);
 // Closes the file (or waits for the piped command) and frees the handle in
 // every case. 1, or -1 when the close failed (for buffered output this is
 // where a late write error shows) or the piped command failed.
