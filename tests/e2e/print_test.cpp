@@ -555,20 +555,20 @@ TEST(PrintFaults, ACommandThatFailsOrNeverReadsIsCancelledAndTheProgramGoesOn) {
         ASSERT_TRUE(start(s, c, {std::string("TALLYSLATE_LPT1=") + command}));
         ASSERT_TRUE(sheet_to_printer(s));
         ASSERT_TRUE(shows(s, "Printer Not Ready!"));
-        // Retry meets the same fault: the dialog goes and comes back (keys
-        // typed before it is back are thrown away).
-        reset_byte_counter(s);
+        // Retry meets the same fault. A command that never reads is waited
+        // for again, for seconds, without the dialog.
         ASSERT_TRUE(keys(s, {"Enter"}));
-        ASSERT_TRUE(wait_until(
-            s,
-            [](const TerminalSession& t) {
-                return bytes_since_reset(t) > 0 &&
-                       screen_text(t).find("Printer Not Ready!") != std::string::npos;
-            },
-            kWait));
-        wait_quiet(s, 300);
-        ASSERT_TRUE(keys(s, {"Tab", "Enter"})); // Cancel
-        ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+        if (std::string(command) == "|sleep 30") ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+        ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+        // Cancel (Esc) until the dialog is gone for good: keys typed before
+        // a dialog opens are thrown away.
+        bool cancelled = false;
+        for (int tries = 0; tries < 5 && !cancelled; ++tries) {
+            ASSERT_TRUE(keys(s, {"Esc"}));
+            cancelled =
+                gone(s, "Printer Not Ready!") && !wait_for_text(s, "Printer Not Ready!", 4000);
+        }
+        ASSERT_TRUE(cancelled) << dump_screen(s);
         ASSERT_TRUE(gone(s, "Printing....."));
         // The program goes on: the sheet still takes keys, and it quits.
         ASSERT_TRUE(keys(s, {"Alt-c"}));
