@@ -558,7 +558,9 @@ TEST(PrintFaults, ACommandThatFailsOrNeverReadsIsCancelledAndTheProgramGoesOn) {
         // Retry meets the same fault. A command that never reads is waited
         // for again, for seconds, without the dialog.
         ASSERT_TRUE(keys(s, {"Enter"}));
-        if (std::string(command) == "|sleep 30") ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+        if (std::string(command) == "|sleep 30") {
+            ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+        }
         ASSERT_TRUE(shows(s, "Printer Not Ready!"));
         // Cancel (Esc) until the dialog is gone for good: keys typed before
         // a dialog opens are thrown away.
