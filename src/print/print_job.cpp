@@ -3,6 +3,7 @@
 #include "files/file_dialogs.h"
 #include "files/file_names.h"
 #include "files/gradebook_file.h"
+#include "notes/text_file_editor.h"
 #include "print/preferences_file.h"
 #include "print/print_windows.h"
 #include "screen/cp437.h"
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace {
-
-void (*g_open_editor)(const char* path) = nullptr;
 
 void CloseProgress(PrintJob* job) {
     if (job->progress) window_close(job->progress);
@@ -141,10 +140,6 @@ void InitPrintJob(PrintJob* job) {
     *job = PrintJob{};
 }
 
-void SetPrintFileEditor(void (*open_editor)(const char* path)) {
-    g_open_editor = open_editor;
-}
-
 std::string PrintFileText(const char* cp437) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(cp437); p && *p; ++p) {
@@ -258,12 +253,7 @@ int EndPrint(PrintJob* job) {
     if (job->file) {
         if (sys_close(job->file) != 1) ShowMessage("A file error has occured");
         job->file = nullptr;
-        if (job->to_editor) {
-            if (g_open_editor)
-                g_open_editor(job->file_name);
-            else
-                ShowMessage("The text editor is not available.");
-        }
+        if (job->to_editor) EditTextFile(job->file_name);
     }
     CloseProgress(job);
     job->destination = JOB_CLOSED;

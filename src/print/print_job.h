@@ -71,8 +71,3 @@ std::string PrintFileText(const char* cp437);
 
 // How long the printer may take nothing before it counts as not ready.
 constexpr int kPrinterTimeoutMs = 3000;
-
-// Opening the print file in the text file editor (set by the editor; until
-// one is set, the file is written and the user is told that the editor is
-// not available).
-void SetPrintFileEditor(void (*open_editor)(const char* path));

@@ -6,7 +6,7 @@
 #include "files/file_names.h"
 #include "files/gradebook_file.h"
 #include "print/custom_print_dialog.h"
-#include "print/note_reader.h"
+#include "notes/note_file.h"
 #include "screen/text_justify.h"
 #include "sheet/grid_view.h"
 #include "system/tagged_memory.h"
@@ -151,7 +151,7 @@ GridLines MakeGridLines(int boxes, bool graphics) {
 
 // A note read and wrapped to 76 columns, sent as one line.
 int SendNote(PrintJob* job, int slot, char* buffer, int size) {
-    ReadNoteForPrint(slot, buffer, size);
+    if (ReadNote(&TheGradebookFile(), slot, buffer, size - 1) != 1) buffer[0] = '\0';
     WrapText(buffer, 76, size);
     return PrintLine(job, buffer);
 }

@@ -2,6 +2,7 @@
 
 #include "compute/grade_commands.h"
 #include "files/file_commands.h"
+#include "notes/note_dialogs.h"
 #include "print/print_commands.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
@@ -47,7 +48,7 @@ CommandSet ShellCommands() {
 
 std::span<const CommandSet> CommandSets() {
     static const CommandSet kSets[] = {ShellCommands(), FileCommands(), GradeCommands(),
-                                       SheetCommands(), PrintCommands()};
+                                       SheetCommands(), NoteCommands(), PrintCommands()};
     return kSets;
 }
 

@@ -1,9 +1,12 @@
 #include "system/file_system.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <dirent.h>
@@ -421,6 +424,68 @@ int sys_temp_name_beside(const char* path, char* out, int size) {
         return fail(ENAMETOOLONG);
     }
     return 1;
+}
+
+SysFile* sys_create_beside(const char* path, const char* perms_of, char* out, int size) {
+    if (!out || size < 1) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    out[0] = '\0';
+    if (!path || !*path) {
+        g_last_error = ENOENT;
+        return nullptr;
+    }
+    struct stat ref;
+    const bool keep_mode = perms_of && stat(perms_of, &ref) == 0 && S_ISREG(ref.st_mode);
+    static std::random_device device;
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = std::string(path) + ".";
+        for (int i = 0; i < 12; ++i)
+            name.push_back(kDigits[device() % (sizeof kDigits - 1)]);
+        if (static_cast<int>(name.size()) >= size) {
+            g_last_error = ENAMETOOLONG;
+            return nullptr;
+        }
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            if (retry_after(errno)) continue;
+            return nullptr;
+        }
+        if (keep_mode) fchmod(fd, ref.st_mode & 07777);
+        std::FILE* fp = fdopen(fd, "wb");
+        if (!fp) {
+            g_last_error = errno;
+            close(fd);
+            unlink(name.c_str());
+            return nullptr;
+        }
+        std::memcpy(out, name.c_str(), name.size() + 1);
+        auto* f = new SysFile;
+        f->fp = fp;
+        return f;
+    }
+    g_last_error = EEXIST;
+    return nullptr;
+}
+
+int sys_replace_file(const char* path, const char* data, std::size_t n) {
+    if (!path || (!data && n > 0)) return fail(EINVAL);
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved)) target = resolved;
+    std::vector<char> temp(target.size() + 64);
+    SysFile* f = sys_create_beside(target.c_str(), target.c_str(), temp.data(),
+                                   static_cast<int>(temp.size()));
+    if (!f) return -1;
+    bool ok = sys_write(f, data, n) == 1 && sys_flush_and_sync(f) == 1;
+    if (sys_close(f) != 1) ok = false;
+    if (ok && sys_rename(temp.data(), target.c_str()) != 1) ok = false;
+    if (!ok) unlink(temp.data());
+    return ok ? 1 : -1;
 }
 
 int sys_last_error() {

@@ -399,16 +399,21 @@ TEST(PrintReports, CustomPrintNameAverageAndNameAgain) {
 
 // ---- Destinations
 
-TEST(PrintDestination, EditorAsksANameWritesTheFileAndSaysTheEditorIsMissing) {
+TEST(PrintDestination, EditorAsksANameWritesTheFileAndOpensTheEditorOnIt) {
     PrintClass c(three_students());
     TerminalSession s;
     ASSERT_TRUE(start(s, c));
     ASSERT_TRUE(print_menu(s, "t"));
     ASSERT_TRUE(destination(s, 2));
     ASSERT_TRUE(file_name(s, "sheet.txt"));
-    ASSERT_TRUE(shows(s, "The text editor is not available."));
-    ASSERT_TRUE(keys(s, {"Enter"}));
-    ASSERT_TRUE(gone(s, "The text editor is not available."));
+    // The editor shows the report (its menu bar and the file on its status line).
+    ASSERT_TRUE(wait_for_text(s, 0, -1, "Search", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "sheet.txt", kWait)) << dump_screen(s);
+    ASSERT_TRUE(shows(s, "Bartholomew,"));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("sheet.txt")), fixture("sheet_file.txt")));
+    // Save & quit leaves the file as it was printed and goes back to the sheet.
+    ASSERT_TRUE(keys(s, {"Alt-q"}));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "class.tly", kWait)) << dump_screen(s);
     EXPECT_TRUE(same_bytes(read_file_bytes(c.file("sheet.txt")), fixture("sheet_file.txt")));
     EXPECT_TRUE(quits(s));
 }
