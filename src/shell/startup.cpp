@@ -8,6 +8,7 @@
 #include "screen/screen_table.h"
 #include "ui/app_state.h"
 #include "ui/colour_table.h"
+#include "ui/command_link.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
 #include "ui/critical_error_screen.h"
@@ -141,6 +142,7 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    SetCommandLink({RunCommandOfCode, nullptr});
     main_loop();
     shutdown();
     return 0;
