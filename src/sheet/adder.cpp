@@ -31,20 +31,36 @@ const ScreenLine kLine[] = {
     {"@p[0,0]@f[ ##### ]", nullptr, &calculator_cell},
 };
 
-// Hundredths as a decimal text of the given decimals (0 to 2), rounded half
-// away from zero.
-std::string decimal_text(long long hundredths, int decimals) {
-    long long scale = decimals == 2 ? 1 : decimals == 1 ? 10 : 100;
-    long long magnitude = std::llabs(hundredths);
-    long long units = (magnitude + scale / 2) / scale;
-    bool negative = hundredths < 0 && units != 0;
-    char buf[40];
+// The sum as the decimal text it stands for: single precision holds six
+// significant digits, so 123.45 typed is "123.45", not 123.4499969.
+std::string sum_digits(float sum) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(sum));
+    if (std::strchr(buf, 'e')) std::snprintf(buf, sizeof buf, "%.8f", static_cast<double>(sum));
+    return buf;
+}
+
+// A decimal text rounded to the given decimals, half away from zero.
+std::string rounded(const std::string& digits, int decimals) {
+    bool negative = !digits.empty() && digits[0] == '-';
+    std::string body = negative ? digits.substr(1) : digits;
+    std::size_t point = body.find('.');
+    std::string whole = body.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : body.substr(point + 1);
+    fraction.resize(static_cast<std::size_t>(decimals) + 1, '0');
+    long long n = std::atoll(whole.c_str());
+    for (int i = 0; i < decimals; ++i)
+        n = n * 10 + (fraction[static_cast<std::size_t>(i)] - '0');
+    if (fraction[static_cast<std::size_t>(decimals)] >= '5') ++n;
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    char buf[64];
+    const char* sign = negative && n != 0 ? "-" : "";
     if (decimals == 0)
-        std::snprintf(buf, sizeof buf, "%s%lld", negative ? "-" : "", units);
+        std::snprintf(buf, sizeof buf, "%s%lld", sign, n);
     else
-        std::snprintf(buf, sizeof buf, "%s%lld.%0*lld", negative ? "-" : "",
-                      units / (decimals == 2 ? 100 : 10), decimals,
-                      units % (decimals == 2 ? 100 : 10));
+        std::snprintf(buf, sizeof buf, "%s%lld.%0*lld", sign, n / scale, decimals, n % scale);
     return buf;
 }
 
@@ -136,10 +152,10 @@ void FormatAdderSum(float sum, bool error, char* out, int size) {
     if (!error && std::isfinite(sum)) {
         double s = sum;
         double fraction = s - std::floor(s);
-        if (fraction > 0.000001) {
-            long long hundredths = std::llround(s * 100.0);
+        if (fraction > 0.000001 && std::fabs(s) < 1e9) {
+            std::string digits = sum_digits(sum);
             for (int decimals = 2; decimals >= 0; --decimals) {
-                std::string t = decimal_text(hundredths, decimals);
+                std::string t = rounded(digits, decimals);
                 if (t.size() <= kLineWidth) {
                     text = t;
                     break;
