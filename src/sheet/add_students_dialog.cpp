@@ -93,7 +93,7 @@ int AddStudentsDialog(int rows, AddedStudent* out, int* filled) {
     Window* list = OpenDialogList(kRow, count_of(kRow), 7, 50, list_keys);
     if (!list) return -1;
     for (int i = 0; i < rows; ++i) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%3d)", i + 1);
         list_set_cell(list, i, RF_NUMBER, number);
     }

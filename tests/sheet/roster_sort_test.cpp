@@ -135,8 +135,11 @@ TEST_F(RosterSortTest, RankByAverageNonNumbersFirstThenHighestFirst) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> ns;
-        for (std::size_t i = 0; i < c.averages.size(); ++i)
-            ns.push_back("s" + std::to_string(i) + ":" + c.averages[i]);
+        for (std::size_t i = 0; i < c.averages.size(); ++i) {
+            char n[32];
+            std::snprintf(n, sizeof n, "s%zu:%s", i, c.averages[i].c_str());
+            ns.push_back(n);
+        }
         fill(ns, average_of, c.averages);
         EXPECT_EQ(RankByAverage(), 1);
         EXPECT_EQ(names(), c.order); // each name carries its average
@@ -201,8 +204,12 @@ TEST_F(RosterSortTest, ComparisonsAreConsistentOrders) {
                     const StudentRecord* pk = &r[static_cast<std::size_t>(k)];
                     int bk = sign(c(pb, pk));
                     int ak = sign(c(pa, pk));
-                    if (ab < 0 && bk < 0) ASSERT_LT(ak, 0) << cells[a] << cells[b] << cells[k];
-                    if (ab == 0 && bk == 0) ASSERT_EQ(ak, 0) << cells[a] << cells[b] << cells[k];
+                    if (ab < 0 && bk < 0) {
+                        ASSERT_LT(ak, 0) << cells[a] << cells[b] << cells[k];
+                    }
+                    if (ab == 0 && bk == 0) {
+                        ASSERT_EQ(ak, 0) << cells[a] << cells[b] << cells[k];
+                    }
                 }
             }
 }
