@@ -4,7 +4,7 @@
 # printed and the script fails.
 set -e
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-libvterm-dev googletest libgtest-dev ncurses-base"
+libvterm-dev googletest libgtest-dev ncurses-base libcsv-dev python3 man-db"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

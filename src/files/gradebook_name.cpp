@@ -87,11 +87,12 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
         if (!CreateEmpty(name)) return Refuse(kCantOpen);
         sys_remove(name);
         if (!CreateEmpty(note)) return Refuse(kCantOpen);
-    } else if (!sys_writable(name)) {
+    } else if (mode == NAME_LOAD && !sys_writable(name)) {
         return Refuse(kCantAccess);
     }
     std::memcpy(file->gradebook_name, name, std::strlen(name) + 1);
     std::memcpy(file->note_name, note, std::strlen(note) + 1);
+    file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
     return 1;
 }
 

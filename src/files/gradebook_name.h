@@ -24,6 +24,7 @@
 enum : int {
     NAME_LOAD = 0, // an existing gradebook to be loaded
     NAME_NEW = 1,  // a new class
+    NAME_READ = 2, // an existing gradebook that is only read (no write access needed)
 };
 
 // Checks name (size places; completed in place) for mode:
@@ -33,7 +34,8 @@ enum : int {
 //    gradebook file is created and deleted again, and the note file is
 //    created, which empties an existing one ("Can't open file. ");
 //  - NAME_LOAD: the file must exist ("Can't locate file. ") and be writable
-//    ("Can't access file. "); the name takes the spelling found on the disk.
+//    ("Can't access file. "); the name takes the spelling found on the disk;
+//  - NAME_READ: as NAME_LOAD without the write-access test.
 // A completed name that does not fit in 79 characters or in the caller's
 // text is refused with "Can't open file. ".
 // 1: the name and its note-file name (extension ".TLN") are now file's names.

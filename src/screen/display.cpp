@@ -14,6 +14,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+// The program's codes of the keys whose names curses.h takes for macros of
+// its own (KEY_UP, KEY_HOME ...), fixed before it is included.
+namespace {
+constexpr KeyCode kCodeUp = KEY_UP, kCodeDown = KEY_DOWN, kCodeLeft = KEY_LEFT,
+                  kCodeRight = KEY_RIGHT, kCodeHome = KEY_HOME, kCodeEnd = KEY_END;
+} // namespace
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -45,12 +52,12 @@ void add_terminfo_keys() {
         unsigned shift;
     };
     static const Named kKeys[] = {
-        {"kcuu1", KEY_UP, 0},
-        {"kcud1", KEY_DOWN, 0},
-        {"kcub1", KEY_LEFT, 0},
-        {"kcuf1", KEY_RIGHT, 0},
-        {"khome", KEY_HOME, 0},
-        {"kend", KEY_END, 0},
+        {"kcuu1", kCodeUp, 0},
+        {"kcud1", kCodeDown, 0},
+        {"kcub1", kCodeLeft, 0},
+        {"kcuf1", kCodeRight, 0},
+        {"khome", kCodeHome, 0},
+        {"kend", kCodeEnd, 0},
         {"kpp", KEY_PGUP, 0},
         {"knp", KEY_PGDN, 0},
         {"kich1", KEY_INS, 0},
@@ -77,10 +84,10 @@ void add_terminfo_keys() {
         {"kHOM5", KEY_CTRL_HOME, SHIFT_CTRL},
         {"kEND5", KEY_CTRL_END, SHIFT_CTRL},
         {"kDC5", KEY_CTRL_DEL, SHIFT_CTRL},
-        {"kUP", KEY_UP, SHIFT_LEFT},
-        {"kDN", KEY_DOWN, SHIFT_LEFT},
-        {"kLFT", KEY_LEFT, SHIFT_LEFT},
-        {"kRIT", KEY_RIGHT, SHIFT_LEFT},
+        {"kUP", kCodeUp, SHIFT_LEFT},
+        {"kDN", kCodeDown, SHIFT_LEFT},
+        {"kLFT", kCodeLeft, SHIFT_LEFT},
+        {"kRIT", kCodeRight, SHIFT_LEFT},
     };
     for (const Named& k : kKeys) {
         char* seq = tigetstr(k.cap);
@@ -217,7 +224,8 @@ void display_update() {
         if (!g_too_small) {
             g_too_small = true;
             terminal_invalidate(g_terminal);
-            emit("\033[0m\033[H\033[2J\033[?25lTALLYSLATE needs a terminal of 80 columns by 25 rows.");
+            emit("\033[0m\033[H\033[2J\033[?25lTALLYSLATE needs a terminal of 80 columns by 25 "
+                 "rows.");
         }
         return;
     }

@@ -114,7 +114,16 @@ void write_row_numbers() {
     if (!w || !spreadsheet()) return;
     char buf[16];
     for (int i = 0; i < list_row_count(w); ++i) {
-        std::snprintf(buf, sizeof buf, "%3d)", i + 1);
+        const int n = i + 1;
+        if (n < 1000) { // "%3d)" without the C library: every refill writes them
+            buf[0] = n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
+            buf[1] = n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
+            buf[2] = static_cast<char>('0' + n % 10);
+            buf[3] = ')';
+            buf[4] = '\0';
+        } else {
+            std::snprintf(buf, sizeof buf, "%3d)", n);
+        }
         list_set_cell(w, i, GF_LINE_NUM, buf);
     }
 }
@@ -380,8 +389,9 @@ namespace {
 // A view cell back into a record field of width places, trailing blanks kept
 // as the view holds them.
 void copy_back(Window* w, int row, int field, char* dest, int width) {
-    std::string t = list_cell(w, row, field);
-    std::snprintf(dest, static_cast<std::size_t>(width), "%s", t.c_str());
+    char text[64];
+    list_get_cell(w, row, field, text, width < 64 ? width : 64);
+    std::memcpy(dest, text, std::strlen(text) + 1); // up to the first NUL, as a text
 }
 
 } // namespace

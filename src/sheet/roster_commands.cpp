@@ -92,12 +92,9 @@ int DeleteStudent() {
     GetNameText(row, name, sizeof name);
     GetIdText(row, id, sizeof id);
     int answer = confirm_delete(name, id);
-    if (answer == 1) {
-        int slot = 0;
-        GetNoteSlot(row, &slot);
-        DeleteNoteOfSlot(slot);
-        DeleteRecord(row);
-    }
+    // A note that could not be deleted keeps the student: its text would
+    // otherwise stay in the note file under a slot that a later note reuses.
+    if (answer == 1 && DeleteNoteOfRow(row) == 1) DeleteRecord(row);
     FillGrid();
     return answer < 0 ? 0 : 1;
 }

@@ -215,10 +215,10 @@ int OpenStudentDataBox(int row) {
             DistributionScreen(row);
             break;
         case R_EDIT_NOTE:
-            RunCommandCode(501);
+            EditNoteOfRow(row);
             break;
         case R_VIEW_NOTE:
-            RunCommandCode(502);
+            ViewNoteOfRow(row);
             break;
         case R_QUIT:
             key_push(KEY_ALT_Q);

@@ -7,6 +7,101 @@
 
 const char* const kVersionText = "TALLYSLATE version 2.23b";
 
+namespace {
+
+// The batch words: a command, or an option of one command.
+struct BatchWord {
+    const char* word;
+    int command;                      // the command it is, or goes with
+    bool is_command;                  //
+    bool BatchRequest::*flag;         // an option that is a flag
+    const char* BatchRequest::*value; // an option that takes a value
+};
+
+const BatchWord kBatchWords[] = {
+    {"--export-csv", BATCH_EXPORT_CSV, true, nullptr, nullptr},
+    {"--import-roster", BATCH_IMPORT_ROSTER, true, nullptr, nullptr},
+    {"--average", BATCH_AVERAGE, true, nullptr, nullptr},
+    {"--with-points", BATCH_EXPORT_CSV, false, &BatchRequest::with_points, nullptr},
+    {"--strip-marks", BATCH_EXPORT_CSV, false, &BatchRequest::strip_marks, nullptr},
+    {"--dry-run", BATCH_AVERAGE, false, &BatchRequest::dry_run, nullptr},
+    {"--columns", BATCH_IMPORT_ROSTER, false, nullptr, &BatchRequest::columns},
+};
+
+const char* CommandWord(int command) {
+    for (const BatchWord& w : kBatchWords)
+        if (w.is_command && w.command == command) return w.word;
+    return "";
+}
+
+// The batch word of an argument ("--columns=LIST" counts as --columns), and
+// where its value starts in it (null when none is attached).
+const BatchWord* FindBatchWord(const char* arg, const char** attached) {
+    *attached = nullptr;
+    for (const BatchWord& w : kBatchWords) {
+        const std::size_t n = std::strlen(w.word);
+        if (std::strncmp(arg, w.word, n) != 0) continue;
+        if (arg[n] == '\0') return &w;
+        if (arg[n] == '=' && w.value) {
+            *attached = arg + n + 1;
+            return &w;
+        }
+    }
+    return nullptr;
+}
+
+bool IsSchemeWord(const char* a) {
+    return (a[0] == '-' || a[0] == '/') && std::strchr("bBlL", a[1]) && a[1] && !a[2];
+}
+
+template <typename... Args> void Fault(BatchRequest* b, const char* format, Args... args) {
+    if (!b->error[0]) std::snprintf(b->error, sizeof b->error, format, args...);
+}
+
+void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
+    const BatchWord* first_option = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* attached = nullptr;
+        const BatchWord* w = FindBatchWord(a, &attached);
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0 || IsSchemeWord(a))
+            continue;
+        if (!w) {
+            if (a[0] == '-' && a[1])
+                Fault(b, "unknown option %s", a);
+            else
+                b->files.push_back(a);
+            continue;
+        }
+        if (w->is_command) {
+            if (b->command != BATCH_NONE && b->command != w->command)
+                Fault(b, "%s and %s cannot be given together", CommandWord(b->command), w->word);
+            if (b->command == BATCH_NONE) b->command = w->command;
+            continue;
+        }
+        if (!first_option) first_option = w;
+        if (w->flag) b->*(w->flag) = true;
+        if (w->value) {
+            if (!attached) attached = i + 1 < argc ? argv[++i] : nullptr;
+            if (!attached || !attached[0]) Fault(b, "%s needs a value", w->word);
+            b->*(w->value) = attached;
+        }
+    }
+    if (b->command == BATCH_NONE) {
+        Fault(b, "%s goes with %s", first_option->word, CommandWord(first_option->command));
+        return;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* attached = nullptr;
+        const BatchWord* w = FindBatchWord(argv[i], &attached);
+        if (w && !w->is_command && w->command != b->command)
+            Fault(b, "%s goes with %s, not %s", w->word, CommandWord(w->command),
+                  CommandWord(b->command));
+    }
+}
+
+} // namespace
+
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
     *out = CommandLine{};
     for (int i = 1; i < argc; ++i) {
@@ -25,31 +120,37 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
         }
     }
     out->scheme = l ? SCHEME_L : b ? SCHEME_B : SCHEME_COLOUR;
+    for (int i = 1; i < argc; ++i) {
+        const char* attached = nullptr;
+        if (FindBatchWord(argv[i], &attached)) {
+            ParseBatch(argc, argv, &out->batch);
+            break;
+        }
+    }
 }
 
 const char* UsageText() {
     return "Usage: tallyslate [-B | -L] [GRADEBOOK]\n"
-           "\n"
-           "A teacher's gradebook for one class at a time.\n"
-           "\n"
-           "Options (a minus sign or a slash, then the letter, in either case):\n"
-           "  -B, /B      the black-and-white colour scheme\n"
-           "  -L, /L      the light colour scheme (wins over -B)\n"
-           "  --help      this text\n"
-           "  --version   the version\n"
-           "\n"
-           "GRADEBOOK is a gradebook file (.tly is added when there is no extension).\n"
-           "\n"
-           "Keys that have terminal alternatives:\n"
-           "  Ctrl-Enter  also Ctrl-J\n"
-           "  Grey +      the keypad +, or Alt-=\n"
-           "  Grey -      the keypad -, or Alt-minus\n"
-           "  Alt-letter  Esc then the letter\n"
-           "  Shift-Alt-N, Shift-Alt-V   Esc then capital N or V\n"
-           "\n"
+           "       tallyslate --export-csv [--with-points] [--strip-marks] CLASS.tly [OUT]\n"
+           "       tallyslate --import-roster [--columns LIST] ROSTER.csv CLASS.tly\n"
+           "       tallyslate --average [--dry-run] CLASS.tly...\n"
+           "A teacher's gradebook for one class at a time (.tly is added to a bare name).\n"
+           "  -B, /B  the black-and-white colours    -L, /L     the light colours (wins)\n"
+           "  --help  this text                      --version  the version\n"
+           "Batch commands (no display; messages on standard error):\n"
+           "  --export-csv     the class as CSV on standard output, or in the file OUT\n"
+           "  --with-points    a second header row of the columns' points and weights\n"
+           "  --strip-marks    dropped scores written without their drop marks\n"
+           "  --import-roster  adds a roster's students (Name or Last/First name, ID,\n"
+           "                   Section) below those of the class, or to a new class\n"
+           "  --columns LIST   a roster without a header: its columns, as name,id,section\n"
+           "  --average        computes every average as Compute average does, and saves\n"
+           "  --dry-run        prints the summary lines without saving\n"
+           "Exit status: 0 done, 1 a row refused or a file failed, 2 a bad command line.\n"
+           "Keys: Ctrl-Enter also Ctrl-J; grey + the keypad + or Alt-=; grey - the keypad -\n"
+           "  or Alt-minus; Alt-letter: Esc, then the letter; Shift-Alt-N: Esc, then N.\n"
            "Environment:\n"
-           "  TALLYSLATE_MEMORY_KB   the memory budget in KB (default 640)\n"
-           "  TALLYSLATE_LPT1        printer LPT1: a device path or \"|command\" (default "
-           "\"|lp\")\n"
-           "  TALLYSLATE_LPT2        printer LPT2 (default /dev/lp1)\n";
+           "  TALLYSLATE_MEMORY_KB  the memory budget in KB (default 640)\n"
+           "  TALLYSLATE_LPT1       printer LPT1: a device or \"|command\" (default \"|lp\")\n"
+           "  TALLYSLATE_LPT2       printer LPT2 (default /dev/lp1)\n";
 }

@@ -1,16 +1,40 @@
 // The command line: an optional gradebook name and the colour-scheme
-// options (a minus sign or slash followed by B or L); --help and --version.
+// options (a minus sign or slash followed by B or L); --help and --version;
+// the batch commands, which work on files without opening the display.
 #pragma once
+#include <vector>
+
+enum : int {
+    BATCH_NONE = 0,
+    BATCH_EXPORT_CSV = 1,    // --export-csv CLASS.tly [OUT.csv]
+    BATCH_IMPORT_ROSTER = 2, // --import-roster ROSTER.csv CLASS.tly
+    BATCH_AVERAGE = 3,       // --average CLASS.tly...
+};
+
+struct BatchRequest {
+    int command = BATCH_NONE;
+    bool with_points = false;       // --with-points (export)
+    bool strip_marks = false;       // --strip-marks (export)
+    bool dry_run = false;           // --dry-run (average)
+    const char* columns = nullptr;  // --columns LIST (import)
+    std::vector<const char*> files; // the other arguments, in order
+    char error[160] = {};           // a bad command line: the line to print
+};
 
 struct CommandLine {
     int scheme = 16;         // SCHEME_COLOUR, SCHEME_L or SCHEME_B
     char gradebook[80] = {}; // empty when none was given
     bool help = false;
     bool version = false;
+    BatchRequest batch; // command BATCH_NONE: the full-screen program
 };
 
 // Reads up to two arguments after the program path; further ones are not
 // examined (--help and --version are recognised anywhere).
+// When any argument is a batch word (a command or one of its options), the
+// whole line is read as a batch command instead: the colour-scheme words are
+// ignored, any other argument that starts with "-" is an unknown option, and
+// the rest are files; a fault is described in batch.error.
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
 
 // The usage text of --help.

@@ -3,12 +3,14 @@
 #include "data/student_table.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
+#include "notes/note_dialogs.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
 #include "ui/app_state.h"
 #include "ui/colour_table.h"
 #include "ui/command_link.h"
+#include "shell/batch_commands.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
 #include "ui/critical_error_screen.h"
@@ -112,6 +114,8 @@ int RunProgram(int argc, const char* const* argv) {
         std::printf("%s\n", kVersionText);
         return 0;
     }
+    // The batch commands work on files only: the display is never opened.
+    if (cl.batch.command != BATCH_NONE || cl.batch.error[0]) return RunBatchCommand(cl.batch);
     if (!CheckMemory()) return 0;
     std::snprintf(ProgramPath, sizeof ProgramPath, "%s", argc > 0 ? argv[0] : "");
     sys_get_cwd(StartupDirectory, sizeof StartupDirectory);
@@ -142,7 +146,7 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
-    SetCommandLink({RunCommandOfCode, nullptr});
+    SetCommandLink({RunCommandOfCode, EditStudentNote, ViewStudentNote, DeleteStudentNote});
     main_loop();
     shutdown();
     return 0;

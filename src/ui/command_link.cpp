@@ -9,6 +9,11 @@ CommandLink& Link() {
     return link;
 }
 
+int NotCarriedOut() {
+    ShowMessage("Internal Error");
+    return 1;
+}
+
 } // namespace
 
 void SetCommandLink(const CommandLink& link) {
@@ -16,11 +21,17 @@ void SetCommandLink(const CommandLink& link) {
 }
 
 int RunCommandCode(int code) {
-    if (Link().run_command) return Link().run_command(code);
-    ShowMessage("Internal Error");
-    return 1;
+    return Link().run_command ? Link().run_command(code) : NotCarriedOut();
 }
 
-int DeleteNoteOfSlot(int slot) {
-    return Link().delete_note ? Link().delete_note(slot) : 1;
+int EditNoteOfRow(int row) {
+    return Link().edit_note ? Link().edit_note(row) : NotCarriedOut();
+}
+
+int ViewNoteOfRow(int row) {
+    return Link().view_note ? Link().view_note(row) : NotCarriedOut();
+}
+
+int DeleteNoteOfRow(int row) {
+    return Link().delete_note ? Link().delete_note(row) : 1;
 }

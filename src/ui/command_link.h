@@ -1,22 +1,28 @@
-// Commands and note operations that the subsystems below the shell reach by
-// name of their service, not by their code: the student data box runs the
-// note commands, deleting a student deletes the student's note. The shell
-// registers what carries them out when it starts.
+// What the subsystems below the shell reach of the ones above it: the
+// student data box runs the note commands on its student, deleting a student
+// deletes the student's note first. The shell registers the operations when
+// it starts; until then the note operations answer as the dispatcher does for
+// a code it does not carry out.
 #pragma once
 
 struct CommandLink {
     // Carries out a command by its code as the dispatcher does (a code no
     // table holds answers "Internal Error"); its result is the command's.
     int (*run_command)(int code) = nullptr;
-    // Deletes the note kept under a note slot (0: none) from the note file:
-    // 1 done, -1 failed.
-    int (*delete_note)(int slot) = nullptr;
+    // Edit and view the note of a student table row (the note commands 501
+    // and 502 on that row).
+    int (*edit_note)(int row) = nullptr;
+    int (*view_note)(int row) = nullptr;
+    // Deletes the note of a row before the student is deleted and releases
+    // the row's note slot: 1 done (or no note), -1 the note file could not be
+    // rewritten (its messages have been shown; the slot is kept).
+    int (*delete_note)(int row) = nullptr;
 };
 
 void SetCommandLink(const CommandLink& link);
-// The command of the code; without a registered dispatcher "Internal Error"
-// is shown, as for a code the dispatcher does not carry out, and 1 returned.
+// Without a registered operation: "Internal Error" is shown and 1 returned.
 int RunCommandCode(int code);
-// The note of the slot deleted; 1 when no note file service is registered
-// (the student's slot is released with the student).
-int DeleteNoteOfSlot(int slot);
+int EditNoteOfRow(int row);
+int ViewNoteOfRow(int row);
+// Without a registered operation: 1 (the slot goes with the student).
+int DeleteNoteOfRow(int row);

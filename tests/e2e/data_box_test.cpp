@@ -162,21 +162,29 @@ TEST_F(DataBoxTest, AltQSavesAndQuits) {
     EXPECT_EQ(name_in(student_lines(read_file_bytes(file))[0]), "Wdams, Ann");
 }
 
-TEST_F(DataBoxTest, NoteKeysAnswerAsACommandNotCarriedOut) {
+TEST_F(DataBoxTest, AltNWritesTheNoteOfTheBoxsStudentAndTheFlagShows) {
+    write_file_bytes(dir + "/class.TLN", "");
     start_students(kClass, "Adams");
     open_box();
+    press("PgDn");
+    press("PgDn"); // Chen, who has no note
+    ASSERT_TRUE(box_shows_name("Chen, Cora")) << dump_screen(s);
+    EXPECT_EQ(text_at(s, kBoxNote[0], kBoxNote[1], 1), " ");
     press("Alt-n");
-    ASSERT_TRUE(shows("Internal Error")) << dump_screen(s);
-    press("Enter");
-    ASSERT_TRUE(wait_until(
-        s,
-        [](const TerminalSession& t) {
-            return screen_text(t).find("Internal Error") == std::string::npos;
-        },
-        3000));
-    EXPECT_TRUE(shows("Grade:"));
+    ASSERT_TRUE(shows(" Name:")) << dump_screen(s);
+    EXPECT_TRUE(shows("Chen, Cora"));
+    type("Asked for help.");
+    press("Ctrl-Enter");
+    ASSERT_TRUE(wait_for_text(s, kBoxNote[0], kBoxNote[1], "*", 5000)) << dump_screen(s);
+    EXPECT_TRUE(box_shows_name("Chen, Cora"));
+    press("Alt-v");
+    ASSERT_TRUE(shows("[ Chen, Cora ]")) << dump_screen(s);
+    EXPECT_TRUE(shows("help."));
+    press("Esc");
+    ASSERT_TRUE(box_shows_name("Chen, Cora")) << dump_screen(s);
     press("Ctrl-Enter");
     wait_closed();
+    EXPECT_NE(read_file_bytes(dir + "/class.TLN").find(": Asked for help."), std::string::npos);
 }
 
 TEST_F(DataBoxTest, OpenedByAClickTheMenuAndEnterInTheRosterLayout) {

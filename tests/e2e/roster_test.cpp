@@ -171,6 +171,28 @@ TEST_F(RosterTest, DeleteAsksThenRemovesTheStudent) {
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Adams, Ann", "Chen, Cora"}));
 }
 
+TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNote) {
+    write_file_bytes(dir + "/class.TLN", "");
+    start_students(kThree, "Adams");
+    press("Down");
+    press("Alt-n");
+    ASSERT_TRUE(shows(" Name:")) << dump_screen(s);
+    type("Moved away.");
+    press("Ctrl-Enter");
+    ASSERT_TRUE(wait_for_text(s, kFirstRow + 1, 16, "*", 5000)) << dump_screen(s);
+    const std::string before = read_file_bytes(dir + "/class.TLN");
+    ASSERT_NE(before.find("\n1 <"), std::string::npos) << before;
+    press_all({"Alt-o", "d"});
+    ASSERT_TRUE(shows("Delete the student:")) << dump_screen(s);
+    press("Enter");
+    ASSERT_TRUE(wait_for_text(s, kFirstRow + 1, kNameCol, "Chen, Cora", 3000)) << dump_screen(s);
+    const std::string after = read_file_bytes(dir + "/class.TLN");
+    EXPECT_EQ(after.find("\n1 <"), std::string::npos) << after; // the slot is released
+    std::vector<std::string> lines = saved_students();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(name_in(lines[1]), "Chen, Cora");
+}
+
 TEST_F(RosterTest, DeletingTheOnlyStudentLeavesOneEmptyRow) {
     start_students({student("Solo, Sam", "S1", "01", {{0, "    90"}})}, "Solo");
     press_all({"Alt-o", "d"});

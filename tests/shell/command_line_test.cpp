@@ -98,6 +98,84 @@ TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
     EXPECT_STREQ(kVersionText, "TALLYSLATE version 2.23b");
 }
 
+struct BatchCase {
+    std::vector<const char*> args;
+    int command;
+    std::vector<std::string> files;
+    const char* error; // the start of the fault line, "" for none
+};
+
+TEST(CommandLine, BatchCommandsAndTheirFaults) {
+    const BatchCase cases[] = {
+        {{"--export-csv", "c.tly"}, BATCH_EXPORT_CSV, {"c.tly"}, ""},
+        {{"c.tly", "--export-csv", "out.csv"}, BATCH_EXPORT_CSV, {"c.tly", "out.csv"}, ""},
+        {{"--import-roster", "r.csv", "c.tly"}, BATCH_IMPORT_ROSTER, {"r.csv", "c.tly"}, ""},
+        {{"--average", "a.tly", "/abs/b.tly", "c"},
+         BATCH_AVERAGE,
+         {"a.tly", "/abs/b.tly", "c"},
+         ""},
+        // The colour-scheme words are ignored; "-" alone is a file.
+        {{"-B", "--average", "/L", "a.tly", "-"}, BATCH_AVERAGE, {"a.tly", "-"}, ""},
+        {{"--average", "--foo", "a.tly"}, BATCH_AVERAGE, {"a.tly"}, "unknown option --foo"},
+        {{"--average", "-x"}, BATCH_AVERAGE, {}, "unknown option -x"},
+        {{"--average", "--export-csv", "a.tly"},
+         BATCH_AVERAGE,
+         {"a.tly"},
+         "--average and --export-csv cannot be given together"},
+        {{"--dry-run", "a.tly"}, BATCH_NONE, {"a.tly"}, "--dry-run goes with --average"},
+        {{"--export-csv", "--dry-run", "a.tly"},
+         BATCH_EXPORT_CSV,
+         {"a.tly"},
+         "--dry-run goes with --average, not --export-csv"},
+        {{"--import-roster", "r.csv", "c.tly", "--columns"},
+         BATCH_IMPORT_ROSTER,
+         {"r.csv", "c.tly"},
+         "--columns needs a value"},
+        {{"--average", "--strip-marks"}, BATCH_AVERAGE, {}, "--strip-marks goes with --export-csv"},
+    };
+    for (const BatchCase& c : cases) {
+        std::string shown;
+        for (const char* a : c.args)
+            shown += std::string(a) + " ";
+        SCOPED_TRACE("arguments: " + shown);
+        CommandLine cl = parse(c.args);
+        EXPECT_EQ(cl.batch.command, c.command);
+        std::vector<std::string> files(cl.batch.files.begin(), cl.batch.files.end());
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(std::string(cl.batch.error).rfind(c.error, 0), 0u) << cl.batch.error;
+        if (!c.error[0]) {
+            EXPECT_STREQ(cl.batch.error, "");
+        }
+    }
+}
+
+TEST(CommandLine, BatchOptions) {
+    CommandLine cl = parse({"--export-csv", "--with-points", "c.tly", "--strip-marks"});
+    EXPECT_TRUE(cl.batch.with_points);
+    EXPECT_TRUE(cl.batch.strip_marks);
+    EXPECT_FALSE(cl.batch.dry_run);
+    cl = parse({"--average", "--dry-run", "c.tly"});
+    EXPECT_TRUE(cl.batch.dry_run);
+    EXPECT_FALSE(cl.batch.with_points);
+    cl = parse({"--import-roster", "--columns", "last,first", "r.csv", "c.tly"});
+    EXPECT_STREQ(cl.batch.columns, "last,first");
+    EXPECT_EQ(cl.batch.files.size(), 2u);
+    cl = parse({"--import-roster", "--columns=name,id", "r.csv", "c.tly"});
+    EXPECT_STREQ(cl.batch.columns, "name,id");
+    // Without a batch word the line is the full-screen program's, as before.
+    cl = parse({"--foo", "class"});
+    EXPECT_EQ(cl.batch.command, BATCH_NONE);
+    EXPECT_STREQ(cl.batch.error, "");
+    EXPECT_STREQ(cl.gradebook, "class");
+}
+
+TEST(CommandLine, UsageNamesEveryBatchOption) {
+    const std::string usage = UsageText();
+    for (const char* word : {"--export-csv", "--import-roster", "--average", "--with-points",
+                             "--strip-marks", "--dry-run", "--columns", "Exit status"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
 struct CopyNameCase {
     std::string gradebook;
     int size;

@@ -1,0 +1,343 @@
+#include "shell/batch_commands.h"
+
+#include "compute/averaging.h"
+#include "compute/dropping.h"
+#include "compute/score_cell.h"
+#include "data/class_record.h"
+#include "data/student_table.h"
+#include "files/csv_export.h"
+#include "files/file_names.h"
+#include "files/gradebook_file.h"
+#include "files/gradebook_name.h"
+#include "files/line_file.h"
+#include "files/roster_import.h"
+#include "screen/cp437.h"
+#include "system/file_system.h"
+#include "ui/messages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The file the messages are about.
+std::string g_subject;
+
+void Say(const std::string& line) {
+    if (g_subject.empty())
+        std::fprintf(stderr, "tallyslate: %s\n", line.c_str());
+    else
+        std::fprintf(stderr, "tallyslate: %s: %s\n", g_subject.c_str(), line.c_str());
+}
+
+// A program message (PC character set) as one line.
+void SayMessage(const char* text) {
+    std::string s = text ? text : "";
+    const std::size_t first = s.find_first_not_of(' ');
+    s = first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
+    Say(cp437_to_utf8(s));
+}
+
+int ShowOnConsole(const char* text) {
+    SayMessage(text);
+    return 1;
+}
+int AnswerNo(const char* text) {
+    SayMessage(text);
+    return 0;
+}
+void MemoryOnConsole() {
+    Say("out of memory (see TALLYSLATE_MEMORY_KB)");
+}
+int StatusOnConsole(const char* text, int type) {
+    if (type == STATUS_ALERT || type == STATUS_ALERT_NOW) SayMessage(text);
+    return 1;
+}
+void NoFlag(int, char) {}
+void NoFileName(const char*) {}
+void NoBeep(int, int) {}
+
+const MessageOutput kConsole = {ShowOnConsole, AnswerNo,   MemoryOnConsole, StatusOnConsole,
+                                NoFlag,        NoFileName, NoBeep};
+
+bool HasExtension(const std::string& path, const char* ext) {
+    const std::size_t at = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
+    if (at == path.size()) return false;
+    const std::string e = path.substr(at);
+    if (e.size() != std::strlen(ext)) return false;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        char c = e[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
+
+// The gradebook name with ".tly" added when it has no extension.
+std::string Completed(const char* path) {
+    std::string p = path;
+    if (static_cast<std::size_t>(FileExtensionStart(p.c_str())) == p.size()) p += ".tly";
+    return p;
+}
+
+bool GradebookExists(const char* path) {
+    const std::string p = Completed(path);
+    std::vector<char> found(p.size() + 300);
+    return sys_find_case_insensitive(p.c_str(), found.data(), static_cast<int>(found.size())) ==
+               1 &&
+           !sys_is_directory(found.data());
+}
+
+int BadLine(const std::string& line) {
+    g_subject.clear();
+    Say(line);
+    return BATCH_BAD_LINE;
+}
+
+// A gradebook argument: its extension and (when it must exist) the file.
+int CheckGradebookArgument(const char* path, bool must_exist) {
+    const std::string p = Completed(path);
+    if (!HasExtension(p, ".tly")) return BadLine(std::string(path) + ": not a gradebook (.tly)");
+    if (must_exist && !GradebookExists(path))
+        return BadLine(std::string(path) + ": no such gradebook");
+    return BATCH_OK;
+}
+
+// Loads the class of path. write: the way the full-screen program loads it
+// (write access, backup made) and makes it current for the save; else only
+// read. 1 loaded.
+int Load(const char* path, bool write) {
+    char name[kGradebookNameSize];
+    if (std::snprintf(name, sizeof name, "%s", path) >= static_cast<int>(sizeof name)) {
+        Say("the path is too long for a gradebook name");
+        return 0;
+    }
+    if (write) return OpenNamedGradebook(&TheGradebookFile(), name, sizeof name) == 1;
+    GradebookFile file = TheGradebookFile();
+    if (CheckGradebookName(&file, NAME_READ, name, sizeof name) != 1) return 0;
+    if (ReadGradebookOnly(&file) != 1) return 0;
+    DropBlankRecords();
+    return 1;
+}
+
+int StudentsInUse() {
+    int n = 0;
+    for (int row = 0; row < StudentCount(); ++row) {
+        StudentRecord r;
+        if (GetRecord(row, &r) == 1 && RecordInUse(r)) ++n;
+    }
+    return n;
+}
+
+int ReadWholeFile(const char* path, std::string* out) {
+    SysFile* f = sys_open_read(path);
+    if (!f) return -1;
+    char buffer[65536];
+    int n;
+    while ((n = sys_read_chunk(f, buffer, sizeof buffer)) > 0)
+        out->append(buffer, static_cast<std::size_t>(n));
+    sys_close(f);
+    return n < 0 ? -1 : 1;
+}
+
+// Writes text to path through a file written beside it and renamed over it.
+int WriteReplacing(const char* path, const std::string& text) {
+    LineFile out;
+    if (LineFileOpen(&out, path, LINE_REPLACE) != 1) return -1;
+    const std::size_t piece = 1 << 20;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::size_t n = std::min(piece, text.size() - at);
+        if (LineFileWriteChunk(&out, text.data() + at, static_cast<int>(n)) != 1) {
+            LineFileDiscard(&out);
+            return -1;
+        }
+    }
+    return LineFileClose(&out);
+}
+
+int ExportCommand(const BatchRequest& r) {
+    if (r.files.empty() || r.files.size() > 2)
+        return BadLine("--export-csv takes one gradebook and an optional CSV file");
+    if (int bad = CheckGradebookArgument(r.files[0], true)) return bad;
+    const char* out_path = r.files.size() == 2 ? r.files[1] : nullptr;
+    if (out_path && HasExtension(out_path, ".tly"))
+        return BadLine(std::string(out_path) + ": the CSV file may not be a gradebook (.tly)");
+    if (out_path && sys_is_directory(out_path))
+        return BadLine(std::string(out_path) + ": a directory");
+    g_subject = r.files[0];
+    if (!Load(r.files[0], false)) return BATCH_REFUSED;
+    CsvExportOptions options;
+    SelectColumnsWithScores(options.columns);
+    options.with_points = r.with_points;
+    if (r.strip_marks) options.cell_filter = RemoveDropMark;
+    std::string csv;
+    const int students = ExportCsv(options, &csv);
+    if (students < 0) return BATCH_REFUSED;
+    if (!out_path) {
+        if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
+            std::fflush(stdout) != 0) {
+            Say("cannot write the CSV to standard output");
+            return BATCH_REFUSED;
+        }
+        return BATCH_OK;
+    }
+    g_subject = out_path;
+    if (WriteReplacing(out_path, csv) != 1) return BATCH_REFUSED;
+    std::printf("%s: %d students written to %s\n", r.files[0], students, out_path);
+    return BATCH_OK;
+}
+
+int ImportCommand(const BatchRequest& r) {
+    if (r.files.size() != 2)
+        return BadLine("--import-roster takes one CSV roster and one gradebook");
+    const char* roster = r.files[0];
+    const char* gradebook = r.files[1];
+    if (HasExtension(roster, ".tly"))
+        return BadLine(std::string(roster) + ": a gradebook, not a CSV roster");
+    if (!sys_exists(roster) || sys_is_directory(roster))
+        return BadLine(std::string(roster) + ": no such roster file");
+    if (int bad = CheckGradebookArgument(gradebook, false)) return bad;
+    RosterColumns columns;
+    if (r.columns) {
+        std::string why;
+        if (!ParseRosterColumns(r.columns, &columns, &why)) return BadLine("--columns: " + why);
+    }
+    g_subject = roster;
+    std::string bytes;
+    if (ReadWholeFile(roster, &bytes) != 1) {
+        Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
+        return BATCH_REFUSED;
+    }
+    RosterRead read;
+    if (ReadRoster(bytes, r.columns ? &columns : nullptr, &read) != 1) {
+        Say(read.error + "; nothing added");
+        return BATCH_REFUSED;
+    }
+    g_subject = gradebook;
+    const bool existing = GradebookExists(gradebook);
+    if (existing) {
+        if (!Load(gradebook, true)) return BATCH_REFUSED;
+    } else {
+        ClearTable();
+        ResetClassRecord();
+    }
+    RosterCounts counts;
+    counts.refused = static_cast<int>(read.refusals.size());
+    std::vector<std::string> refusals = read.refusals;
+    AddRosterStudents(read.students, &counts, &refusals);
+    // In file order: every refusal line starts "row N: ".
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return std::atoi(a.c_str() + 4) < std::atoi(b.c_str() + 4);
+                     });
+    g_subject = roster;
+    for (const std::string& line : refusals)
+        Say(line);
+    g_subject = gradebook;
+    int status = counts.refused ? BATCH_REFUSED : BATCH_OK;
+    const char* written = "";
+    if (counts.added == 0) {
+        written = " (nothing written)";
+    } else {
+        char name[kGradebookNameSize];
+        std::snprintf(name, sizeof name, "%s", gradebook);
+        if (!existing &&
+            CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, sizeof name) != 1) {
+            status = BATCH_REFUSED;
+            written = " (not saved)";
+        } else if (SaveGradebook(&TheGradebookFile()) != 1) {
+            status = BATCH_REFUSED;
+            written = " (not saved)";
+        }
+    }
+    std::printf("%s: %d added, %d skipped, %d refused%s\n", gradebook, counts.added, counts.skipped,
+                counts.refused, written);
+    return status;
+}
+
+// The mean of the averages that read as numbers, into text ("-" for none).
+void ClassAverageText(char* out, int size) {
+    double sum = 0;
+    int n = 0;
+    for (int row = 0; row < StudentCount(); ++row) {
+        char text[8];
+        double value;
+        if (GetAverageText(row, text, sizeof text) == 1 && std::sscanf(text, "%lf", &value) == 1) {
+            sum += value;
+            ++n;
+        }
+    }
+    if (n == 0)
+        std::snprintf(out, static_cast<std::size_t>(size), "-");
+    else
+        std::snprintf(out, static_cast<std::size_t>(size), "%.2f", sum / n);
+}
+
+int AverageCommand(const BatchRequest& r) {
+    if (r.files.empty()) return BadLine("--average takes one or more gradebooks");
+    for (const char* path : r.files)
+        if (int bad = CheckGradebookArgument(path, true)) return bad;
+    int status = BATCH_OK;
+    for (const char* path : r.files) {
+        g_subject = path;
+        if (!Load(path, !r.dry_run)) {
+            status = BATCH_REFUSED;
+            continue;
+        }
+        if (ComputeAverages() != 1) {
+            Say("averages not computed; not saved");
+            status = BATCH_REFUSED;
+            continue;
+        }
+        if (!r.dry_run && SaveGradebook(&TheGradebookFile()) != 1) {
+            status = BATCH_REFUSED;
+            continue;
+        }
+        short columns[kColumnCount];
+        int used = 0;
+        SelectColumnsWithScores(columns);
+        for (short c : columns)
+            used += c;
+        char mean[32];
+        ClassAverageText(mean, sizeof mean);
+        const int students = StudentsInUse();
+        std::printf("%s: %d student%s, %d column%s, class average %s%s\n", path, students,
+                    students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
+                    r.dry_run ? " (dry run, not saved)" : "");
+    }
+    return status;
+}
+
+} // namespace
+
+int RunBatchCommand(const BatchRequest& request) {
+    if (request.error[0]) return BadLine(std::string(request.error) + " (see tallyslate --help)");
+    SetMessageOutput(&kConsole);
+    g_subject.clear();
+    if (AllocateTable() != 1) {
+        Say("out of memory");
+        return BATCH_REFUSED;
+    }
+    int status = BATCH_BAD_LINE;
+    switch (request.command) {
+    case BATCH_EXPORT_CSV:
+        status = ExportCommand(request);
+        break;
+    case BATCH_IMPORT_ROSTER:
+        status = ImportCommand(request);
+        break;
+    case BATCH_AVERAGE:
+        status = AverageCommand(request);
+        break;
+    default:
+        break;
+    }
+    std::fflush(stdout);
+    ReleaseTable();
+    SetMessageOutput(nullptr);
+    return status;
+}
