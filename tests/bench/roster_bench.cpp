@@ -138,7 +138,7 @@ std::string gradebook(const std::vector<Student>& cls) {
         std::string line = pad(s.average, 7) + pad("", 3) + pad(s.name, 26) + pad(s.id, 26) +
                            pad(s.section, 3) + pad("0", 5);
         for (int k = 0; k < 24; ++k) {
-            char t[8];
+            char t[16];
             std::snprintf(t, sizeof t, "%6d", (k * 7 + static_cast<int>(line.size())) % 101);
             line += pad(k == 4 ? s.score : t, 7);
         }

@@ -44,7 +44,7 @@ class DataBoxTest : public ClassSession {
 std::map<int, std::string> every_column() {
     std::map<int, std::string> all;
     for (int k = 0; k < 24; ++k) {
-        char t[8];
+        char t[16];
         std::snprintf(t, sizeof t, "%6d", 101 + k);
         all[k] = t;
     }
@@ -66,7 +66,7 @@ TEST_F(DataBoxTest, ShowsTheWholeStudentUnderTheCursor) {
     EXPECT_EQ(text_at(s, kBoxNote[0], kBoxNote[1], 1), " ");
     EXPECT_EQ(text_at(s, kBoxAverage[0], kBoxAverage[1], 6), "  87.5");
     for (int k = 0; k < 24; ++k) {
-        char t[8];
+        char t[16];
         std::snprintf(t, sizeof t, "%6d", 101 + k);
         EXPECT_EQ(text_at(s, box_score_row(k), box_score_col(k), 6), t) << "column " << k + 1;
     }
