@@ -59,6 +59,12 @@ const CommandEntry* FindCommand(int code) {
     return nullptr;
 }
 
+int RunCommandOfCode(int code) {
+    if (const CommandEntry* e = FindCommand(code)) return e->run();
+    ShowMessage("Internal Error");
+    return 1;
+}
+
 int CommandDispatcher() {
     if (TheGridView().window) form_finish_field(TheGridView().window);
     int code = PendingCommand;

@@ -3,6 +3,7 @@
 #include "data/student_table.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
+#include "notes/note_dialogs.h"
 #include "print/preferences_file.h"
 #include "print/print_commands.h"
 #include "screen/display.h"
@@ -10,6 +11,7 @@
 #include "screen/screen_table.h"
 #include "ui/app_state.h"
 #include "ui/colour_table.h"
+#include "ui/command_link.h"
 #include "shell/batch_commands.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
@@ -153,6 +155,7 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    SetCommandLink({RunCommandOfCode, EditStudentNote, ViewStudentNote, DeleteStudentNote});
     main_loop();
     shutdown();
     return 0;
