@@ -285,6 +285,24 @@ void list_request(Window* w, KeyCode request) {
     if (w && w->list) w->list->pending_request = request;
 }
 
+int list_click(Window* w) {
+    ListData* ld = w ? w->list : nullptr;
+    if (!ld) return 0;
+    int mr, mc;
+    mouse_last_event(&mr, &mc);
+    int r = mr - window_inner_row(w), c = mc - window_inner_col(w);
+    if (r < 0 || r >= ld->visible * ld->row_step || c < 0 || c >= w->width) return 0;
+    int row = ld->top + r / ld->row_step;
+    if (row >= rows_of(ld)) return 0;
+    int best = -1;
+    for (int i = 0; i < fields_of(ld); ++i) {
+        const LayoutField& d = ld->row_layout->fields[i];
+        if (field_usable(ld, i) && c >= d.col && c < d.col + d.width) best = i;
+    }
+    if (best < 0) best = field_usable(ld, ld->field) ? ld->field : first_usable(ld);
+    return list_goto(w, row, best) ? 1 : 0;
+}
+
 int list_handle_key(Window* w, KeyCode k, KeyCode* request) {
     *request = KEY_NONE;
     ListData* ld = w->list;
@@ -362,22 +380,9 @@ int list_handle_key(Window* w, KeyCode k, KeyCode* request) {
     case KEY_MOVE_FINISH:
         *request = KEY_MOVE_FINISH;
         return 0;
-    case KEY_MOUSE_LEFT: {
-        int mr, mc;
-        mouse_last_event(&mr, &mc);
-        int r = mr - window_inner_row(w), c = mc - window_inner_col(w);
-        if (r < 0 || r >= ld->visible * ld->row_step || c < 0 || c >= w->width) return 1;
-        int row = ld->top + r / ld->row_step;
-        if (row >= rows) return 1;
-        int best = -1;
-        for (int i = 0; i < fields_of(ld); ++i) {
-            const LayoutField& d = ld->row_layout->fields[i];
-            if (field_usable(ld, i) && c >= d.col && c < d.col + d.width) best = i;
-        }
-        if (best < 0) best = field_usable(ld, ld->field) ? ld->field : first_usable(ld);
-        list_goto(w, row, best);
+    case KEY_MOUSE_LEFT:
+        list_click(w);
         return 1;
-    }
     default:
         return 0;
     }

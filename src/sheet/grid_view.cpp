@@ -11,6 +11,7 @@
 #include "ui/colour_table.h"
 #include "ui/messages.h"
 #include "sheet/sheet_cells.h"
+#include "sheet/student_data_box.h"
 
 #include <cstdio>
 #include <cstring>
@@ -259,11 +260,28 @@ int command_key(Window* w, KeyCode key) {
     }
 }
 
+// The student data box for the student under the cursor; Save & Quit when
+// the box left the quit flag set.
+void open_data_box(Window* w) {
+    int row = 0;
+    CurrentStudentRow(&row);
+    OpenStudentDataBox(row);
+    if (QuitFlag) command(w, 104);
+}
+
 int grid_key_handler(Window* w, KeyCode key) {
     // The grade cell carries the last grade down after Enter, not after Down.
     NoteSheetKey(key);
     if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
     if (command_key(w, key)) return 1;
+    if (key == KEY_F2 || key == KEY_ENTER) {
+        open_data_box(w);
+        return 1;
+    }
+    if (key == KEY_MOUSE_LEFT) {
+        if (list_click(w)) open_data_box(w);
+        return 1;
+    }
     switch (key) {
     case KEY_UP:
     case KEY_CTRL_UP:

@@ -3,6 +3,7 @@
 #include "compute/grade_commands.h"
 #include "files/file_commands.h"
 #include "notes/note_dialogs.h"
+#include "print/print_commands.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
 #include "sheet/sheet_commands.h"
@@ -47,7 +48,7 @@ CommandSet ShellCommands() {
 
 std::span<const CommandSet> CommandSets() {
     static const CommandSet kSets[] = {ShellCommands(), FileCommands(), GradeCommands(),
-                                       SheetCommands(), NoteCommands()};
+                                       SheetCommands(), NoteCommands(), PrintCommands()};
     return kSets;
 }
 
@@ -56,6 +57,12 @@ const CommandEntry* FindCommand(int code) {
         for (int i = 0; i < set.count; ++i)
             if (set.entries[i].code == code) return &set.entries[i];
     return nullptr;
+}
+
+int RunCommandOfCode(int code) {
+    if (const CommandEntry* e = FindCommand(code)) return e->run();
+    ShowMessage("Internal Error");
+    return 1;
 }
 
 int CommandDispatcher() {

@@ -3,11 +3,15 @@
 #include "data/student_table.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
+#include "notes/note_dialogs.h"
+#include "print/preferences_file.h"
+#include "print/print_commands.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
 #include "ui/app_state.h"
 #include "ui/colour_table.h"
+#include "ui/command_link.h"
 #include "shell/batch_commands.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
@@ -28,6 +32,7 @@
 namespace {
 
 Window* g_background = nullptr;
+bool g_preferences_read = false;
 
 // The background: a box-drawing grid over the whole screen.
 int build_background() {
@@ -76,6 +81,9 @@ int start_display(int scheme) {
 }
 
 void shutdown() {
+    // Only preferences that were read are written back; a failure to write
+    // them is silent.
+    if (g_preferences_read) WritePreferences(&ThePrintSettings());
     CloseGridView();
     ReleaseTable();
     DestroyMenuBar();
@@ -139,6 +147,9 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    ReadPreferences(&ThePrintSettings());
+    g_preferences_read = true;
+    InstallDistributionPrinter();
     if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
         shutdown();
         return 0;
@@ -148,6 +159,7 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    SetCommandLink({RunCommandOfCode, EditStudentNote, ViewStudentNote, DeleteStudentNote});
     main_loop();
     shutdown();
     return 0;
