@@ -6,6 +6,7 @@
 #include "notes/note_dialogs.h"
 #include "print/preferences_file.h"
 #include "print/print_commands.h"
+#include "print/text_print.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
@@ -150,6 +151,7 @@ int RunProgram(int argc, const char* const* argv) {
     ReadPreferences(&ThePrintSettings());
     g_preferences_read = true;
     InstallDistributionPrinter();
+    InstallTextPrinter();
     if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
         shutdown();
         return 0;

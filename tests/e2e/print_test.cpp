@@ -418,6 +418,46 @@ TEST(PrintDestination, EditorAsksANameWritesTheFileAndOpensTheEditorOnIt) {
     EXPECT_TRUE(quits(s));
 }
 
+// The editor's Print goes to LPT1 through a job of its own, whatever port
+// the program's job has, with the program's compressed print: each line of
+// the printed file preceded by CR LF, SI first, DC2 last.
+TEST(PrintDestination, TheEditorPrintsThePrintedReportOnLpt1) {
+    PrintClass c(three_students(), "1 1 0 0 0 -1 ");
+    write_file_bytes(c.file("lpt1"), "");
+    write_file_bytes(c.file("lpt2"), "");
+    TerminalSession s;
+    ASSERT_TRUE(
+        start(s, c, {"TALLYSLATE_LPT1=" + c.file("lpt1"), "TALLYSLATE_LPT2=" + c.file("lpt2")}));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 2));
+    ASSERT_TRUE(file_name(s, "sheet.txt"));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "sheet.txt", kWait)) << dump_screen(s);
+    ASSERT_TRUE(shows(s, "Bartholomew,"));
+    const std::string report = read_file_bytes(c.file("sheet.txt"));
+    ASSERT_FALSE(report.empty());
+    ASSERT_EQ(report.back(), '\n');
+    std::string want = "\r\x0f";
+    for (std::size_t from = 0; from < report.size();) {
+        std::size_t end = report.find('\n', from);
+        ASSERT_LT(end - from, 180u); // every line goes out whole
+        want += "\r\n" + report.substr(from, end - from);
+        from = end + 1;
+    }
+    want += "\x12";
+    ASSERT_TRUE(keys(s, {"Alt-p"}));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession&) { return read_file_bytes(c.file("lpt1")) == want; }, kWait))
+        << same_bytes(read_file_bytes(c.file("lpt1")), want).message();
+    ASSERT_TRUE(printed(s));
+    EXPECT_EQ(read_file_bytes(c.file("lpt2")), "");
+    // The editor is still open on the report, which printing left as it was.
+    ASSERT_TRUE(shows(s, "Bartholomew,"));
+    ASSERT_TRUE(keys(s, {"Alt-q"}));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "class.tly", kWait)) << dump_screen(s);
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("sheet.txt")), report));
+    EXPECT_TRUE(quits(s));
+}
+
 TEST(PrintDestination, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
     struct Case {
         int button; // 0 Append, 1 Overwrite, 2 Cancel
