@@ -128,7 +128,8 @@ TEST_P(RandomKeysTest, NeitherCrashesNorHangs) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysTest,
                          ::testing::Values(Run{"first", 11u}, Run{"second", 2024u},
                                            Run{"third", 77777u}, Run{"fourth", 31337u},
-                                           Run{"fifth", 4242u}),
+                                           Run{"fifth", 4242u}, Run{"sixth", 3000u},
+                                           Run{"seventh", 3009u}, Run{"eighth", 3024u}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
