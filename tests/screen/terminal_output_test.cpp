@@ -174,8 +174,9 @@ TEST(TerminalOutput, ABlankOnTheSameBackgroundKeepsThePen) {
     img.cells[3][4] = ScreenCell{' ', 0x17};
     out.clear();
     terminal_update(state, img, out);
-    // One colour change for the x; the blank after it needs none.
-    EXPECT_EQ(out, "\033[4;4H\033[93mx ");
+    // One colour change for the x; the blank after it needs none, and is not
+    // even written: on the same background it looks as it did.
+    EXPECT_EQ(out, "\033[4;4H\033[93mx");
 }
 
 TEST(TerminalOutput, LeavingBrightOnEightColoursResetsThePen) {
@@ -188,7 +189,8 @@ TEST(TerminalOutput, LeavingBrightOnEightColoursResetsThePen) {
     img.cells[0][0] = ScreenCell{'a', 0x17};
     out.clear();
     terminal_update(state, img, out);
-    EXPECT_EQ(out, "\033[H\033[0;37;44ma");
+    // The first screen was cleared, so the cursor is known to be at home.
+    EXPECT_EQ(out, "\033[0;37;44ma");
 }
 
 TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
@@ -200,9 +202,11 @@ TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
     const std::size_t full = out.size();
     out.clear();
     terminal_update(state, sheet(1, 22), out);
-    // A scroll region over the list rows, scrolled up by one index.
+    // A scroll region over the list rows, scrolled up by one index (the
+    // entry's scroll region and index capabilities).
     EXPECT_EQ(out.rfind("\033[3;", 0), 0u) << out.substr(0, 40);
-    EXPECT_NE(out.find("\033D"), std::string::npos);
+    EXPECT_NE(out.find(";1H" + terminal_cap(state.caps.ind) + terminal_cap(state.caps.csr, 0, 24)),
+              std::string::npos);
     EXPECT_LT(out.size(), full / 5);
 }
 
