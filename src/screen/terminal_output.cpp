@@ -483,8 +483,10 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 }
             }
             // A character repeated.
-            if (k.rep_ok && same_run[c] >= 3) {
-                int len = same_run[c];
+            // (Not up to the last column: some terminals lose the cell after
+            // a repeat that ends beside the margin.)
+            if (k.rep_ok && std::min(same_run[c], kCols - 2 - c) >= 3) {
+                int len = std::min(same_run[c], kCols - 2 - c);
                 int q = fits(p, c) ? p : own[c];
                 int cost = (q == p ? 0 : change[static_cast<std::size_t>(p * np + q)]) +
                            want[c].glyph->len + k.rep[len - 1] +
