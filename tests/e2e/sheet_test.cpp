@@ -199,7 +199,7 @@ class SheetTest : public ::testing::Test {
     }
 
     // Tab or Shift-Tab until the cursor is in the field that starts at col
-    // and is width wide (the cursor of a score cell stands just after it).
+    // and is width wide.
     void go_to_field(int col, int width) {
         for (int i = 0; i < 16; ++i) {
             int c = cursor_col();
@@ -320,10 +320,11 @@ TEST_F(SheetTest, RowMarkerFollowsTheCursorRow) {
 TEST_F(SheetTest, TabAndShiftTabVisitTheEditableFieldsInOrder) {
     start_small();
     go_to_field(kGradeCol, 2);
-    // Grade, name, section, then the six score cells (cursor just after each).
+    // Grade, name, section, then the six score cells (a full cell's cursor on
+    // its last place: column 42 for the cell at 37 to 42).
     const int stops[] = {kGradeCol,        kNameCol,         kSectionCol,
-                         score_col(0) + 6, score_col(1) + 6, score_col(2) + 6,
-                         score_col(3) + 6, score_col(4) + 6, score_col(5) + 6};
+                         score_col(0) + 5, score_col(1) + 5, score_col(2) + 5,
+                         score_col(3) + 5, score_col(4) + 5, score_col(5) + 5};
     for (int i = 1; i < 9; ++i) {
         press(i % 2 ? "Tab" : "Ctrl-Right");
         EXPECT_EQ(cursor_col(), stops[i]) << i;
@@ -396,13 +397,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SheetTest, ScrollingKeepsTheCursorOnItsColumn) {
     start_small();
     go_to_field(score_col(2), 6); // column 3
-    ASSERT_EQ(cursor_col(), score_col(2) + 6);
+    ASSERT_EQ(cursor_col(), score_col(2) + 5);
     press(">"); // column 3 moved one field to the left, the cursor with it
-    EXPECT_EQ(cursor_col(), score_col(1) + 6);
+    EXPECT_EQ(cursor_col(), score_col(1) + 5);
     press("<");
-    EXPECT_EQ(cursor_col(), score_col(2) + 6);
+    EXPECT_EQ(cursor_col(), score_col(2) + 5);
     press("Ctrl-PgDn"); // six columns on: the cursor goes to the left-most field
-    EXPECT_EQ(cursor_col(), score_col(0) + 6);
+    EXPECT_EQ(cursor_col(), score_col(0) + 5);
     EXPECT_EQ(text_at(s, 1, kHeaderNumbersCol, 2), " 7");
     // In the name cell, ">" scrolls instead of being typed.
     go_to_field(kNameCol, 16);
