@@ -60,6 +60,10 @@ int build_background() {
 // Colour scheme and display. 0 when the terminal cannot be used at all (its
 // type is unknown): the program then says so on the console and ends.
 int start_display(int scheme) {
+    // NO_COLOR (set and not empty) asks for no colours: the black-and-white
+    // scheme, unless the light one was asked for.
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (no_colour && *no_colour && scheme == SCHEME_COLOUR) scheme = SCHEME_B;
     ApplyColourScheme(scheme);
     // The scheme only chooses colours: the display is in colour whenever the
     // terminal can show colours.
