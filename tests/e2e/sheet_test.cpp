@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -349,6 +351,11 @@ struct ScrollCase {
     int first_column;   // 0-based column in the left-most score field
 };
 
+// How a case is named in the test output.
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScrollTest : public SheetTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(ScrollTest, HeaderAndCellsShowTheVisibleColumns) {
@@ -476,6 +483,11 @@ struct ScoreCase {
     const char* kept; // once the cell is left
     bool beeps_on_leaving;
 };
+
+// How a case is named in the test output.
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.typed << "\"";
+}
 
 class ScoreEntryTest : public SheetTest, public ::testing::WithParamInterface<ScoreCase> {};
 
@@ -730,6 +742,11 @@ struct PullDownCase {
     std::vector<std::string> lines;
 };
 
+// How a case is named in the test output.
+void PrintTo(const PullDownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PullDownTest : public SheetTest, public ::testing::WithParamInterface<PullDownCase> {};
 
 TEST_P(PullDownTest, OpensWhereAndAsTheMenuTreeSays) {
@@ -902,6 +919,18 @@ struct ButtonCase {
     const char* first_header_number;
 };
 
+// How a case is named in the test output.
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    static const char* const kButtons[] = {"<<", "<", ">", ">>"};
+    *os << "Right " << c.rights << " times (" << kButtons[(c.rights - 6) & 3]
+        << "), header from \"" << c.first_header_number << "\"";
+}
+
+std::string ButtonName(const ::testing::TestParamInfo<ButtonCase>& i) {
+    static const char* const kNames[] = {"six_back", "one_back", "one_on", "six_on"};
+    return kNames[(i.param.rights - 6) & 3];
+}
+
 class BarButtonTest : public SheetTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(BarButtonTest, ScrollsTheScoreColumns) {
@@ -916,7 +945,8 @@ TEST_P(BarButtonTest, ScrollsTheScoreColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, BarButtonTest,
                          ::testing::Values(ButtonCase{6, "19"}, ButtonCase{7, "24"},
-                                           ButtonCase{8, " 2"}, ButtonCase{9, " 7"}));
+                                           ButtonCase{8, " 2"}, ButtonCase{9, " 7"}),
+                         ButtonName);
 
 TEST_F(SheetTest, ExitAnsweredNoReturnsAndYesEndsWithoutWriting) {
     start_small();

@@ -4,6 +4,8 @@
 #include "screen/terminal_output.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <vterm.h>
 
 #include <random>
@@ -99,6 +101,11 @@ struct Case {
     const char* name;
     int colours;
 };
+
+// How a case is named in the test output.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TerminalOutputTest : public ::testing::TestWithParam<Case> {};
 
