@@ -57,7 +57,7 @@ const char* JudgeUnreadCell(const char* text, float* counted, float* possible) {
 inline int ReadCell(const char (&cell)[7], int numeric, const float* grade_values, float* value) {
     if (numeric) return ReadScoreCell(cell, value);
     int index;
-    if (!ReadLetterGrade(cell, &index)) return 0;
+    if (!ReadLetterCell(cell, &index)) return 0;
     *value = grade_values[index];
     return 1;
 }
@@ -79,6 +79,18 @@ void ReadCells(const StudentRecord& record, const SelectedColumn* columns, int s
     }
     for (; k < selected; ++k)
         out->s[k] = out->c[k] = out->p[k] = 0.0f;
+}
+
+// An average kept to what its format writes in six characters: "%6.1f" from
+// -999.9 to 9999.9, "%6.2f" from -99.99 to 999.99, "%6.3f" from -9.999 to
+// 99.999. A value beyond either end becomes that end; one that is not a
+// number is left as it is ("   nan" fits).
+double CapToSixCharacters(double average, int decimals) {
+    static constexpr double kHighest[] = {999999.0, 9999.9, 999.99, 99.999};
+    static constexpr double kLowest[] = {-99999.0, -999.9, -99.99, -9.999};
+    if (average > kHighest[decimals]) return kHighest[decimals];
+    if (average < kLowest[decimals]) return kLowest[decimals];
+    return average;
 }
 
 // Students are summed four at a time: each student's sums are a chain of
@@ -172,10 +184,10 @@ int RunAveraging() {
                     SetAverageText(row, kAverageError);
                     continue;
                 }
-                double average = static_cast<double>(score_sum[j] / weight_sum[j]) *
-                                 (method == METHOD_WEIGHTED ? 100.0 : top);
-                if (average > 999.99) average = 999.99;
-                FormatFixed6(average, method == METHOD_WEIGHTED ? 2 : 3, text, sizeof text);
+                const int decimals = method == METHOD_WEIGHTED ? 2 : 3;
+                const double average = static_cast<double>(score_sum[j] / weight_sum[j]) *
+                                       (method == METHOD_WEIGHTED ? 100.0 : top);
+                FormatFixed6(CapToSixCharacters(average, decimals), decimals, text, sizeof text);
             } else {
                 if (possible_sum[j] > largest) largest = possible_sum[j];
                 if (std::fabs(counted_sum[j]) < 0.001) {
@@ -186,7 +198,7 @@ int RunAveraging() {
                 const double average = method == METHOD_NORMALIZED
                                            ? static_cast<double>(fraction) * 100.0
                                            : static_cast<double>(fraction * possible_sum[j]);
-                FormatFixed6(average, 1, text, sizeof text);
+                FormatFixed6(CapToSixCharacters(average, 1), 1, text, sizeof text);
             }
             SetAverageText(row, text);
         }

@@ -3,13 +3,18 @@
 // the student's average field.
 //
 // Methods (class record's method):
-//   0 Weighted Average         percent, "%6.2f", at most 999.99; total points 100
+//   0 Weighted Average         percent, "%6.2f"; total points 100
 //   1 Total Points             points of the student's possible total, "%6.1f";
 //                              total points = the largest possible total
 //   2 Normalized Total Points  percent, "%6.1f"; total points 100
-//   3 Gradepoint Average       grade points, "%6.3f", at most 999.99;
+//   3 Gradepoint Average       grade points, "%6.3f";
 //                              total points = the top grade value
 // A method code outside 0..3 is averaged as Total Points.
+//
+// An average always fits its six characters, never cut: a value beyond what
+// its format writes in six is capped at that end, for every method and both
+// signs: "%6.2f" from -99.99 to 999.99, "%6.1f" from -999.9 to 9999.9,
+// "%6.3f" from -9.999 to 99.999.
 //
 // How a cell counts (columns 0 to 23 in order, selected ones only): a cell
 // that reads (score_cell.h) counts with its value. One that does not read:

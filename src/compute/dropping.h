@@ -8,15 +8,18 @@
 // the first non-blank character when it is H or L, and an "=" right after it,
 // so a marked cell comes back as exactly the text it was.
 //
-// A cell whose text has no leading blank (a six-character score from a
-// gradebook file, such as "123456", or a text not padded on the left such as
-// "85    ") has no room for a mark: writing one would lose a character of the
-// score, since a cell holds at most 6. Such a cell is never marked: it is not a
-// drop candidate, it does not stop the student from being marked, and the
-// student's next candidate is chosen in its place. The same holds for a cell
-// with exactly one leading blank followed by "=" (" =XX"), which un-dropping
-// could not give back. Every cell that is marked is therefore given back
-// exactly by Un-Drop all.
+// A cell whose text has no leading blank (a text not padded on the left such
+// as "85    ", or a six-character score such as "123456") has no room for a
+// mark as it stands: writing one would lose a character of the score, since a
+// cell holds at most 6. The same holds for a cell with exactly one leading
+// blank followed by "=" (" =XX"), which un-dropping could not give back. Such
+// a cell is still a candidate like any other. When it is the one chosen, its
+// text is first right-aligned in the 6 characters ("85    " -> "    85"; the
+// score does not change) and then marked, so Un-Drop all gives back the
+// right-aligned text. When even that leaves no room (six characters in use),
+// the student keeps every score: no other cell is marked in its place, and
+// the command counts the student as not marked. Drop high and low marks both
+// or neither.
 //
 // Candidates of one student, per eligible column in order: a cell that reads
 // (a number in a numeric column, a letter grade in a letter column) with the
@@ -35,19 +38,29 @@ int DropEligibility(short eligible[24]);
 
 // The commands. Each works on the student table only (the caller stores and
 // refills the view) and returns 1, or -1 when there is no student table.
+// unmarked, when given, receives the number of students whose chosen cell
+// had no room for the mark (0 when there is no table).
 // Drop low scores: un-drop every cell, then mark each student's lowest L.
 int DropLowScores();
+int DropLowScores(int* unmarked);
 // Drop next lowest: mark each student's lowest remaining candidate L.
 int DropNextLowest();
-// Drop high and low: un-drop every cell, mark each student's lowest L, then in
-// a second pass each student's highest remaining candidate H.
+int DropNextLowest(int* unmarked);
+// Drop high and low: un-drop every cell, mark each student's lowest L and
+// then the highest remaining candidate H.
 int DropHighAndLow();
+int DropHighAndLow(int* unmarked);
 // Un-Drop all: take the marks out of every cell of all 24 columns, whatever
 // the columns' drop flags.
 int UndropAll();
 
 // 1 when a mark can be put into text without losing a character (see above).
 int CellTakesDropMark(const char* text);
+// Makes room for a mark in text (a cell of at most 6 characters, in a buffer
+// of at least 7 bytes): when it takes no mark as it stands, its text without
+// trailing blanks is right-aligned in 6 characters. 1 when text now takes a
+// mark, 0 when it cannot (text unchanged).
+int MakeRoomForDropMark(char* text);
 // Puts mark ('L' or 'H') into text (a cell of at most 6 characters) in place
 // of its leading blanks. 1 when marked, 0 when the cell takes no mark.
 int PutDropMark(char* text, char mark);

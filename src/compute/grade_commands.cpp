@@ -9,7 +9,10 @@
 #include "compute/statistics.h"
 #include "data/class_record.h"
 #include "data/field_access.h"
+#include "ui/messages.h"
 #include "ui/view_link.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -20,11 +23,24 @@ void ShowNewAverages() {
     ClearScoresChanged();
 }
 
-int DropCommand(int (*drop)()) {
+// A drop command; the status line tells how many students kept every score
+// because the cell to mark had no room for the mark.
+int DropCommand(int (*drop)(int*)) {
     StoreView();
-    drop();
+    int unmarked = 0;
+    drop(&unmarked);
     FillView();
+    if (unmarked > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d student%s could not be marked.", unmarked,
+                      unmarked == 1 ? "" : "s");
+        StatusMessage(text, STATUS_ALERT);
+    }
     return 1;
+}
+
+int UndropAllCells(int*) {
+    return UndropAll();
 }
 
 } // namespace
@@ -72,7 +88,7 @@ int DropHighAndLowCommand() {
     return DropCommand(DropHighAndLow);
 }
 int UndropAllCommand() {
-    return DropCommand(UndropAll);
+    return DropCommand(UndropAllCells);
 }
 
 int LetterGradesCommand() {

@@ -40,6 +40,59 @@ int ScanDouble(const char* text, double* value) {
     return ScanWithLibrary(text, value, "%lf");
 }
 
+namespace {
+
+constexpr double kTenths[] = {1.0, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001};
+
+// A score cell read as ReadScoreReal reads it, without the C library for the
+// common shape: blanks, then digits with at most one ".".
+int ParseScoreCell(const char (&cell)[7], float* value) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(cell);
+    while (*p == ' ')
+        ++p;
+    std::uint32_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool dot = false;
+    const unsigned char c = ScanDigits(p, mantissa, digits, fraction, dot, 9);
+    // Anything but blanks, digits and one point up to the terminator (a sign,
+    // another white space, a mark, an exponent) is read by ReadScoreReal.
+    if (c != '\0' || digits == 0 || digits > 7) return ReadScoreReal(cell, value);
+    // At most 7 digits with at most 6 after the point: the quotient is nowhere
+    // near a float midpoint (the nearest is 2^-39 of the value away), so
+    // multiplying by the rounded power of one tenth gives the same float as
+    // dividing by the power of ten.
+    *value = static_cast<float>(static_cast<double>(mantissa) * kTenths[fraction]);
+    return 1;
+}
+
+// Remembers what a cell read as, when it is terminated within its 7 bytes
+// (what follows a terminator never changes the reading).
+void Remember(const char (&cell)[7], std::uint64_t key, float value, int read) {
+    if (!std::memchr(cell, '\0', sizeof cell)) return;
+    RememberedSet& set = SetOf(key);
+    set.cell[1] = set.cell[0];
+    set.cell[0] = {key, value, read};
+}
+
+} // namespace
+
+int ReadNewScoreCell(const char (&cell)[7], std::uint64_t key, float* value) {
+    float v = 0.0f;
+    const int read = ParseScoreCell(cell, &v);
+    Remember(cell, key, v, read);
+    if (read) *value = v;
+    return read;
+}
+
+int ReadNewLetterCell(const char (&cell)[7], std::uint64_t key, int* index) {
+    int found = 0;
+    const int read = ReadLetterGrade(cell, &found);
+    Remember(cell, key, 0.0f, read ? found + 1 : 0);
+    if (read) *index = found;
+    return read;
+}
+
 } // namespace score_cell_detail
 
 int TextHasChar(const char* text, char c) {

@@ -30,9 +30,15 @@ inline int ReadScoreReal(const char* text, float* value);
 inline int ReadScoreDouble(const char* text, double* value);
 
 // Reads a score cell of a student record (its 7-byte field, terminated within
-// it) exactly as ReadScoreReal reads its text, faster for the common shape:
-// blanks, then digits with at most one ".".
+// it) exactly as ReadScoreReal reads its text. What a cell's 7 bytes read as
+// is remembered in a small table (one thread only), so that the texts a class
+// repeats over and over ("    85", "  92.5") are read once: a cell seen
+// before costs one look-up.
 inline int ReadScoreCell(const char (&cell)[7], float* value);
+
+// Reads a letter cell exactly as ReadLetterGrade reads its text (the grade's
+// index, 0 to 12), remembered in the same table.
+inline int ReadLetterCell(const char (&cell)[7], int* index);
 
 // 1 when text holds the character c anywhere (before its terminator).
 int TextHasChar(const char* text, char c);
@@ -157,27 +163,74 @@ inline int ReadScoreDouble(const char* text, double* value) {
 
 namespace score_cell_detail {
 
-inline constexpr double kTenths[] = {1.0, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001};
+// One remembered cell: its 7 bytes as a key (first character lowest, the
+// top byte 0 for a score cell and 0x80 for a letter cell) and what they read
+// as. The table starts all zero, which is the truth for its first slot: the
+// empty score cell, which does not read.
+struct RememberedCell {
+    std::uint64_t key;
+    float value; // a score cell's value
+    int read;    // 1 or 0; a letter cell: its grade index + 1, or 0
+};
+
+// Two cells to a set: a new cell takes the first place and moves the one
+// there to the second, so two texts that fall into one set both stay.
+struct RememberedSet {
+    RememberedCell cell[2];
+};
+
+inline constexpr int kRememberedBits = 11;
+inline RememberedSet g_remembered[1 << kRememberedBits];
+inline constexpr std::uint64_t kLetterKey = std::uint64_t{0x80} << 56;
+
+// Two overlapping 4-byte loads (bytes 0-3 and 3-6) straight into registers.
+inline std::uint64_t CellKey(const char (&cell)[7]) {
+    std::uint32_t front = 0;
+    std::uint32_t back = 0;
+    __builtin_memcpy(&front, cell, 4);
+    __builtin_memcpy(&back, cell + 3, 4);
+    if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
+        front = __builtin_bswap32(front);
+        back = __builtin_bswap32(back);
+    }
+    return front | (std::uint64_t{back} << 24);
+}
+
+inline RememberedSet& SetOf(std::uint64_t key) {
+    return g_remembered[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits)];
+}
+
+// The remembered cell of key, or null.
+inline const RememberedCell* FindRemembered(std::uint64_t key) {
+    const RememberedSet& set = SetOf(key);
+    const bool first = set.cell[0].key == key;
+    const bool second = set.cell[1].key == key;
+    if (!(first | second)) return nullptr;
+    return &set.cell[first ? 0 : 1]; // without a branch: either may hold it
+}
+
+// A cell not in the table: read, and remembered when terminated within its
+// 7 bytes (what follows a terminator never changes the reading).
+int ReadNewScoreCell(const char (&cell)[7], std::uint64_t key, float* value);
+int ReadNewLetterCell(const char (&cell)[7], std::uint64_t key, int* index);
 
 } // namespace score_cell_detail
 
 inline int ReadScoreCell(const char (&cell)[7], float* value) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(cell);
-    while (*p == ' ')
-        ++p;
-    std::uint32_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool dot = false;
-    const unsigned char c = score_cell_detail::ScanDigits(p, mantissa, digits, fraction, dot, 9);
-    // Anything but blanks, digits and one point up to the terminator (a sign,
-    // another white space, a mark, an exponent) is read by ReadScoreReal.
-    if (c != '\0' || digits == 0 || digits > 7) return ReadScoreReal(cell, value);
-    // At most 7 digits with at most 6 after the point: the quotient is nowhere
-    // near a float midpoint (the nearest is 2^-39 of the value away), so
-    // multiplying by the rounded power of one tenth gives the same float as
-    // dividing by the power of ten.
-    *value =
-        static_cast<float>(static_cast<double>(mantissa) * score_cell_detail::kTenths[fraction]);
+    using namespace score_cell_detail;
+    const std::uint64_t key = CellKey(cell);
+    const RememberedCell* known = FindRemembered(key);
+    if (!known) return ReadNewScoreCell(cell, key, value);
+    if (known->read) *value = known->value;
+    return known->read;
+}
+
+inline int ReadLetterCell(const char (&cell)[7], int* index) {
+    using namespace score_cell_detail;
+    const std::uint64_t key = CellKey(cell) | kLetterKey;
+    const RememberedCell* known = FindRemembered(key);
+    if (!known) return ReadNewLetterCell(cell, key, index);
+    if (!known->read) return 0;
+    *index = known->read - 1;
     return 1;
 }

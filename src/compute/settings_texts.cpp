@@ -89,7 +89,7 @@ int SetLetterColumnPoints() {
     int changed = 0;
     double top = TopGradeValue();
     for (ScoreColumn& c : TheClass().columns) {
-        if (c.type[0] == 'N') continue;
+        if (c.type[0] != 'L') continue;
         if (c.points != top) ++changed;
         c.points = top;
     }

@@ -53,8 +53,9 @@ int GetColumnRow(int column, ColumnRowTexts* out);
 // 1, or -1 for a bad column.
 int PutColumnRow(int column, const ColumnRowTexts& row);
 
-// Gives every letter column (type not beginning with "N") the top grade value
-// as its points. Returns the number of columns changed.
+// Gives every column whose type begins with "L" the top grade value as its
+// points; any other type (such as a hand-edited "Xyz", whose cells are still
+// read as letters) keeps its points. Returns the number of columns changed.
 int SetLetterColumnPoints();
 
 // The top grade as the choice shows it: "A+" for 1, "A " otherwise; and back:

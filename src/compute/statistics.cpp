@@ -212,31 +212,28 @@ int ComputePageFigures(int page, PageFigures* out) {
     }
 
     std::sort(values, values + n, Ascending);
-    float sum = 0.0f;
-    float squares = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        if (values[i] > 0.0f) {
-            sum += values[i];
-            squares += values[i] * values[i];
-        } else if (!f.letter && values[i] <= 0.0f) {
-            ++f.zeros;
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        if (!f.letter && values[i] <= 0.0f) ++f.zeros;
     if (n > 0) {
-        f.mean = sum / static_cast<float>(n);
-        const float spread = squares / static_cast<float>(n) - f.mean * f.mean;
-        f.std_dev = spread > 0.0f ? std::sqrt(spread) : 0.0f;
+        // Mean, deviation and median all over the used values. The deviation
+        // is taken in two passes in 64 bits, so that equal values give 0.
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += values[i];
+        const double mean = sum / n;
+        double squares = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double d = values[i] - mean;
+            squares += d * d;
+        }
+        f.mean = static_cast<float>(mean);
+        f.std_dev = static_cast<float>(std::sqrt(squares / n));
         f.median =
             (n % 2 == 1) ? values[n / 2] : (values[(n - 1) / 2] + values[(n + 1) / 2]) / 2.0f;
     }
     f.used = n;
-    if (f.letter) {
-        f.error = f.unreadable + f.over;
-        f.total = n + f.unreadable;
-    } else {
-        f.error = f.unreadable + f.over + f.zeros;
-        f.total = n + f.zeros + f.over + f.unreadable;
-    }
+    f.error = f.unreadable + f.over + f.zeros;
+    f.total = n + f.over + f.unreadable; // every student whose value was taken
     *out = f;
     return 1;
 }

@@ -4,6 +4,14 @@
 // marks, their counts and a bar chart, and the Z scores that replace the
 // averages by standard scores.
 //
+// A page takes one value per student: a value that does not read counts in
+// "Error"; one above full marks counts in "Error" and is not used; every other
+// value is used (zero and negative ones included) and counts in "Shown". The
+// mean, deviation and median are all taken over the used values; the
+// deviation in two passes with 64-bit sums, so that equal values give 0
+// exactly. Used values at or below 0 also count in "Error" on numeric pages
+// (they are drawn in no bar). "Total" is the number of students.
+//
 // The chart is drawn with the PC character set's bytes: 196 (horizontal
 // line), 218, 194, 195, 197, 180 (corners and tees), 179 (vertical line) and
 // the blocks 223 (upper half), 220 (lower half) and 219 (full).
@@ -22,13 +30,13 @@ struct PageFigures {
     int over;         // values above F, not used
     int zeros;        // used values at or below 0 (numeric pages; 0 on letter pages)
     int error;        // "Error": unreadable + over (+ zeros on numeric pages)
-    int total;        // "Total": n + zeros + over + unreadable, letter pages n + unreadable
-    float mean;       // of the values above 0, divided by n
-    float std_dev;    // population form
-    float median;
-    int bar_count; // 20 or 13
-    int bars[20];  // drawn heights in half rows, after reduction and scaling
-    int scale;     // w: the scale lines read 12w, 10w, .. 2w
+    int total;        // "Total": n + over + unreadable, one for every student
+    float mean;       // of the n used values
+    float std_dev;    // of the n used values, population form
+    float median;     // of the n used values
+    int bar_count;    // 20 or 13
+    int bars[20];     // drawn heights in half rows, after reduction and scaling
+    int scale;        // w: the scale lines read 12w, 10w, .. 2w
 };
 
 // Which columns have a page: has_page[i] = 1 when some student's cell i holds

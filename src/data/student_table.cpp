@@ -3,6 +3,7 @@
 #include "ui/messages.h"
 #include "system/tagged_memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,14 +57,6 @@ template <std::size_t N> bool FieldHasContent(const char (&field)[N]) {
     for (std::size_t i = 0; i < limit && field[i] != '\0'; ++i)
         if (field[i] != ' ') return true;
     return false;
-}
-
-RecordCompare g_sort_compare = nullptr;
-
-int CompareReferences(const void* a, const void* b) {
-    const auto* ra = *static_cast<StudentRecord* const*>(a);
-    const auto* rb = *static_cast<StudentRecord* const*>(b);
-    return g_sort_compare(ra, rb);
 }
 
 } // namespace
@@ -178,11 +171,12 @@ int DeleteRecord(int row) {
 int SortRecords(RecordCompare compare) {
     if (!HaveTable() || !compare) return -1;
     StudentTable& t = TheStudentTable();
-    RecordCompare previous = g_sort_compare;
-    g_sort_compare = compare;
-    std::qsort(t.records, static_cast<std::size_t>(t.count), sizeof(StudentRecord*),
-               CompareReferences);
-    g_sort_compare = previous;
+    // A stable sort: records that compare equal keep their order. The
+    // comparison is read as "a before b" only when it is below 0, so it must
+    // be a consistent three-way comparison.
+    std::stable_sort(
+        t.records, t.records + t.count,
+        [compare](const StudentRecord* a, const StudentRecord* b) { return compare(a, b) < 0; });
     return 1;
 }
 

@@ -37,8 +37,11 @@ int PutRecord(int row, StudentRecord record);
 int AppendRecord(const StudentRecord& record);
 int InsertRecord(int position, const StudentRecord& record);
 int DeleteRecord(int row);
-// Comparison of two records for SortRecords: <0, 0, >0.
+// Comparison of two records for SortRecords: <0 when a comes first, 0 when
+// they are equal, >0 when b comes first; it must be a consistent ordering.
 using RecordCompare = int (*)(const StudentRecord* a, const StudentRecord* b);
+// Reorders the references (the records stay where they are); stable:
+// records that compare equal keep their order.
 int SortRecords(RecordCompare compare);
 int DropBlankRecords();
 // The lowest note slot from 1 upward that no record holds: 1 and the slot.

@@ -6,6 +6,7 @@
 #include "files/line_file.h"
 #include "data/field_access.h"
 #include "ui/messages.h"
+#include "system/file_system.h"
 #include "system/tagged_memory.h"
 
 #include <cerrno>
@@ -395,6 +396,11 @@ int SaveGradebook(GradebookFile* file) {
         LineFileWriteLine(&out, line, 256);
     }
     tagged_free(TAG_SAVE_LINE, line);
+    // The backup made at load was written without a sync (a load must be
+    // quick, and the backup matters only once the gradebook is replaced): it
+    // reaches the disk now, before the rename at Close replaces the gradebook.
+    if (file->backup_unsynced && !LineFileFailed(out) && SyncBackup(file) == 1)
+        file->backup_unsynced = 0;
     if (LineFileFailed(out)) {
         LineFileDiscard(&out);
         ShowMessage(kDiskNotSaved);
@@ -420,6 +426,7 @@ int MakeBackup(GradebookFile* file) {
     bool ok = DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1 &&
               LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
               LineFileOpen(&out, name, LINE_REPLACE) == 1;
+    out.sync = 0; // synchronised by the first save (SaveGradebook)
     while (ok) {
         const int n = LineFileReadChunk(&in, buffer, kBackupPiece);
         if (n == 0) break;
@@ -437,5 +444,13 @@ int MakeBackup(GradebookFile* file) {
         ShowMessage(kNoBackup);
         return -1;
     }
+    file->backup_unsynced = 1;
     return 1;
+}
+
+int SyncBackup(GradebookFile* file) {
+    if (!file) return -1;
+    char name[kLineFilePathSize];
+    if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) != 1) return -1;
+    return sys_sync_path(name) == 1 ? 1 : -1;
 }

@@ -19,6 +19,9 @@ constexpr int kGradebookVersion = 200;
 struct GradebookFile {
     char gradebook_name[kGradebookNameSize]; // extension always present
     char note_name[kGradebookNameSize];      // the same path with the note extension
+    // The backup made at the last load is not on the disk for sure yet: it
+    // is synchronised before a save first replaces the gradebook.
+    short backup_unsynced = 0;
 };
 
 // The program's one current-file state.
@@ -56,5 +59,9 @@ int SaveGradebook(GradebookFile* file);
 // Copies the gradebook file byte for byte to its backup: the same path with
 // the extension ".bkh" (an existing backup spelled in another case is
 // replaced). 1, or -1 after "File error: No backup!"; a failed copy leaves
-// the previous backup as it was.
+// the previous backup as it was. The copy is renamed into place without a
+// sync (backup_unsynced is set): the next save synchronises it first.
 int MakeBackup(GradebookFile* file);
+// Puts the backup of the gradebook on the disk (file and directory
+// synchronised). 1, or -1 when there is none or the sync failed.
+int SyncBackup(GradebookFile* file);

@@ -92,6 +92,7 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
     }
     std::memcpy(file->gradebook_name, name, std::strlen(name) + 1);
     std::memcpy(file->note_name, note, std::strlen(note) + 1);
+    file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
     return 1;
 }
 

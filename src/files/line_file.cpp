@@ -30,6 +30,7 @@ void Forget(LineFile* file) {
     file->failed = 1;
     file->target[0] = '\0';
     file->temp[0] = '\0';
+    file->sync = 1;
 }
 
 bool Usable(const LineFile* file) {
@@ -73,7 +74,8 @@ int LineFileClose(LineFile* file) {
     if (!file) return -1;
     bool failed = file->failed != 0;
     if (file->handle) {
-        if (file->mode == LINE_REPLACE && !failed && sys_flush_and_sync(file->handle) != 1) {
+        if (file->mode == LINE_REPLACE && !failed &&
+            (file->sync ? sys_flush_and_sync(file->handle) : sys_flush(file->handle)) != 1) {
             failed = true;
             ShowMessage(kFileError);
         }

@@ -31,13 +31,14 @@ struct LineFile {
     int mode = LINE_READ;
     char target[kLineFilePathSize] = {}; // LINE_REPLACE: the name renamed over
     char temp[kLineFilePathSize] = {};   // LINE_REPLACE: the name written
+    short sync = 1; // LINE_REPLACE: 0 renames after a flush only, without a sync
 };
 
 // 1, or 0 after the message box "Can't open file" (also when a file is
 // already open on this LineFile or the name is too long).
 int LineFileOpen(LineFile* file, const char* name, int mode);
-// Closes. A replacing file is flushed, synchronised and renamed over its
-// target here, or removed when it has failed. -1 when the file had failed or
+// Closes. A replacing file is flushed, synchronised (unless its sync is 0)
+// and renamed over its target here, or removed when it has failed. -1 when the file had failed or
 // the close failed ("Unable to close file"; a failed flush or rename shows
 // "A file error has occured"), else 1. The file is closed afterwards either
 // way.

@@ -20,6 +20,35 @@ Window* bound_list(Field& f) {
     return static_cast<Window*>(f.def.bound);
 }
 
+// A form bound in this form (a text area): it takes the keys while its box
+// field is current, and is left by a move request.
+bool is_bound_form(const Field& f) {
+    return field_bound(&f, BOUND_FORM) != nullptr;
+}
+
+Window* bound_form(Field& f) {
+    return static_cast<Window*>(f.def.bound);
+}
+
+void enter_bound_form(Window* sub) {
+    sub->exit_requested = false;
+    sub->abandoned = false;
+    sub->leave_request = KEY_NONE;
+    if (sub->current < 0 || sub->current >= static_cast<int>(sub->fields.size()) ||
+        !field_can_be_current(&sub->fields[sub->current])) {
+        sub->current = -1;
+        for (int i = 0; i < static_cast<int>(sub->fields.size()); ++i)
+            if (field_can_be_current(&sub->fields[i])) {
+                sub->current = i;
+                break;
+            }
+    }
+    if (sub->current >= 0) {
+        Field& f = sub->fields[sub->current];
+        if (f.def.type && f.def.type->enter) f.def.type->enter(sub, &f);
+    }
+}
+
 bool can_be_current(const Field& f) {
     return field_can_be_current(&f);
 }
@@ -45,6 +74,8 @@ void enter_field(Window* w, int n, bool from_below) {
     Field& f = w->fields[n];
     if (is_bound_list(f)) {
         list_enter(bound_list(f), from_below ? 1 : 0);
+    } else if (is_bound_form(f)) {
+        enter_bound_form(bound_form(f));
     } else if (f.def.type && f.def.type->enter) {
         f.def.type->enter(w, &f);
     }
@@ -62,6 +93,10 @@ void store_all(Window* w) {
     for (Field& f : w->fields) {
         if (is_bound_list(f)) {
             list_leave(bound_list(f));
+            continue;
+        }
+        if (is_bound_form(f)) {
+            store_all(bound_form(f));
             continue;
         }
         if (f.def.type && f.def.type->store) f.def.type->store(w, &f);
@@ -93,7 +128,7 @@ int field_at(Window* w, int row, int col) {
         const Field& f = w->fields[i];
         int width = f.def.width;
         int height = 1;
-        if (is_bound_list(f)) {
+        if (is_bound_list(f) || is_bound_form(f)) {
             width = f.def.bound->bound_cols;
             height = f.def.bound->bound_rows;
         }
@@ -102,6 +137,8 @@ int field_at(Window* w, int row, int col) {
     }
     return -1;
 }
+
+void form_handle_key(Window* w, KeyCode k);
 
 void standard_key(Window* w, KeyCode k) {
     Field* f = (w->current >= 0 && w->current < static_cast<int>(w->fields.size()))
@@ -166,6 +203,10 @@ void standard_key(Window* w, KeyCode k) {
         int n = field_at(w, row, col);
         if (n < 0 || !can_be_current(w->fields[n])) return;
         if (n != w->current && !form_goto_field(w, n)) return;
+        if (is_bound_form(w->fields[n])) {
+            form_handle_key(w, k); // the click also places the cursor there
+            return;
+        }
         if (field_is_button(&w->fields[n]))
             choose(w, n);
         else if (field_flags(w->fields[n]) & FT_RADIO)
@@ -204,6 +245,20 @@ void form_handle_key(Window* w, KeyCode k) {
         if (list_handle_key(bound_list(*f), k, &req)) return;
         if (req == KEY_NONE) return;
         if (req == KEY_MOVE_LEAVE) req = KEY_MOVE_NEXT;
+        if (w->special && w->special(w, req)) return;
+        standard_key(w, req);
+        return;
+    }
+    if (f && is_bound_form(*f)) {
+        Window* sub = bound_form(*f);
+        sub->exit_requested = false;
+        form_handle_key(sub, k);
+        if (!sub->exit_requested) return;
+        KeyCode req = sub->leave_request != KEY_NONE ? sub->leave_request
+                                                     : static_cast<KeyCode>(KEY_MOVE_NEXT);
+        sub->exit_requested = false;
+        sub->abandoned = false;
+        sub->leave_request = KEY_NONE;
         if (w->special && w->special(w, req)) return;
         standard_key(w, req);
         return;
@@ -254,6 +309,11 @@ int form_run(Window* w) {
 void form_exit(Window* w, int code) {
     w->exit_requested = true;
     w->exit_code = code;
+}
+
+void form_leave(Window* w, KeyCode request) {
+    w->exit_requested = true;
+    w->leave_request = request;
 }
 
 void form_abandon(Window* w) {

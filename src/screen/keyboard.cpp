@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/kd.h>
 #include <linux/tiocl.h>
 #endif
 
@@ -187,6 +188,14 @@ void idle_hook_set(IdleHook hook) {
 }
 unsigned key_shift_state() {
     return g_shift;
+}
+bool key_numlock_on() {
+#if defined(__linux__)
+    if (g_feed_mode) return true;
+    char leds = 0;
+    if (ioctl(STDIN_FILENO, KDGKBLED, &leds) == 0) return (leds & LED_NUM) != 0;
+#endif
+    return true;
 }
 bool key_insert_state() {
     return g_insert;

@@ -24,6 +24,9 @@ void idle_hook_set(IdleHook hook);
 // which is the program's own flag: toggled by Ins, set by key_set_insert.
 unsigned key_shift_state();
 bool key_insert_state();
+// The NumLock state: read from the Linux console where the program runs on
+// one; elsewhere it counts as on.
+bool key_numlock_on();
 void key_set_insert(bool on);
 
 // What to do when the terminal is gone (end of input) or a hang-up or

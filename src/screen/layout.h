@@ -17,7 +17,7 @@ struct Bound {
     int bound_rows = 0; // size the object takes on the screen
     int bound_cols = 0;
 };
-enum : int { BOUND_NONE = 0, BOUND_LIST = 1, BOUND_MENU = 2, BOUND_ACTION = 3 };
+enum : int { BOUND_NONE = 0, BOUND_LIST = 1, BOUND_MENU = 2, BOUND_ACTION = 3, BOUND_FORM = 4 };
 
 struct LayoutField {
     int number = 0;   // order of creation, from 0

@@ -125,11 +125,22 @@ int list_set_cell(Window* w, int row, int field, const char* text) {
     }
     auto& rc = ld->cells[row];
     if (static_cast<int>(rc.size()) <= field) rc.resize(field + 1);
-    std::string t = text ? text : "";
-    t.resize(ld->row_layout->fields[field].length, ' ');
-    if (rc[field] == t && !(ld->live_valid && row == ld->row && field == ld->field)) return 1;
-    rc[field] = t;
-    if (ld->live_valid && row == ld->row && field == ld->field) {
+    // The text cut or padded with blanks to the field's length, compared in
+    // place: a refill that changes nothing costs no copy.
+    const std::size_t length = static_cast<std::size_t>(ld->row_layout->fields[field].length);
+    const char* from = text ? text : "";
+    const std::size_t n = strnlen(from, length);
+    std::string& cell = rc[field];
+    const bool live = ld->live_valid && row == ld->row && field == ld->field;
+    const bool same = cell.size() == length && cell.compare(0, n, from, n) == 0 &&
+                      cell.find_first_not_of(' ', n) == std::string::npos;
+    if (same && !live) return 1;
+    if (!same) {
+        cell.assign(from, n);
+        cell.resize(length, ' ');
+    }
+    const std::string& t = cell;
+    if (live) {
         if (ld->live.text != t) {
             ld->live.text = t;
             if (ld->live.cursor >= ld->live.def.length)
@@ -157,9 +168,16 @@ int list_get_cell(Window* w, int row, int field, char* buffer, int size) {
     if (!w || !w->list || row < 0 || row >= rows_of(w->list) || field < 0 ||
         field >= fields_of(w->list))
         return -1;
-    std::string t = list_cell(w, row, field);
-    std::size_t n = std::min<std::size_t>(t.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, t.data(), n);
+    // Copied from the cell itself (or the cell being edited), not through a
+    // temporary string.
+    const ListData* ld = w->list;
+    const auto& rc = ld->cells[row];
+    const std::string* t = ld->live_valid && row == ld->row && field == ld->field ? &ld->live.text
+                           : field < static_cast<int>(rc.size())                  ? &rc[field]
+                                                                                  : nullptr;
+    const std::size_t n =
+        t ? std::min<std::size_t>(t->size(), static_cast<std::size_t>(size - 1)) : 0;
+    if (n) std::memcpy(buffer, t->data(), n);
     buffer[n] = '\0';
     return 1;
 }
@@ -270,6 +288,24 @@ void list_request(Window* w, KeyCode request) {
     if (w && w->list) w->list->pending_request = request;
 }
 
+int list_click(Window* w) {
+    ListData* ld = w ? w->list : nullptr;
+    if (!ld) return 0;
+    int mr, mc;
+    mouse_last_event(&mr, &mc);
+    int r = mr - window_inner_row(w), c = mc - window_inner_col(w);
+    if (r < 0 || r >= ld->visible * ld->row_step || c < 0 || c >= w->width) return 0;
+    int row = ld->top + r / ld->row_step;
+    if (row >= rows_of(ld)) return 0;
+    int best = -1;
+    for (int i = 0; i < fields_of(ld); ++i) {
+        const LayoutField& d = ld->row_layout->fields[i];
+        if (field_usable(ld, i) && c >= d.col && c < d.col + d.width) best = i;
+    }
+    if (best < 0) best = field_usable(ld, ld->field) ? ld->field : first_usable(ld);
+    return list_goto(w, row, best) ? 1 : 0;
+}
+
 int list_handle_key(Window* w, KeyCode k, KeyCode* request) {
     *request = KEY_NONE;
     ListData* ld = w->list;
@@ -347,22 +383,9 @@ int list_handle_key(Window* w, KeyCode k, KeyCode* request) {
     case KEY_MOVE_FINISH:
         *request = KEY_MOVE_FINISH;
         return 0;
-    case KEY_MOUSE_LEFT: {
-        int mr, mc;
-        mouse_last_event(&mr, &mc);
-        int r = mr - window_inner_row(w), c = mc - window_inner_col(w);
-        if (r < 0 || r >= ld->visible * ld->row_step || c < 0 || c >= w->width) return 1;
-        int row = ld->top + r / ld->row_step;
-        if (row >= rows) return 1;
-        int best = -1;
-        for (int i = 0; i < fields_of(ld); ++i) {
-            const LayoutField& d = ld->row_layout->fields[i];
-            if (field_usable(ld, i) && c >= d.col && c < d.col + d.width) best = i;
-        }
-        if (best < 0) best = field_usable(ld, ld->field) ? ld->field : first_usable(ld);
-        list_goto(w, row, best);
+    case KEY_MOUSE_LEFT:
+        list_click(w);
         return 1;
-    }
     default:
         return 0;
     }

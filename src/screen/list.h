@@ -32,6 +32,9 @@ int list_row_step(Window* list);
 // Makes a cell current (row and field); scrolls it into view. 1 or 0.
 int list_goto(Window* list, int row, int field);
 void list_set_row_hook(Window* list, RowChangeFn fn);
+// The last mouse event as a click on the list: moves to the row and field
+// under it. 1 when it was on a row, 0 otherwise (nothing moves).
+int list_click(Window* list);
 
 // From a list's key function: leave the list with a move request
 // (KEY_MOVE_NEXT, KEY_MOVE_PREV, KEY_MOVE_UP, KEY_MOVE_DOWN, KEY_MOVE_LEAVE)

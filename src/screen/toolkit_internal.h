@@ -11,8 +11,11 @@
 #include "screen/menu.h"
 #include "screen/window.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct TextEditor;
 
 // One live field of a form (or the cell being edited in a list).
 struct Field {
@@ -22,9 +25,10 @@ struct Field {
     int scroll = 0;         // first picture column shown when the picture is wider than the field
     int colour_normal = -1; // per-field colours; -1 takes the window's
     int colour_current = -1;
-    bool selected = false;       // radio fields
-    bool last_key_enter = false; // the last key this field read was Enter
-    void* user = nullptr;        // for the program's field types
+    bool selected = false;              // radio fields
+    bool last_key_enter = false;        // the last key this field read was Enter
+    void* user = nullptr;               // for the program's field types
+    std::shared_ptr<TextEditor> editor; // text editor fields (text_editor_internal.h)
 };
 
 struct ListData {
@@ -79,6 +83,9 @@ struct Window : Bound {
     ListData* list = nullptr;     // list editors
     MenuData* menu = nullptr;     // menus
     void* charge_block = nullptr; // what the window holds of the memory budget
+    // A form bound in another form (a text area): the move request it was
+    // left with (form_leave), KEY_NONE while it is not being left.
+    KeyCode leave_request = KEY_NONE;
 };
 
 // The behaviour flags (FT_*) of a field's type; 0 for a field without one.

@@ -5,6 +5,8 @@
 #include "screen/list.h"
 #include "screen/menu.h"
 #include "screen/screen_image.h"
+#include "screen/text_editor_field.h"
+#include "screen/text_editor_internal.h"
 #include "screen/toolkit_internal.h"
 #include "system/tagged_memory.h"
 
@@ -97,9 +99,19 @@ void draw_shadow(ScreenImage& img, const Window* w) {
         darken(w->row + h, c);
 }
 
+bool is_bound_form(const Field& f) {
+    return f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_FORM;
+}
+
 bool window_is_active(const Window* w) {
     if (w->running) return true;
-    if (w->parent && w->parent->running) return true;
+    if (w->parent && w->parent->running) {
+        if (w->kind != WINDOW_FORM) return true;
+        // A form bound in a form is active while its box field is current.
+        const Window* p = w->parent;
+        return p->current >= 0 && p->current < static_cast<int>(p->fields.size()) &&
+               p->fields[p->current].def.bound == w;
+    }
     return false;
 }
 
@@ -203,7 +215,12 @@ void draw_window(ScreenImage& img, const Window* w) {
         for (int i = 0; i < static_cast<int>(w->fields.size()); ++i) {
             const Field& f = w->fields[i];
             if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST) continue;
+            if (is_bound_form(f)) continue;
             bool cur = active && i == w->current;
+            if (f.editor) {
+                text_editor_draw(img, w, orow, ocol, f, cur, &crow, &ccol, &con);
+                continue;
+            }
             draw_field(img, w, orow, ocol, f, cur);
             if (cur && field_is_editable(&f) && w->cursor_visible && !(field_flags(f) & FT_RADIO)) {
                 crow = orow + f.def.row;
@@ -242,7 +259,8 @@ const ScreenImage& screen_compose() {
         // A list bound in a form is drawn with the form, above it.
         if (w->kind != WINDOW_LIST && w->layout) {
             for (const Field& f : w->fields) {
-                if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST) {
+                if (f.def.has_bound && f.def.bound &&
+                    (f.def.bound->bound_kind == BOUND_LIST || is_bound_form(f))) {
                     Window* lw = static_cast<Window*>(f.def.bound);
                     lw->row = inner_row(w) + f.def.row;
                     lw->col = inner_col(w) + f.def.col;
@@ -267,6 +285,7 @@ Window* form_open(Layout* layout) {
     void* charge = tagged_alloc(TAG_SCREEN, window_charge(layout));
     if (!charge) return nullptr;
     Window* w = new Window();
+    w->bound_kind = BOUND_FORM;
     w->layout = layout;
     w->height = layout->rows;
     w->width = layout->cols;
@@ -278,10 +297,12 @@ Window* form_open(Layout* layout) {
         d = layout->fields[i];
         if (!d.type) d.type = &ftype_string;
         if (d.length == 0 && !d.has_bound && d.type->empty_type) d.type = d.type->empty_type;
+        if (d.type->flags & FT_TEXT_EDITOR) text_editor_attach(w, &w->fields[i]);
         load_field(w, w->fields[i]);
         if (d.has_bound && d.bound) {
             Bound* b = d.bound;
-            if (b->bound_kind == BOUND_LIST) static_cast<Window*>(b)->parent = w;
+            if (b->bound_kind == BOUND_LIST || b->bound_kind == BOUND_FORM)
+                static_cast<Window*>(b)->parent = w;
         }
     }
     w->charge_block = charge;

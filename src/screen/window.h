@@ -76,6 +76,10 @@ int form_run(Window* window);
 void form_exit(Window* window, int code);
 // Ends it as abandoned (Esc): fields are not stored, the code is 0.
 void form_abandon(Window* window);
+// From the special-key function of a form bound in another form (a text
+// area in a dialog): leaves it with a move request for the form that holds
+// it (KEY_MOVE_NEXT, KEY_MOVE_PREV, KEY_MOVE_UP, KEY_MOVE_DOWN).
+void form_leave(Window* window, KeyCode request);
 // 1 while form_run (or a menu's run) is running the window, else 0.
 int form_is_running(const Window* window);
 // 1 when the window was (or is being) left with Esc, so that its fields are

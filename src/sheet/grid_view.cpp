@@ -11,6 +11,7 @@
 #include "ui/colour_table.h"
 #include "ui/messages.h"
 #include "sheet/sheet_cells.h"
+#include "sheet/student_data_box.h"
 
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,16 @@ void write_row_numbers() {
     if (!w || !spreadsheet()) return;
     char buf[16];
     for (int i = 0; i < list_row_count(w); ++i) {
-        std::snprintf(buf, sizeof buf, "%3d)", i + 1);
+        const int n = i + 1;
+        if (n < 1000) { // "%3d)" without the C library: every refill writes them
+            buf[0] = n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
+            buf[1] = n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
+            buf[2] = static_cast<char>('0' + n % 10);
+            buf[3] = ')';
+            buf[4] = '\0';
+        } else {
+            std::snprintf(buf, sizeof buf, "%3d)", n);
+        }
         list_set_cell(w, i, GF_LINE_NUM, buf);
     }
 }
@@ -254,14 +264,27 @@ int command_key(Window* w, KeyCode key) {
     }
 }
 
+// The student data box for the student under the cursor; Save & Quit when
+// the box left the quit flag set.
+void open_data_box(Window* w) {
+    int row = 0;
+    CurrentStudentRow(&row);
+    OpenStudentDataBox(row);
+    if (QuitFlag) command(w, 104);
+}
+
 int grid_key_handler(Window* w, KeyCode key) {
     // The grade cell carries the last grade down after Enter, not after Down.
     NoteSheetKey(key);
     if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
     if (command_key(w, key)) return 1;
-    // A click on the menu bar: the bar is opened and takes the click itself
-    // (a title opens its pull-down, a scroll button runs).
+    if (key == KEY_F2 || key == KEY_ENTER) {
+        open_data_box(w);
+        return 1;
+    }
     if (key == KEY_MOUSE_LEFT) {
+        // A click on the menu bar: the bar is opened and takes the click
+        // itself (a title opens its pull-down, a scroll button runs).
         int row, col;
         mouse_last_event(&row, &col);
         if (row == 0) {
@@ -269,6 +292,8 @@ int grid_key_handler(Window* w, KeyCode key) {
             command(w, 99);
             return 1;
         }
+        if (list_click(w)) open_data_box(w);
+        return 1;
     }
     switch (key) {
     case KEY_UP:
@@ -383,8 +408,9 @@ namespace {
 // A view cell back into a record field of width places, trailing blanks kept
 // as the view holds them.
 void copy_back(Window* w, int row, int field, char* dest, int width) {
-    std::string t = list_cell(w, row, field);
-    std::snprintf(dest, static_cast<std::size_t>(width), "%s", t.c_str());
+    char text[64];
+    list_get_cell(w, row, field, text, width < 64 ? width : 64);
+    std::memcpy(dest, text, std::strlen(text) + 1); // up to the first NUL, as a text
 }
 
 } // namespace

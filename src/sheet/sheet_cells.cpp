@@ -171,12 +171,22 @@ int calc_key(Window* w, Field* f, KeyCode* key) {
     return calculator_key(w, f, *key);
 }
 
+// A cell of a form (the student data box) edits its variable; a list's cells
+// have none and keep their text.
+void variable_load(Window*, Field* f) {
+    if (!field_variable(f)) return;
+    const char* v = static_cast<const char*>(field_variable(f));
+    field_set_text(f, std::string(v, strnlen(v, static_cast<std::size_t>(field_length(f)))));
+}
+
 } // namespace
 
-const FieldType score_cell = {"score cell", 7,       score_enter, score_exit,
-                              score_key,    nullptr, nullptr};
-const FieldType text_cell = {"text cell", 26, text_enter, text_exit, text_key, nullptr, nullptr};
-const FieldType grade_cell = {"grade cell", 3, grade_enter, grade_exit, text_key, nullptr, nullptr};
+const FieldType score_cell = {"score cell",    7, score_enter, score_exit, score_key, variable_load,
+                              StoreFieldRecord};
+const FieldType text_cell = {"text cell",     26, text_enter, text_exit, text_key, variable_load,
+                             StoreFieldRecord};
+const FieldType grade_cell = {"grade cell",    3, grade_enter, grade_exit, text_key, variable_load,
+                              StoreFieldRecord};
 const FieldType calculator_cell = {"calculator cell", 7,         calc_enter,      nullptr,
                                    calc_key,          calc_load, StoreFieldRecord};
 

@@ -2,6 +2,7 @@
 
 #include "compute/grade_commands.h"
 #include "files/file_commands.h"
+#include "notes/note_dialogs.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
 #include "sheet/sheet_commands.h"
@@ -46,7 +47,7 @@ CommandSet ShellCommands() {
 
 std::span<const CommandSet> CommandSets() {
     static const CommandSet kSets[] = {ShellCommands(), FileCommands(), GradeCommands(),
-                                       SheetCommands()};
+                                       SheetCommands(), NoteCommands()};
     return kSets;
 }
 
@@ -55,6 +56,12 @@ const CommandEntry* FindCommand(int code) {
         for (int i = 0; i < set.count; ++i)
             if (set.entries[i].code == code) return &set.entries[i];
     return nullptr;
+}
+
+int RunCommandOfCode(int code) {
+    if (const CommandEntry* e = FindCommand(code)) return e->run();
+    ShowMessage("Internal Error");
+    return 1;
 }
 
 int CommandDispatcher() {

@@ -3,11 +3,13 @@
 #include "data/student_table.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
+#include "notes/note_dialogs.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
 #include "ui/app_state.h"
 #include "ui/colour_table.h"
+#include "ui/command_link.h"
 #include "shell/batch_commands.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
@@ -169,6 +171,7 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    SetCommandLink({RunCommandOfCode, EditStudentNote, ViewStudentNote, DeleteStudentNote});
     main_loop();
     shutdown();
     return 0;

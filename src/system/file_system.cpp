@@ -1,12 +1,16 @@
 #include "system/file_system.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -15,6 +19,11 @@
 struct SysFile {
     std::FILE* fp = nullptr;
     bool is_pipe = false;
+    // Reading: the file is read in large blocks (the whole of a gradebook in
+    // one) and lines are cut out of the block; [next, end) is still unread.
+    std::vector<char> block;
+    std::size_t next = 0;
+    std::size_t end = 0;
 };
 
 namespace {
@@ -91,48 +100,86 @@ SysFile* sys_open_pipe_write(const char* command) {
     return f;
 }
 
+namespace {
+
+constexpr std::size_t kMinBlock = 4096;
+constexpr std::size_t kMaxBlock = 1 << 20;
+
+// Reads the next block of the file into file->block. 1 when bytes were read,
+// 0 at the end of the file, -1 on a read error (after the disk-error handler
+// declined to retry).
+int fill_block(SysFile* file) {
+    std::FILE* fp = file->fp;
+    if (file->block.empty()) {
+        // Room for the whole file (and one byte to see its end) when it is of
+        // a reasonable size, so that a gradebook takes one read.
+        std::size_t want = kMinBlock;
+        struct stat st;
+        if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            want = std::clamp(static_cast<std::size_t>(st.st_size) + 1, kMinBlock, kMaxBlock);
+        file->block.resize(want);
+    }
+    file->next = 0;
+    file->end = 0;
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(file->block.data(), 1, file->block.size(), fp);
+        if (got > 0) {
+            file->end = got;
+            return 1;
+        }
+        if (!std::ferror(fp)) return 0;
+        if (!read_error_retry(fp)) return -1;
+    }
+}
+
+} // namespace
+
 int sys_read_line(SysFile* file, char* buf, int size, int* cut) {
     if (cut) *cut = 0;
     if (!file || !file->fp || !buf || size < 1) return fail(EINVAL);
-    std::FILE* fp = file->fp;
-    const int room = size - 1;
-    int stored = 0;
-    bool any = false;     // a byte of this line was read
-    bool was_cut = false; // the line did not fit: skip to its end
-    bool pending_cr = false;
-    auto store = [&](char c) {
-        if (stored < room)
-            buf[stored++] = c == '\0' ? ' ' : c;
-        else
-            was_cut = true;
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    std::size_t stored = 0;
+    bool any = false;        // a byte of this line was read
+    bool was_cut = false;    // the line did not fit: the rest is skipped
+    bool pending_cr = false; // a CR ended the last piece: dropped if a LF follows
+    auto store = [&](const char* from, std::size_t n) {
+        const std::size_t fits = std::min(n, room - stored);
+        std::memcpy(buf + stored, from, fits);
+        stored += fits;
+        if (fits < n) was_cut = true;
     };
-    errno = 0;
     for (;;) {
-        // One program thread reads a file at a time: no stream locking needed.
-        int c = getc_unlocked(fp);
-        if (c == EOF) {
-            if (std::ferror(fp)) {
-                if (read_error_retry(fp)) continue;
+        if (file->next == file->end) {
+            const int filled = fill_block(file);
+            if (filled < 0) {
                 buf[stored] = '\0';
                 return -1;
             }
-            if (pending_cr && !was_cut) store('\r');
-            break;
+            if (filled == 0) {
+                if (pending_cr) store("\r", 1);
+                break;
+            }
         }
+        // One piece: up to the line feed, or to the end of the block.
+        const char* piece = file->block.data() + file->next;
+        const std::size_t avail = file->end - file->next;
+        const char* lf = static_cast<const char*>(std::memchr(piece, '\n', avail));
+        std::size_t n = lf ? static_cast<std::size_t>(lf - piece) : avail;
+        file->next += lf ? n + 1 : n;
         any = true;
-        if (c == '\n') break;
-        if (was_cut) continue;
-        if (pending_cr) {
-            pending_cr = false;
-            store('\r');
-            if (was_cut) continue;
+        if (pending_cr && n > 0) store("\r", 1); // not just before the LF: kept
+        pending_cr = false;
+        if (n > 0 && piece[n - 1] == '\r') {
+            --n;              // just before the LF: dropped; at the end of the
+            pending_cr = !lf; // block: decided by the next piece
         }
-        if (c == '\r') {
-            pending_cr = true;
-            continue;
-        }
-        store(static_cast<char>(c));
+        store(piece, n);
+        if (lf) break;
     }
+    // A NUL byte read is kept as a blank, so the text is as long as the line.
+    for (char* p = buf; (p = static_cast<char*>(std::memchr(p, '\0', stored - (p - buf))));)
+        *p++ = ' ';
     buf[stored] = '\0';
     if (cut) *cut = was_cut ? 1 : 0;
     return any ? 1 : 0;
@@ -143,15 +190,15 @@ int sys_read_chunk(SysFile* file, char* buf, int size) {
     std::size_t total = 0;
     const auto want = static_cast<std::size_t>(size);
     while (total < want) {
-        errno = 0;
-        std::size_t got = std::fread(buf + total, 1, want - total, file->fp);
-        total += got;
-        if (total == want) break;
-        if (std::ferror(file->fp)) {
-            if (read_error_retry(file->fp)) continue;
-            return -1;
+        if (file->next == file->end) {
+            const int filled = fill_block(file);
+            if (filled < 0) return -1;
+            if (filled == 0) break; // end of file
         }
-        break; // end of file
+        const std::size_t n = std::min(want - total, file->end - file->next);
+        std::memcpy(buf + total, file->block.data() + file->next, n);
+        file->next += n;
+        total += n;
     }
     return static_cast<int>(total);
 }
@@ -176,6 +223,44 @@ int sys_write(SysFile* file, const char* data, std::size_t n) {
 int sys_write_text(SysFile* file, const char* text) {
     if (!text) return fail(EINVAL);
     return sys_write(file, text, std::strlen(text));
+}
+
+int sys_flush(SysFile* file) {
+    if (!file || !file->fp) return fail(EINVAL);
+    for (;;) {
+        if (std::fflush(file->fp) == 0) return 1;
+        if (!retry_after(errno)) return -1;
+        std::clearerr(file->fp);
+    }
+}
+
+namespace {
+
+// fsync of what path names (a file or a directory). 1 or -1.
+int sync_one(const char* path, int flags) {
+    for (;;) {
+        const int fd = open(path, flags | O_CLOEXEC);
+        if (fd < 0) {
+            if (!retry_after(errno)) return -1;
+            continue;
+        }
+        const int r = fsync(fd);
+        const int err = errno;
+        close(fd);
+        if (r == 0 || err == EINVAL || err == ENOTSUP || err == EROFS) return 1;
+        if (!retry_after(err)) return -1;
+    }
+}
+
+} // namespace
+
+int sys_sync_path(const char* path) {
+    if (!path || !*path) return fail(EINVAL);
+    if (sync_one(path, O_RDONLY) != 1) return -1;
+    std::string directory(path);
+    const std::size_t slash = directory.find_last_of('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
+    return sync_one(directory.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 int sys_flush_and_sync(SysFile* file) {
@@ -339,6 +424,68 @@ int sys_temp_name_beside(const char* path, char* out, int size) {
         return fail(ENAMETOOLONG);
     }
     return 1;
+}
+
+SysFile* sys_create_beside(const char* path, const char* perms_of, char* out, int size) {
+    if (!out || size < 1) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    out[0] = '\0';
+    if (!path || !*path) {
+        g_last_error = ENOENT;
+        return nullptr;
+    }
+    struct stat ref;
+    const bool keep_mode = perms_of && stat(perms_of, &ref) == 0 && S_ISREG(ref.st_mode);
+    static std::random_device device;
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = std::string(path) + ".";
+        for (int i = 0; i < 12; ++i)
+            name.push_back(kDigits[device() % (sizeof kDigits - 1)]);
+        if (static_cast<int>(name.size()) >= size) {
+            g_last_error = ENAMETOOLONG;
+            return nullptr;
+        }
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            if (retry_after(errno)) continue;
+            return nullptr;
+        }
+        if (keep_mode) fchmod(fd, ref.st_mode & 07777);
+        std::FILE* fp = fdopen(fd, "wb");
+        if (!fp) {
+            g_last_error = errno;
+            close(fd);
+            unlink(name.c_str());
+            return nullptr;
+        }
+        std::memcpy(out, name.c_str(), name.size() + 1);
+        auto* f = new SysFile;
+        f->fp = fp;
+        return f;
+    }
+    g_last_error = EEXIST;
+    return nullptr;
+}
+
+int sys_replace_file(const char* path, const char* data, std::size_t n) {
+    if (!path || (!data && n > 0)) return fail(EINVAL);
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved)) target = resolved;
+    std::vector<char> temp(target.size() + 64);
+    SysFile* f = sys_create_beside(target.c_str(), target.c_str(), temp.data(),
+                                   static_cast<int>(temp.size()));
+    if (!f) return -1;
+    bool ok = sys_write(f, data, n) == 1 && sys_flush_and_sync(f) == 1;
+    if (sys_close(f) != 1) ok = false;
+    if (ok && sys_rename(temp.data(), target.c_str()) != 1) ok = false;
+    if (!ok) unlink(temp.data());
+    return ok ? 1 : -1;
 }
 
 int sys_last_error() {

@@ -49,6 +49,12 @@ int sys_write_text(SysFile* file, const char* text);
 // Pushes everything written so far to the device (fflush, then fsync).
 // 1, or -1 when either failed. A pipe is flushed only.
 int sys_flush_and_sync(SysFile* file);
+// Pushes everything written so far to the operating system (fflush only; the
+// data reaches the disk later). 1 or -1.
+int sys_flush(SysFile* file);
+// Synchronises a file already written and closed, and the directory that
+// holds it (so that a rename that made it is on the disk too). 1 or -1.
+int sys_sync_path(const char* path);
 // Closes the file (or waits for the piped command) and frees the handle in
 // every case. 1, or -1 when the close failed (for buffered output this is
 // where a late write error shows) or the piped command failed.
@@ -97,6 +103,19 @@ int sys_find_case_insensitive(const char* path, char* out, int size);
 // A name beside path for writing a file that is then renamed over path:
 // "<path>.tmp<process id>". 1, or -1 when out (size places) is too small.
 int sys_temp_name_beside(const char* path, char* out, int size);
+
+// Creates a new, empty file beside path for writing a file that is then
+// renamed over path: an unguessable name in path's directory, made with
+// O_CREAT | O_EXCL | O_NOFOLLOW, with the permission bits of perms_of when
+// that exists (else those a new file gets). Its name goes into out (size
+// places). Null on failure (out then empty).
+SysFile* sys_create_beside(const char* path, const char* perms_of, char* out, int size);
+
+// Replaces the file at path by the n bytes of data: written beside it
+// (sys_create_beside, keeping its permissions), pushed to the disk and
+// renamed over it. A symbolic link at path is written through. 1, or -1 with
+// the old file as it was.
+int sys_replace_file(const char* path, const char* data, std::size_t n);
 
 // The errno value of the last failure of a function above (0 when none).
 int sys_last_error();

@@ -1,6 +1,8 @@
 // Times loading and saving a full class of 300 students (about 75 KB): the
-// median of many runs, in microseconds. A load includes its backup copy; a
-// save includes flushing the new file to the disk and renaming it over the old.
+// median of many runs, in microseconds. A load includes its backup copy
+// (written without a sync); a save includes flushing the new file to the disk
+// and renaming it over the old (the first save after a load also synchronises
+// the backup: the figure is the median, a later save's).
 // Runs once in a temporary directory on the disk and once in memory
 // (/dev/shm) where there is one, to show what the disk's sync costs.
 #include "data/class_record.h"
@@ -88,9 +90,13 @@ void Measure(const std::string& where, const std::string& directory) {
 
 } // namespace
 
-int main() {
+// Usage: gradebook_file_bench [directory on the disk to measure]
+// (default: a temporary directory under /tmp).
+int main(int argc, char** argv) {
     if (AllocateTable() != 1) return 1;
-    {
+    if (argc > 1) {
+        Measure("disk", argv[1]);
+    } else {
         TempDir disk;
         Measure("disk", disk.path);
     }

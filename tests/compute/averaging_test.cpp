@@ -202,11 +202,101 @@ TEST(RunAveraging, CapsAt999Point99) {
     TheClass().method = METHOD_GRADEPOINT; // 12 x 4.0 = 48 is under the cap
     ASSERT_EQ(RunAveraging(), 1);
     EXPECT_EQ(Average(0), "48.000");
-    EXPECT_EQ(Average(1), "999.99");       // "999.990" keeps its first six characters
-    TheClass().method = METHOD_NORMALIZED; // no cap
+    EXPECT_EQ(Average(1), "99.999");       // 3999.6 capped where "%6.3f" fits six
+    TheClass().method = METHOD_NORMALIZED; // capped where "%6.1f" fits six
     ASSERT_EQ(RunAveraging(), 1);
     EXPECT_EQ(Average(0), "1200.0");
-    EXPECT_EQ(Average(1), "99990."); // "99990.0" cut to six characters
+    EXPECT_EQ(Average(1), "9999.9"); // 99990.0 capped, not cut
+}
+
+// No average is ever cut to six characters: every method caps a value beyond
+// what its format writes in six, above and below.
+TEST(RunAveraging, AveragesThatDoNotFitAreCapped) {
+    struct Case {
+        const char* name;
+        short method;
+        double points[2];
+        double weights[2];
+        const char* cells[2]; // " " leaves column 2 unselected
+        const char* average;
+    } cases[] = {
+        {"total points 1999998",
+         METHOD_TOTAL_POINTS,
+         {100, 100},
+         {1, 1},
+         {"999999", "999999"},
+         "9999.9"},
+        {"total points -1999998",
+         METHOD_TOTAL_POINTS,
+         {100, 100},
+         {1, 1},
+         {"-99999", "-99999"},
+         "-999.9"},
+        {"total points 9999.9 fits",
+         METHOD_TOTAL_POINTS,
+         {1, 1},
+         {1, 1},
+         {"9999.9", "      "},
+         "9999.9"},
+        {"total points -999.9 fits",
+         METHOD_TOTAL_POINTS,
+         {1, 1},
+         {1, 1},
+         {"-999.9", "      "},
+         "-999.9"},
+        {"normalized ten million",
+         METHOD_NORMALIZED,
+         {1, 1},
+         {1, 1},
+         {"100000", "      "},
+         "9999.9"},
+        {"normalized minus ten million",
+         METHOD_NORMALIZED,
+         {1, 1},
+         {1, 1},
+         {"-1e5", "      "},
+         "-999.9"},
+        {"normalized 9999.9 fits",
+         METHOD_NORMALIZED,
+         {10, 1},
+         {1, 1},
+         {"999.99", "      "},
+         "9999.9"},
+        {"weighted -999990000",
+         METHOD_WEIGHTED,
+         {0.01, 1},
+         {0.01, 1},
+         {"-99999", "      "},
+         "-99.99"},
+        {"weighted -99.99 fits", METHOD_WEIGHTED, {100, 1}, {1, 1}, {"-99.99", "      "}, "-99.99"},
+        {"weighted -100", METHOD_WEIGHTED, {100, 1}, {1, 1}, {"  -100", "      "}, "-99.99"},
+        {"weighted 99999 percent", METHOD_WEIGHTED, {1, 1}, {1, 1}, {"   999", "      "}, "999.99"},
+        {"gradepoint 100", METHOD_GRADEPOINT, {4, 1}, {1, 1}, {"   100", "      "}, "99.999"},
+        {"gradepoint 99.999 fits",
+         METHOD_GRADEPOINT,
+         {4, 1},
+         {1, 1},
+         {"99.999", "      "},
+         "99.999"},
+        {"gradepoint -10", METHOD_GRADEPOINT, {4, 1}, {1, 1}, {"   -10", "      "}, "-9.999"},
+        {"gradepoint -9.999 fits",
+         METHOD_GRADEPOINT,
+         {4, 1},
+         {1, 1},
+         {"-9.999", "      "},
+         "-9.999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewClass(1);
+        TheClass().method = c.method;
+        for (int i = 0; i < 2; ++i) {
+            Column(i, "Num", c.points[i], c.weights[i]);
+            Cell(0, i, c.cells[i]);
+        }
+        ASSERT_EQ(ComputeAverages(), 1);
+        EXPECT_EQ(Average(0), c.average);
+    }
 }
 
 TEST(RunAveraging, TooFewPointsStopsTheRun) {

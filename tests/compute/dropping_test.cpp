@@ -196,7 +196,8 @@ TEST(Dropping, CellsWithoutALeadingBlankAreNotMarked) {
         EXPECT_EQ(PutDropMark(cell, 'L'), 0);
         EXPECT_STREQ(cell, t);
     }
-    // The command passes over such a cell and takes the next lowest.
+    // The command makes room for the mark by right-aligning such a cell; a
+    // cell with six characters in use leaves its student with every score.
     NewClass(2);
     Column(0, "Num", 1000000.0);
     Column(1, "Num", 100.0);
@@ -207,12 +208,163 @@ TEST(Dropping, CellsWithoutALeadingBlankAreNotMarked) {
     Cell(1, 0, "XX    ");
     Cell(1, 1, "    80");
     Cell(1, 2, "85    ");
-    ASSERT_EQ(DropHighAndLow(), 1);
-    EXPECT_EQ(Row(0, 3), (Cells{"123456", "  L=90", "  H=95"}));
-    EXPECT_EQ(Row(1, 3), (Cells{"XX    ", "  L=80", "85    "}));
+    int unmarked = -1;
+    ASSERT_EQ(DropHighAndLow(&unmarked), 1);
+    EXPECT_EQ(unmarked, 1);
+    EXPECT_EQ(Row(0, 3), (Cells{"123456", "    90", "    95"}));
+    EXPECT_EQ(Row(1, 3), (Cells{"  L=XX", "    80", "  H=85"}));
     ASSERT_EQ(UndropAll(), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"123456", "    90", "    95"}));
-    EXPECT_EQ(Row(1, 3), (Cells{"XX    ", "    80", "85    "}));
+    EXPECT_EQ(Row(1, 3), (Cells{"    XX", "    80", "    85"}));
+}
+
+// The lowest (or highest) score is the one dropped, whatever its text looks
+// like: a cell without a leading blank is right-aligned to make room for the
+// mark; one with six characters in use is not marked, and neither is any
+// other cell of that student.
+TEST(Dropping, TheChosenScoreIsDroppedOrNone) {
+    enum Command { LOW, NEXT, HIGH_LOW };
+    struct Case {
+        const char* name;
+        Command command;
+        Cells before;
+        Cells after;
+        const char* average; // Weighted Average after the command
+        int unmarked;
+        Cells undropped; // after Un-Drop all
+    } cases[] = {
+        {"left-aligned lowest, high and low",
+         HIGH_LOW,
+         {"85    ", "    90", "    95"},
+         {"  L=85", "    90", "  H=95"},
+         " 90.00",
+         0,
+         {"    85", "    90", "    95"}},
+        {"six-character highest, high and low",
+         HIGH_LOW,
+         {"100.00", "    70", "    95"},
+         {"100.00", "    70", "    95"},
+         " 88.33",
+         1,
+         {"100.00", "    70", "    95"}},
+        {"six-character lowest, high and low",
+         HIGH_LOW,
+         {"10.000", "    70", "    95"},
+         {"10.000", "    70", "    95"},
+         " 58.33",
+         1,
+         {"10.000", "    70", "    95"}},
+        {"left-aligned lowest, low",
+         LOW,
+         {"85    ", "    90", "    95"},
+         {"  L=85", "    90", "    95"},
+         " 92.50",
+         0,
+         {"    85", "    90", "    95"}},
+        {"unpadded lowest, low",
+         LOW,
+         {"85", "    90", "    95"},
+         {"  L=85", "    90", "    95"},
+         " 92.50",
+         0,
+         {"    85", "    90", "    95"}},
+        {"five characters, low",
+         LOW,
+         {"12.25 ", "    90", "    95"},
+         {"L12.25", "    90", "    95"},
+         " 92.50",
+         0,
+         {" 12.25", "    90", "    95"}},
+        {"six-character lowest, low",
+         LOW,
+         {"12.250", "    90", "    95"},
+         {"12.250", "    90", "    95"},
+         " 65.75",
+         1,
+         {"12.250", "    90", "    95"}},
+        {"six-character lowest, next lowest",
+         NEXT,
+         {"12.250", "    90", "    95"},
+         {"12.250", "    90", "    95"},
+         " 65.75",
+         1,
+         {"12.250", "    90", "    95"}},
+        {"left-aligned XX, low",
+         LOW,
+         {"XX    ", "    90", "    95"},
+         {"  L=XX", "    90", "    95"},
+         " 92.50",
+         0,
+         {"    XX", "    90", "    95"}},
+        {"one blank then =, low",
+         LOW,
+         {" =XX", "    90", "    95"},
+         {" L==XX", "    90", "    95"},
+         " 92.50",
+         0,
+         {"   =XX", "    90", "    95"}},
+        {"left-aligned highest, high and low",
+         HIGH_LOW,
+         {"    60", "99    ", "    95"},
+         {"  L=60", "  H=99", "    95"},
+         " 95.00",
+         0,
+         {"    60", "    99", "    95"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewClass(1);
+        for (int i = 0; i < 3; ++i) {
+            Column(i, "Num", 100.0);
+            Cell(0, i, c.before[i]);
+        }
+        TheClass().method = METHOD_WEIGHTED;
+        int unmarked = -1;
+        int result = c.command == LOW    ? DropLowScores(&unmarked)
+                     : c.command == NEXT ? DropNextLowest(&unmarked)
+                                         : DropHighAndLow(&unmarked);
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(unmarked, c.unmarked);
+        EXPECT_EQ(Row(0, 3), c.after);
+        ASSERT_EQ(ComputeAverages(), 1);
+        EXPECT_EQ(Average(0), c.average);
+        ASSERT_EQ(UndropAll(), 1);
+        EXPECT_EQ(Row(0, 3), c.undropped);
+    }
+}
+
+// Students who cannot be marked are counted one each; the others are marked.
+TEST(Dropping, UnmarkedStudentsAreCounted) {
+    NewClass(4);
+    Column(0, "Num", 100.0);
+    Column(1, "Num", 100.0);
+    const char* cells[4][2] = {
+        {"100.00", "    50"}, {"    40", "50.000"}, {"    30", "    60"}, {"100.00", "50.000"}};
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 2; ++i)
+            Cell(r, i, cells[r][i]);
+    int unmarked = -1;
+    ASSERT_EQ(DropLowScores(&unmarked), 1);
+    EXPECT_EQ(unmarked, 1); // student 4, whose lowest is 50.000
+    EXPECT_EQ(Row(0, 2), (Cells{"100.00", "  L=50"}));
+    EXPECT_EQ(Row(1, 2), (Cells{"  L=40", "50.000"}));
+    EXPECT_EQ(Row(2, 2), (Cells{"  L=30", "    60"}));
+    EXPECT_EQ(Row(3, 2), (Cells{"100.00", "50.000"}));
+    ASSERT_EQ(DropHighAndLow(&unmarked), 1);
+    EXPECT_EQ(unmarked, 3); // a six-character highest or lowest
+    EXPECT_EQ(Row(2, 2), (Cells{"  L=30", "  H=60"}));
+    EXPECT_EQ(Row(0, 2), (Cells{"100.00", "    50"}));
+    // The count is 0 when every student could be marked, and with no table.
+    NewClass(1);
+    Column(0, "Num", 100.0);
+    Cell(0, 0, "    50");
+    ASSERT_EQ(DropNextLowest(&unmarked), 1);
+    EXPECT_EQ(unmarked, 0);
+    ReleaseTable();
+    unmarked = -1;
+    EXPECT_EQ(DropLowScores(&unmarked), -1);
+    EXPECT_EQ(unmarked, 0);
+    NewClass(1);
 }
 
 // Every cell a command would mark comes back exactly on Un-Drop all, and once

@@ -1,15 +1,19 @@
 #include "compute/score_cell.h"
 
+#include "compute/letter_grades.h"
 #include "compute/gradebook_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -439,6 +443,102 @@ TEST(ReadScoreCell, EveryPlainDecimalCell) {
         }
     }
     EXPECT_GT(checked, 1500000);
+}
+
+} // namespace
+
+namespace {
+
+// A record cell holding text, with leftovers of an older text behind its
+// terminator.
+struct Cell {
+    char bytes[7];
+};
+
+Cell MakeCell(const std::string& text, const std::string& leftover) {
+    Cell c;
+    std::memset(c.bytes, 0, sizeof c.bytes);
+    std::memcpy(c.bytes, text.c_str(), text.size() + 1);
+    for (std::size_t i = text.size() + 1, k = 0; i < sizeof c.bytes && k < leftover.size();
+         ++i, ++k)
+        c.bytes[i] = leftover[k];
+    return c;
+}
+
+// Random cells, many more different texts than the reader remembers, each read
+// several times (first as new, then as remembered or evicted and read again):
+// every reading is the C library's "%f" reading of the text, bit for bit, and
+// a letter cell reads as ReadLetterGrade reads its text.
+TEST(ReadScoreCell, RemembersNothingButTheLibrarysReading) {
+    const std::string alphabet = "    0123456789..+-eExX*LHabfF\t";
+    std::mt19937 random(2718u);
+    std::vector<std::pair<std::string, Cell>> cells;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text, leftover;
+        const int length = static_cast<int>(random() % 7);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[random() % alphabet.size()];
+        const int rest = static_cast<int>(random() % 6);
+        for (int k = 0; k < rest; ++k)
+            leftover += alphabet[random() % alphabet.size()];
+        cells.emplace_back(text, MakeCell(text, leftover));
+    }
+    for (int i = 0; i < 600; ++i) { // plain scores, the texts a class repeats
+        char text[16];
+        if (i % 2)
+            std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(random() % 10000) / 10);
+        else
+            std::snprintf(text, sizeof text, "%6u", static_cast<unsigned>(random() % 1000));
+        cells.emplace_back(text, MakeCell(text, ""));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const auto& [text, cell] : cells) {
+            SCOPED_TRACE("pass " + std::to_string(pass) + " cell [" + text + "]");
+            const Scanned expected = LibraryFloat(text.c_str());
+            float got = -12345.0f;
+            ASSERT_EQ(ReadScoreCell(cell.bytes, &got), expected.read);
+            if (expected.read)
+                ASSERT_TRUE(SameFloat(got, expected.value)) << got << " vs " << expected.value;
+            else
+                ASSERT_EQ(got, -12345.0f) << "value must be left alone when nothing reads";
+
+            int expected_index = -7;
+            const int expected_letter = ReadLetterGrade(text.c_str(), &expected_index);
+            int index = -7;
+            ASSERT_EQ(ReadLetterCell(cell.bytes, &index), expected_letter);
+            ASSERT_EQ(index, expected_index);
+        }
+        std::shuffle(cells.begin(), cells.end(), random);
+    }
+}
+
+// The same 7 bytes read as a score and as a letter are remembered apart.
+TEST(ReadScoreCell, ScoreAndLetterReadingsOfOneCellStayApart) {
+    const Cell cells[] = {MakeCell("    B+", ""), MakeCell("    85", ""), MakeCell("     F", ""),
+                          MakeCell("", ""), MakeCell("  L=85", "")};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Cell& c : cells) {
+            float value = -1.0f;
+            int index = -1;
+            const Scanned expected = LibraryFloat(c.bytes);
+            int expected_index = -1;
+            const int expected_letter = ReadLetterGrade(c.bytes, &expected_index);
+            EXPECT_EQ(ReadLetterCell(c.bytes, &index), expected_letter) << c.bytes;
+            EXPECT_EQ(index, expected_index) << c.bytes;
+            EXPECT_EQ(ReadScoreCell(c.bytes, &value), expected.read) << c.bytes;
+            if (expected.read) {
+                EXPECT_TRUE(SameFloat(value, expected.value)) << c.bytes;
+            }
+        }
+    }
+    int index = -1;
+    float value = -1.0f;
+    EXPECT_EQ(ReadLetterCell(cells[0].bytes, &index), 1);
+    EXPECT_EQ(index, 3); // B+
+    EXPECT_EQ(ReadScoreCell(cells[0].bytes, &value), 0);
+    EXPECT_EQ(ReadScoreCell(cells[1].bytes, &value), 1);
+    EXPECT_EQ(value, 85.0f);
+    EXPECT_EQ(ReadLetterCell(cells[1].bytes, &index), 0);
 }
 
 } // namespace

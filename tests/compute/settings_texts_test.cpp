@@ -196,10 +196,25 @@ TEST_F(ColumnRows, LetterColumnsTakeTheTopGradeValueAsPoints) {
     SetTopGrade(1);
     EXPECT_EQ(SetLetterColumnPoints(), 2);
     EXPECT_DOUBLE_EQ(TheClass().columns[0].points, 4.25);
-    // A type that is not "N..." counts as a letter column.
+    // Only a type beginning with "L" takes the top grade value.
     Column(7, "xyz", 9.0);
-    EXPECT_EQ(SetLetterColumnPoints(), 1);
-    EXPECT_DOUBLE_EQ(TheClass().columns[7].points, 4.25);
+    EXPECT_EQ(SetLetterColumnPoints(), 0);
+    EXPECT_DOUBLE_EQ(TheClass().columns[7].points, 9.0);
+}
+
+TEST_F(ColumnRows, OnlyTypesBeginningWithLTakeTheTopGradeValue) {
+    struct Case {
+        const char* type;
+        double points_after;
+    } cases[] = {{"Let", 4.0}, {"L", 4.0},   {"Lxx", 4.0}, {"Xyz", 9.0},
+                 {"let", 9.0}, {"Num", 9.0}, {"", 9.0},    {" L", 9.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.type + "]");
+        ResetClassRecord();
+        Column(2, c.type, 9.0);
+        EXPECT_EQ(SetLetterColumnPoints(), c.points_after == 9.0 ? 0 : 1);
+        EXPECT_DOUBLE_EQ(TheClass().columns[2].points, c.points_after);
+    }
 }
 
 TEST_F(ColumnRows, TopGradeChoice) {

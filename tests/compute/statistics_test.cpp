@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,13 +128,13 @@ TEST(DistributionPage, ZeroCountsInShownAndErrorButNoBar) {
     EXPECT_EQ(p.line(1), "     Column:  1                        ");
     EXPECT_EQ(p.line(2), "     Average:  25.00          Shown:   2");
     EXPECT_EQ(p.line(3), "     Std dev:  25.00          Error:   1");
-    EXPECT_EQ(p.line(4), "     Median:   25.00          Total:   3");
+    EXPECT_EQ(p.line(4), "     Median:   25.00          Total:   2");
     PageFigures f = Figures(0);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(f.bars[k], k == 9 ? 1 : 0) << k;
 }
 
-TEST(DistributionPage, NegativeValuesAreUsedButNotSummed) {
+TEST(DistributionPage, NegativeValuesAreUsedAndSummed) {
     NewClass(3);
     Cell(0, 0, "   -10");
     Cell(1, 0, "     0");
@@ -138,8 +143,8 @@ TEST(DistributionPage, NegativeValuesAreUsedButNotSummed) {
     EXPECT_EQ(f.used, 3);
     EXPECT_EQ(f.zeros, 2);
     EXPECT_EQ(f.error, 2);
-    EXPECT_EQ(f.total, 5);
-    EXPECT_FLOAT_EQ(f.mean, 50.0f / 3.0f);
+    EXPECT_EQ(f.total, 3);
+    EXPECT_FLOAT_EQ(f.mean, 40.0f / 3.0f);
     EXPECT_FLOAT_EQ(f.median, 0.0f);
 }
 
@@ -244,7 +249,7 @@ TEST(DistributionPage, LetterColumnWithTopGradeA) {
     EXPECT_FLOAT_EQ(f.median, (4.0f / 0.0425f + 3.25f / 0.0425f) / 2.0f);
 }
 
-TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButNotInTotal) {
+TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButCountsInTotal) {
     NewClass(3);
     Column(0, "Let", 4.0);
     SetGradeValue(4, 5.0f); // B above the A
@@ -256,7 +261,7 @@ TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButNotInTotal) {
     EXPECT_EQ(f.over, 1);
     EXPECT_EQ(f.unreadable, 1);
     EXPECT_EQ(f.error, 2);
-    EXPECT_EQ(f.total, 2); // Shown + unreadable only
+    EXPECT_EQ(f.total, 3); // every student: Shown + over + unreadable
 }
 
 TEST(DistributionPage, FullMarksFollowTheTypeLetter) {
@@ -334,6 +339,140 @@ TEST(DistributionPage, TinyTotalPointsCountAsOneHundredth) {
 TEST(DistributionPage, MedianOfAnOddCount) {
     Averages({" 90.00", " 10.00", " 20.00"}, 100.0);
     EXPECT_FLOAT_EQ(Figures(kAveragePage).median, 20.0f);
+}
+
+// Every figure of a page is taken over the same values, Total counts every
+// student once, and equal values have no deviation.
+TEST(DistributionPage, FiguresOverTheUsedValues) {
+    struct Case {
+        const char* name;
+        const char* type;               // column 1's type
+        std::vector<const char*> cells; // column 1 of 100 points
+        int counts[3];                  // Shown, Error, Total
+        const char* figures[3];         // Average, Std dev, Median
+    } cases[] = {
+        {"negative, positive and zero",
+         "Num",
+         {"   -50", "    50", "     0"},
+         {3, 2, 3},
+         {" 0.00", "40.82", " 0.00"}},
+        {"zeros, over, unreadable",
+         "Num",
+         {"     0", "     0", "   120", "   abc", "    50"},
+         {3, 4, 5},
+         {"16.67", "23.57", " 0.00"}},
+        {"letters with one above full marks",
+         "Let",
+         {"     B", "     A", "     C", "      "},
+         {2, 2, 4},
+         {"75.00", "25.00", "75.00"}},
+        {"thirty equal",
+         "Num",
+         std::vector<const char*>(30, "  99.9"),
+         {30, 0, 30},
+         {"99.90", " 0.00", "99.90"}},
+        {"three hundred equal",
+         "Num",
+         std::vector<const char*>(300, "  91.7"),
+         {300, 0, 300},
+         {"91.70", " 0.00", "91.70"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewClass(static_cast<int>(c.cells.size()));
+        Column(0, c.type, 100.0);
+        SetGradeValue(4, 5.0f); // B above the top grade value (4.0) on the letter page
+        for (std::size_t r = 0; r < c.cells.size(); ++r)
+            Cell(static_cast<int>(r), 0, c.cells[r]);
+        PageFigures f = Figures(0);
+        EXPECT_EQ(f.used, c.counts[0]);
+        EXPECT_EQ(f.error, c.counts[1]);
+        EXPECT_EQ(f.total, c.counts[2]);
+        EXPECT_EQ(f.used + f.over + f.unreadable, f.total);
+        Page p = Compute(0);
+        const char* kLines[3] = {"     Average: %6s          Shown: %3d",
+                                 "     Std dev: %6s          Error: %3d",
+                                 "     Median:  %6s          Total: %3d"};
+        for (int i = 0; i < 3; ++i) {
+            char want[80];
+            std::snprintf(want, sizeof want, kLines[i], c.figures[i], c.counts[i]);
+            EXPECT_EQ(p.line(2 + i), want);
+        }
+    }
+    // Equal values give no deviation at all, not a small one.
+    for (const char* cell : {"  99.9", "  91.7", "  33.3", "     7", "  -0.1"}) {
+        for (int n : {2, 30, 299, 300}) {
+            SCOPED_TRACE(std::string(cell) + " x " + std::to_string(n));
+            NewClass(n);
+            Column(0, "Num", 100.0);
+            for (int r = 0; r < n; ++r)
+                Cell(r, 0, cell);
+            EXPECT_EQ(Figures(0).std_dev, 0.0f);
+        }
+    }
+    // The average page: averages -50, 50 and 0 of 100.
+    Averages({"-50.00", " 50.00", "  0.00"}, 100.0);
+    Page p = Compute(kAveragePage);
+    EXPECT_EQ(p.line(2), "     Average:   0.00          Shown:   3");
+    EXPECT_EQ(p.line(3), "     Std dev:  40.82          Error:   2");
+    EXPECT_EQ(p.line(4), "     Median:    0.00          Total:   3");
+}
+
+// The deviation against a reference taken in 64 bits in two passes, on random
+// classes: mixed scores, scores above full marks, unreadable cells, and
+// classes of one repeated score.
+TEST(DistributionPage, DeviationMatchesATwoPassReference) {
+    std::mt19937 random(20240614u);
+    int compared = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 1 + static_cast<int>(random() % kMaxStudents);
+        const double points = 1.0 + static_cast<double>(random() % 2000) / 10.0;
+        const bool repeated = trial % 4 == 0;
+        NewClass(n);
+        Column(0, "Num", points);
+        std::vector<double> used;
+        char same[16];
+        std::snprintf(same, sizeof same, "%6.1f",
+                      static_cast<double>(random() % 20000) / 10.0 - 100.0);
+        for (int r = 0; r < n; ++r) {
+            char text[16];
+            if (repeated) {
+                std::snprintf(text, sizeof text, "%s", same);
+            } else if (random() % 20 == 0) {
+                std::snprintf(text, sizeof text, "   abc");
+            } else {
+                // -0.2 to 1.3 times full marks, written as score entry does.
+                double v = points * (static_cast<double>(random() % 15001) / 10000.0 - 0.2);
+                std::snprintf(text, sizeof text, "%6.2f", v);
+                if (std::strlen(text) > 6) std::snprintf(text, sizeof text, "%6.1f", v);
+            }
+            Cell(r, 0, text);
+            char* end = nullptr;
+            const double x = std::strtod(text, &end);
+            if (end != text && static_cast<float>(x) <= static_cast<float>(points))
+                used.push_back(x / points * 100.0);
+        }
+        double mean = 0.0;
+        for (double v : used)
+            mean += v;
+        double deviation = 0.0;
+        if (!used.empty()) {
+            mean /= static_cast<double>(used.size());
+            for (double v : used)
+                deviation += (v - mean) * (v - mean);
+            deviation = std::sqrt(deviation / static_cast<double>(used.size()));
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(n) + " students");
+        PageFigures f = Figures(0);
+        ASSERT_EQ(f.used, static_cast<int>(used.size()));
+        EXPECT_NEAR(f.mean, mean, 1e-3);
+        EXPECT_NEAR(f.std_dev, deviation, 1e-3);
+        if (repeated) {
+            EXPECT_EQ(f.std_dev, 0.0f);
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 400);
 }
 
 TEST(DistributionPage, RefusesBadArguments) {

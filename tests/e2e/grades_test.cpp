@@ -18,6 +18,7 @@
 // stands in columns 6 to 11, score cell j (0..5) in columns 37 + 7j to
 // 42 + 7j; the status line is row 24 with the averages-out-of-date flag in
 // column 0.
+#include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,19 @@ struct ScratchClass {
         dir = tmpl;
         std::filesystem::copy_file(std::string(TALLY_FIXTURES) + "/" + fixture,
                                    dir + "/" + fixture);
+    }
+    // A class of the given text, written as `name`.
+    ScratchClass(const std::string& name, const std::string& text) : file(name) {
+        char tmpl[] = "/tmp/grades_test_XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string bytes() const {
+        std::ifstream in(dir + "/" + file, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
     }
     ~ScratchClass() {
         std::error_code ec;
@@ -548,6 +564,290 @@ TEST(GradesDrop, DropNextLowestDropsOneMoreEachTime) {
     EXPECT_TRUE(cells(s, student_row(0), score_col(0), "  L=80"));
     EXPECT_TRUE(cells(s, student_row(0), score_col(1), "  L=40"));
     EXPECT_TRUE(quits(s));
+}
+
+// ---- Classes built for the cases below: 24 numeric columns "Test 1" to
+// "Test 24" of 100 points, weight 1, drop allowed; Weighted Average; grade
+// values 4.5 (A+, the top grade) down to 0.
+
+std::string field(const std::string& text, std::size_t width) {
+    std::string t = text.substr(0, width);
+    t.resize(width, ' ');
+    return t;
+}
+
+// A student line of the gradebook file: average, name and scores by column.
+std::string student(int r, const std::vector<std::string>& scores,
+                    const std::string& average = "") {
+    static const char* kNames[] = {"Adams, Ann", "Baker, Bill", "Chen, Cora"};
+    char name[32];
+    if (r < 3)
+        std::snprintf(name, sizeof name, "%s", kNames[r]);
+    else
+        std::snprintf(name, sizeof name, "Student %03d", r + 1);
+    std::string line = field(average, 7) + field("", 3) + field(name, 26) +
+                       field("100-" + std::to_string(200 + r), 26) + field("01", 3) + field("0", 5);
+    for (int k = 0; k < 24; ++k)
+        line += field(k < static_cast<int>(scores.size()) ? scores[k] : "", 7);
+    return line;
+}
+
+std::string column_line(int k, const char* type, double weight, double points) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%12.12s %8.8s %3.3s %d %f %f",
+                  ("Test " + std::to_string(k + 1)).c_str(), "", type, 1, weight, points);
+    return line;
+}
+
+struct ColumnChange {
+    int k;
+    const char* type;
+    double weight;
+    double points;
+};
+
+// The class text with the method line ("0  100.000000") and columns changed.
+std::string built_class(const std::vector<std::string>& students, const std::string& method,
+                        const std::vector<ColumnChange>& columns = {}) {
+    std::string text = gradebook_text(students);
+    const std::string old_method = "#Average type and total points\r\n0  100.000000\r\n";
+    text.replace(text.find(old_method), old_method.size(),
+                 "#Average type and total points\r\n" + method + "\r\n");
+    for (const ColumnChange& c : columns) {
+        const std::string old_line = column_line(c.k, "Num", 1.0, 100.0) + "\r\n";
+        text.replace(text.find(old_line), old_line.size(),
+                     column_line(c.k, c.type, c.weight, c.points) + "\r\n");
+    }
+    return text;
+}
+
+std::vector<std::string> saved_students(const std::string& bytes) {
+    std::vector<std::string> out;
+    std::size_t at = bytes.find("#Student records\r\n");
+    if (at == std::string::npos) return out;
+    at += 18;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) end = bytes.size();
+        out.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+std::string saved_average(const std::string& line) {
+    return line.substr(0, 6);
+}
+std::string saved_score(const std::string& line, int k) {
+    std::size_t at = static_cast<std::size_t>(70 + 7 * k);
+    return line.size() >= at + 6 ? line.substr(at, 6) : "(short line)";
+}
+
+::testing::AssertionResult saves(TerminalSession& s) {
+    if (send_key(s, "Alt-s") != 1) return ::testing::AssertionFailure() << "cannot send Alt-s";
+    return shows(s, "File Saved.");
+}
+
+TEST(GradesResults, DropHighAndLowDropsTheChosenScoresOrNone) {
+    // Adams's lowest is typed at the left: it is right-aligned and dropped.
+    // Baker's highest uses all six characters: Baker keeps every score.
+    ScratchClass c("drops.tly", built_class({student(0, {"85    ", "    90", "    95"}),
+                                             student(1, {"100.00", "    70", "    95"})},
+                                            "0  100.000000"));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(keys(s, {"Alt-t", "r", "h"}));
+    ASSERT_TRUE(cells(s, student_row(0), score_col(0), "  L=85     90   H=95"));
+    ASSERT_TRUE(cells(s, student_row(1), score_col(0), "100.00     70     95"));
+    ASSERT_TRUE(shows(s, "1 student could not be marked."));
+    ASSERT_TRUE(keys(s, {"Alt-c"}));
+    ASSERT_TRUE(averages(s, {" 90.00", " 88.33"}));
+    ASSERT_TRUE(saves(s));
+    std::vector<std::string> lines = saved_students(c.bytes());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(saved_average(lines[0]), " 90.00");
+    EXPECT_EQ(saved_score(lines[0], 0), "  L=85");
+    EXPECT_EQ(saved_score(lines[0], 1), "    90");
+    EXPECT_EQ(saved_score(lines[0], 2), "  H=95");
+    EXPECT_EQ(saved_average(lines[1]), " 88.33");
+    EXPECT_EQ(saved_score(lines[1], 0), "100.00");
+    EXPECT_EQ(saved_score(lines[1], 1), "    70");
+    EXPECT_EQ(saved_score(lines[1], 2), "    95");
+    // Un-Drop all gives back the right-aligned score.
+    ASSERT_TRUE(keys(s, {"Alt-t", "r", "u"}));
+    ASSERT_TRUE(cells(s, student_row(0), score_col(0), "    85     90     95"));
+    ASSERT_TRUE(quits(s));
+    lines = saved_students(c.bytes());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(saved_score(lines[0], 0), "    85");
+    EXPECT_EQ(saved_score(lines[0], 2), "    95");
+    EXPECT_EQ(saved_score(lines[1], 0), "100.00");
+}
+
+TEST(GradesResults, DistributionTotalCountsEachStudentOnce) {
+    // Averages -50, 50 and 0; column 1 the same scores; column 2 a letter
+    // column in which A (5.0) is above the top grade value 4.5.
+    std::string text = built_class({student(0, {"   -50", "     A"}, "-50.00"),
+                                    student(1, {"    50", "     B"}, " 50.00"),
+                                    student(2, {"     0", "     C"}, "  0.00")},
+                                   "0  100.000000", {{1, "Let", 1.0, 4.5}});
+    const std::string values = "4.500000  \t4.000000";
+    text.replace(text.find(values), values.size(), "4.500000  \t5.000000");
+    ScratchClass c("totals.tly", text);
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(keys(s, {"Alt-d"}));
+    ASSERT_TRUE(shows(s, "[ Normalized Distributions ]"));
+    ASSERT_TRUE(cells(s, 4, 5, "     Normalized Average"));
+    EXPECT_TRUE(cells(s, 7, 5, "     Average:   0.00          Shown:   3"));
+    EXPECT_TRUE(cells(s, 8, 5, "     Std dev:  40.82          Error:   2"));
+    EXPECT_TRUE(cells(s, 9, 5, "     Median:    0.00          Total:   3"));
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(cells(s, 5, 5, "     Column:  1"));
+    EXPECT_TRUE(cells(s, 9, 5, "     Median:    0.00          Total:   3"));
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(cells(s, 5, 5, "     Column:  2"));
+    // B (3.0) and C (2.0) of 4.5 are used, the A above full marks is not.
+    EXPECT_TRUE(cells(s, 7, 5, "     Average:  55.56          Shown:   2"));
+    EXPECT_TRUE(cells(s, 8, 5, "     Std dev:  11.11          Error:   1"));
+    EXPECT_TRUE(cells(s, 9, 5, "     Median:   55.56          Total:   3"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
+    ASSERT_TRUE(quits(s));
+    // The screen changes nothing.
+    std::vector<std::string> lines = saved_students(c.bytes());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(saved_average(lines[0]), "-50.00");
+    EXPECT_EQ(saved_average(lines[1]), " 50.00");
+    EXPECT_EQ(saved_average(lines[2]), "  0.00");
+    EXPECT_EQ(saved_score(lines[2], 1), "     C");
+}
+
+TEST(GradesResults, DistributionFiguresAreOverTheSameValues) {
+    ScratchClass c("same.tly", built_class({student(0, {"   -50"}), student(1, {"    50"}),
+                                            student(2, {"     0"})},
+                                           "0  100.000000"));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(keys(s, {"Alt-c"}));
+    ASSERT_TRUE(averages(s, {"-50.00", " 50.00", "  0.00"}));
+    ASSERT_TRUE(keys(s, {"Alt-d"}));
+    ASSERT_TRUE(shows(s, "[ Normalized Distributions ]"));
+    // The average of -50, 50 and 0 is 0, like their median.
+    EXPECT_TRUE(cells(s, 7, 5, "     Average:   0.00          Shown:   3"));
+    EXPECT_TRUE(cells(s, 9, 5, "     Median:    0.00          Total:   3"));
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(cells(s, 5, 5, "     Column:  1"));
+    EXPECT_TRUE(cells(s, 7, 5, "     Average:   0.00          Shown:   3"));
+    EXPECT_TRUE(cells(s, 8, 5, "     Std dev:  40.82          Error:   2"));
+    EXPECT_TRUE(cells(s, 9, 5, "     Median:    0.00          Total:   3"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
+    ASSERT_TRUE(quits(s));
+    std::vector<std::string> lines = saved_students(c.bytes());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(saved_average(lines[0]), "-50.00");
+    EXPECT_EQ(saved_average(lines[1]), " 50.00");
+    EXPECT_EQ(saved_average(lines[2]), "  0.00");
+}
+
+TEST(GradesResults, EqualScoresHaveNoDeviation) {
+    std::vector<std::string> students;
+    for (int r = 0; r < 30; ++r)
+        students.push_back(student(r, {"  99.9"}));
+    ScratchClass c("equal.tly", built_class(students, "0  100.000000"));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(keys(s, {"Alt-c"}));
+    ASSERT_TRUE(averages(s, {" 99.90", " 99.90", " 99.90"}));
+    ASSERT_TRUE(keys(s, {"Alt-d"}));
+    ASSERT_TRUE(shows(s, "[ Normalized Distributions ]"));
+    EXPECT_TRUE(cells(s, 7, 5, "     Average:  99.90          Shown:  30"));
+    EXPECT_TRUE(cells(s, 8, 5, "     Std dev:   0.00          Error:   0"));
+    EXPECT_TRUE(cells(s, 9, 5, "     Median:   99.90          Total:  30"));
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(cells(s, 5, 5, "     Column:  1"));
+    EXPECT_TRUE(cells(s, 8, 5, "     Std dev:   0.00          Error:   0"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
+    ASSERT_TRUE(quits(s));
+    std::vector<std::string> lines = saved_students(c.bytes());
+    ASSERT_EQ(lines.size(), 30u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(saved_average(line), " 99.90");
+}
+
+TEST(GradesResults, AveragesThatDoNotFitAreCappedNotCut) {
+    struct Case {
+        const char* name;
+        const char* method; // the method line of the file
+        std::vector<ColumnChange> columns;
+        std::vector<std::string> scores;
+        const char* average;
+        const char* total_line; // the saved method line
+    } cases[] = {
+        {"Total Points of 1999998",
+         "1  200.000000",
+         {},
+         {"999999", "999999"},
+         "9999.9",
+         "1  200.000000"},
+        {"Normalized Total Points of ten million",
+         "2  100.000000",
+         {{0, "Num", 1.0, 1.0}},
+         {"100000"},
+         "9999.9",
+         "2  100.000000"},
+        {"Weighted Average of -999990000",
+         "0  100.000000",
+         {{0, "Num", 0.01, 0.01}},
+         {"-99999"},
+         "-99.99",
+         "0  100.000000"},
+        {"Gradepoint Average of -45",
+         "3  4.500000",
+         {{0, "Num", 1.0, 10.0}},
+         {"  -100"},
+         "-9.999",
+         "3  4.500000"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        ScratchClass c("caps.tly", built_class({student(0, t.scores)}, t.method, t.columns));
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c));
+        ASSERT_TRUE(keys(s, {"Alt-c"}));
+        ASSERT_TRUE(averages(s, {t.average}));
+        ASSERT_TRUE(quits(s));
+        const std::string bytes = c.bytes();
+        std::vector<std::string> lines = saved_students(bytes);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(saved_average(lines[0]), t.average);
+        EXPECT_NE(
+            bytes.find(std::string("#Average type and total points\r\n") + t.total_line + "\r\n"),
+            std::string::npos);
+    }
+}
+
+TEST(GradesResults, OnlyLetterTypesTakeTheTopGradeValueAsPoints) {
+    // Column 1 of a hand-edited type "Xyz" keeps its 9 points; column 2 "Let"
+    // takes the top grade value 4.5, even on Cancel.
+    ScratchClass c("types.tly", built_class({student(0, {"     B", "     B"})}, "3  4.500000",
+                                            {{0, "Xyz", 1.0, 9.0}, {1, "Let", 1.0, 9.0}}));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(keys(s, {"Alt-m"}));
+    ASSERT_TRUE(shows(s, "[ Averaging Method ]"));
+    ASSERT_TRUE(cells(s, 5, 10, "1         Test 1            Xyz   Yes   9       1"));
+    ASSERT_TRUE(cells(s, 6, 10, "2         Test 2            Let   Yes   4.5     1"));
+    ASSERT_TRUE(keys(s, {"Esc", "Esc", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Averaging Method ]"));
+    ASSERT_TRUE(quits(s));
+    const std::string bytes = c.bytes();
+    EXPECT_NE(bytes.find("      Test 1          Xyz 1 1.000000 9.000000\r\n"), std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("      Test 2          Let 1 1.000000 4.500000\r\n"), std::string::npos)
+        << bytes;
 }
 
 } // namespace

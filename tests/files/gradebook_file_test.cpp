@@ -658,6 +658,31 @@ TEST_F(GradebookFileTest, BackupIsAnExactCopyOfTheFileAsLoaded) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
 }
 
+// The backup is written at load without waiting for the disk; the first save
+// puts it on the disk before it replaces the gradebook, and later saves do not
+// touch it again. A backup gone before the save does not stop the save.
+TEST_F(GradebookFileTest, BackupMadeAtLoadIsSynchronisedByTheFirstSave) {
+    const std::string path = Copy("class_v200_comments.tly", "class.tly");
+    GradebookFile f = Named(path);
+    ASSERT_EQ(LoadGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 1);
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
+    ASSERT_EQ(SaveGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 0);
+    ASSERT_EQ(SaveGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
+              read_file_bytes(fixture_path("class_v200_comments.tly")));
+
+    ASSERT_EQ(LoadGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 1);
+    std::filesystem::remove(dir.file("class.bkh"));
+    EXPECT_EQ(SyncBackup(&f), -1);
+    ASSERT_EQ(SaveGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"class.tly"}));
+}
+
 TEST_F(GradebookFileTest, BackupSpelledInAnotherCaseIsReplaced) {
     const std::string path = Copy("class_v150.tly", "Class.tly");
     write_file_bytes(dir.file("CLASS.BKH"), "stale");

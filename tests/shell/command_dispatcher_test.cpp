@@ -16,9 +16,9 @@ TEST(CommandTables, NoCodeIsClaimedTwice) {
 }
 
 TEST(CommandTables, TheMenusCodesAreFoundAndOthersAreNot) {
-    const int carried_out[] = {0,   101, 102, 103, 104, 105, 107, 201, 202, 203,
-                               204, 205, 206, 207, 208, 209, 211, 306, 310, 311,
-                               312, 313, 314, 315, 701, 702, 703, 704};
+    const int carried_out[] = {0,   101, 102, 103, 104, 105, 107, 201, 202, 203, 204, 205, 206,
+                               207, 208, 209, 210, 211, 302, 303, 304, 305, 306, 307, 308, 309,
+                               310, 311, 312, 313, 314, 315, 601, 602, 701, 702, 703, 704, 800};
     for (int code : carried_out)
         EXPECT_NE(FindCommand(code), nullptr) << "code " << code;
     for (int code : {-1, 1, 100, 999, 99})

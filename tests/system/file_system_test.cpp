@@ -103,6 +103,81 @@ TEST_F(FileSystemTest, ReadLineSplitsStripsAndCuts) {
     }
 }
 
+// The line rules of sys_read_line, byte by byte: the reference for files
+// read in more than one block.
+std::vector<ReadLine> split_lines(const std::string& bytes, int size) {
+    std::vector<ReadLine> lines;
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t lf = bytes.find('\n', at);
+        std::string line = bytes.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+        at = lf == std::string::npos ? bytes.size() : lf + 1;
+        if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+        for (char& c : line)
+            if (c == '\0') c = ' ';
+        const int cut = line.size() > room ? 1 : 0;
+        if (cut) line.resize(room);
+        lines.push_back({1, line, cut});
+    }
+    lines.push_back({0, "", 0});
+    return lines;
+}
+
+// A file larger than one read block (more than 1 MiB), its lines, CRs and NUL
+// bytes at random, so that line ends, a CR and its LF, and long cut lines
+// fall across the ends of blocks: read line by line exactly as the rules say.
+TEST_F(FileSystemTest, ReadLineAcrossReadBlocks) {
+    std::string bytes;
+    unsigned seed = 77u;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    while (bytes.size() < (1u << 20) * 2 + 5000) {
+        const unsigned r = next() % 100;
+        bytes += r < 8 ? '\n' : r < 14 ? '\r' : r < 16 ? '\0' : static_cast<char>('a' + r % 26);
+        if (r == 99 && next() % 8 == 0) bytes += std::string(700 + next() % 900, 'q'); // long
+    }
+    // The first block ends exactly between a CR and its LF, and (second
+    // block) right after a CR that is not followed by a LF.
+    const std::size_t block = 1u << 20;
+    bytes.replace(block - 4, 5, "\nab\r\n");
+    bytes.replace(2 * block - 4, 6, "\nab\rz\n");
+    const std::string path = dir.file("big.txt");
+    write_file_bytes(path, bytes);
+    for (int size : {3, 80, 300}) {
+        SCOPED_TRACE("buffer " + std::to_string(size));
+        const auto expected = split_lines(bytes, size);
+        SysFile* f = sys_open_read(path.c_str());
+        ASSERT_NE(f, nullptr);
+        std::vector<char> buf(static_cast<std::size_t>(size));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            int cut = -7;
+            const int r = sys_read_line(f, buf.data(), size, &cut);
+            ASSERT_EQ(r, expected[i].result) << "line " << i;
+            ASSERT_EQ(std::string(buf.data()), expected[i].text) << "line " << i;
+            ASSERT_EQ(cut, expected[i].cut) << "line " << i;
+        }
+        EXPECT_EQ(sys_close(f), 1);
+    }
+}
+
+// Lines and raw chunks read from one file take up where the other left off.
+TEST_F(FileSystemTest, ReadChunkContinuesAfterLines) {
+    const std::string path = dir.file("mixed.txt");
+    write_file_bytes(path, std::string("one\r\ntwo\n") + std::string(9000, 'x') + "end");
+    SysFile* f = sys_open_read(path.c_str());
+    ASSERT_NE(f, nullptr);
+    char line[16];
+    ASSERT_EQ(sys_read_line(f, line, sizeof line, nullptr), 1);
+    EXPECT_STREQ(line, "one");
+    std::string rest;
+    char chunk[255];
+    for (int n; (n = sys_read_chunk(f, chunk, sizeof chunk)) > 0;)
+        rest.append(chunk, static_cast<std::size_t>(n));
+    EXPECT_EQ(rest, std::string("two\n") + std::string(9000, 'x') + "end");
+    EXPECT_EQ(sys_read_line(f, line, sizeof line, nullptr), 0);
+    EXPECT_EQ(sys_close(f), 1);
+}
+
 TEST_F(FileSystemTest, ReadLineRejectsBadArguments) {
     const std::string path = dir.file("a.txt");
     write_file_bytes(path, "abc\n");

@@ -13,6 +13,15 @@
 //   list out     a form holding a bound list of 40 rows of three cells, six
 //                rows visible, and a Done button; on exit every cell is
 //                written to out, one row a line, cells separated by '|'.
+//   editor out width limit
+//                a dialog holding a text area (a form of one text editor
+//                field bound into the dialog) wrapped at width and holding at
+//                most limit characters, and the buttons Accept, Cancel and
+//                Again. Esc in the text area moves to Accept, Ctrl-J accepts
+//                at once. Again opens the dialog anew on the same text, with
+//                a new clipboard. On Accept the text is written to out, and
+//                the rows as the editor wrapped them after it, each after a
+//                line "--". The exit status: 2 Accept, 3 Cancel.
 //
 // Where things stand on the 80x25 screen is given with each screen below;
 // the tests rely on it.
@@ -22,8 +31,10 @@
 #include "screen/list.h"
 #include "screen/menu.h"
 #include "screen/screen_table.h"
+#include "screen/text_editor_field.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -329,13 +340,97 @@ int run_list(const char* out) {
     return written == 1 ? code : STATUS_OUT_FILE;
 }
 
+// ----------------------------------------------------------------- editor
+
+// Frame at row 4, column 14; inside 13 rows by 50 columns from (5,15). The
+// text area's frame at (6,15), its text from (7,16), 9 rows by 48 columns.
+// Buttons: Accept (17,20), Cancel (17,35), Again (17,50).
+int area_keys(Window* w, KeyCode key) {
+    if (key == KEY_ESC) {
+        form_leave(w, KEY_MOVE_NEXT);
+        return 1;
+    }
+    if (key == KEY_CTRL_ENTER) {
+        key_push(KEY_ENTER);
+        form_leave(w, KEY_MOVE_NEXT);
+        return 1;
+    }
+    return 0;
+}
+
+int dialog_keys(Window*, KeyCode key) {
+    if (key != KEY_ESC) return 0;
+    beep_sound(1500, 1); // the dialog ends only through its buttons
+    return 1;
+}
+
+int run_editor(const char* out, int width, int limit) {
+    std::string text;
+    for (;;) {
+        const ScreenLine area_lines[] = {{"@p[0,0]@fd2[]", nullptr, &ftype_text_editor}};
+        WindowLook area_look;
+        area_look.height = 9;
+        area_look.width = 48;
+        area_look.shadow = false;
+        area_look.field = area_look.window = 0x1F;
+        area_look.current = 0x71;
+        Window* area = form_from_lines(area_lines, 1, area_look);
+        TextClipboard* clipboard = clipboard_create();
+        if (!area || !clipboard) return STATUS_NO_MEMORY;
+        window_set_special(area, area_keys);
+        Field* f = form_get_field(area, 0);
+        text_set_limit(f, limit);
+        text_set_line_width(f, width, 1);
+        text_set_clipboard(f, clipboard);
+        text_load(f, text.data(), static_cast<int>(text.size()));
+        const ScreenLine lines[] = {
+            {"@p[0,0] Text:"},
+            {"@p[1,0]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(area)},
+            {"@p[12, 5]@f[  Accept  ]", nullptr, &ftype_button},
+            {"@p[12,20]@f[  Cancel  ]", nullptr, &ftype_button},
+            {"@p[12,35]@f[  Again   ]", nullptr, &ftype_button},
+        };
+        WindowLook look;
+        look.row = 4;
+        look.col = 14;
+        look.height = 13;
+        look.width = 50;
+        look.title = "[ Driver Editor ]";
+        look.field = 0x1F;
+        look.window = 0x17;
+        look.current = 0x70;
+        Window* w = form_from_lines(lines, count_of(lines), look);
+        if (!w) return STATUS_NO_MEMORY;
+        window_set_special(w, dialog_keys);
+        window_paint(w);
+        int code = form_run(w);
+        text = text_save(f);
+        std::vector<std::string> rows;
+        for (int r = 0; r < text_row_count(f); ++r)
+            rows.push_back(text_row(f, r));
+        window_close(w);
+        window_close(area);
+        clipboard_release(clipboard);
+        if (code == 4) continue; // Again
+        if (code != 2) return code;
+        std::FILE* fp = out ? std::fopen(out, "wb") : nullptr;
+        if (!fp) return STATUS_OUT_FILE;
+        std::fwrite(text.data(), 1, text.size(), fp);
+        for (const std::string& r : rows)
+            std::fprintf(fp, "\n--\n%s", r.c_str());
+        std::fclose(fp);
+        return code;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return STATUS_USAGE;
     const std::string mode = argv[1];
     const char* out = argc > 2 ? argv[2] : nullptr;
-    if (mode != "form" && mode != "menu" && mode != "list") return STATUS_USAGE;
+    if (mode != "form" && mode != "menu" && mode != "list" && mode != "editor") return STATUS_USAGE;
+    if (mode == "editor" && argc < 5) return STATUS_USAGE;
     if (display_open(0) != DISPLAY_OPEN) return STATUS_NO_DISPLAY;
     mouse_open();
     Window* background = open_background();
@@ -345,6 +440,8 @@ int main(int argc, char** argv) {
             status = run_form(out);
         else if (mode == "menu")
             status = run_menu();
+        else if (mode == "editor")
+            status = run_editor(out, std::atoi(argv[3]), std::atoi(argv[4]));
         else
             status = run_list(out);
     }

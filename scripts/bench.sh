@@ -1,0 +1,130 @@
+#!/bin/sh
+# Builds TALLYSLATE in Release (build-bench, apart from the test build) and
+# runs every benchmark of tests/bench: the grade computations, loading and
+# saving a gradebook, scrolling the score columns, and the bytes the terminal
+# is sent (compared with the spreadsheet sc when it is installed). Each
+# benchmark's whole output is kept in build-bench/bench-results/; one table
+# with the goal beside each figure is printed at the end.
+#
+# Usage: scripts/bench.sh        (JOBS=n to build with n jobs, default 6)
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+results="$build/bench-results"
+jobs=${JOBS:-6}
+
+"$root/scripts/setup-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLY_TESTS=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+mkdir -p "$results"
+
+# The gradebook file is measured in a directory of the build tree, on the
+# same disk as the sources.
+disk="$build/bench-disk"
+rm -rf "$disk"
+mkdir -p "$disk"
+fs=$(df -T "$disk" | awk 'NR == 2 { print $2 }')
+
+sc_path=$(command -v sc || true)
+
+run() { # name [arguments]: runs one benchmark, keeps and shows its output
+    name=$1
+    shift
+    echo "== $name"
+    if "$build/tests/$name" "$@" >"$results/$name.txt" 2>&1; then
+        cat "$results/$name.txt"
+    else
+        cat "$results/$name.txt"
+        echo "($name failed)"
+    fi
+}
+
+for src in "$root"/tests/bench/*_bench.cpp; do
+    name=$(basename "$src" .cpp)
+    case $name in
+    gradebook_file_bench) run "$name" "$disk" ;;
+    sheet_bytes_bench) run "$name" ${sc_path:+"$sc_path"} ;;
+    *) run "$name" ;;
+    esac
+done
+rm -rf "$disk"
+
+# The table. Each figure is taken from its benchmark's output; "n/a" when the
+# benchmark did not print it.
+r="$results"
+row() { printf '| %-44s | %-26s | %-18s | %-34s |\n' "$1" "$2" "$3" "$4"; }
+num() { [ -n "$1" ] && echo "$1" || echo "n/a"; }
+
+echo
+echo "Release build, $(nproc) processors, gradebook file on $fs ($disk)"
+row "Figure" "TALLYSLATE" "sc" "goal"
+row "---" "---" "---" "---"
+
+# Terminal bytes: every action of the sheet byte bench, with sc's figure for
+# the action of the same name when sc was measured.
+if [ -f "$r/sheet_bytes_bench.txt" ]; then
+    awk -v sc_installed="${sc_path:+yes}" '
+        function trim(s) { sub(/^ +/, "", s); sub(/ +$/, "", s); return s }
+        /^TALLYSLATE/ { part = "tally"; next }
+        /^sc/ { part = "sc"; next }
+        /^  action/ { next }
+        /^  / && part != "" {
+            line = $0
+            # action, then median min max goal [MISSED]
+            if (match(line, /  +[0-9-]+ +[0-9-]+ +[0-9-]+ +[0-9-]+( +[A-Z]+)?$/) == 0) next
+            action = trim(substr(line, 1, RSTART - 1))
+            split(trim(substr(line, RSTART)), f, / +/)
+            if (part == "tally") {
+                order[++n] = action; median[action] = f[1]
+                goal[action] = (f[4] == "-") ? "-" : "at most " f[4] " B"
+                if (f[5] != "") goal[action] = goal[action] " (" f[5] ")"
+            } else {
+                sc[action] = f[1]
+            }
+        }
+        END {
+            # sc names two of its actions its own way.
+            twin["digit into an empty score cell"] = "digit into a cell (edit line)"
+            twin["\">\" (one score column)"] = "Right one column"
+            for (i = 1; i <= n; i++) {
+                a = order[i]
+                b = (a in sc) ? a : ((a in twin) ? twin[a] : a)
+                s = (b in sc) ? sc[b] " B" : (sc_installed == "yes" ? "-" : "not installed")
+                printf "| %-44s | %-26s | %-18s | %-34s |\n", a, median[a] " B", s, goal[a]
+            }
+        }' "$r/sheet_bytes_bench.txt"
+fi
+if [ -f "$r/terminal_bytes_bench.txt" ]; then
+    typed=$(sed -n 's/.*typed character in a text field: *\([0-9.]*\) average.*/\1/p' \
+        "$r/terminal_bytes_bench.txt")
+    row "typed character in a text field (toolkit)" "$(num "$typed") B" "" "at most 24 B"
+fi
+
+# The grade computations: the slowest method's fastest run, and the range of
+# the medians.
+if [ -f "$r/averaging_bench.txt" ]; then
+    fastest=$(sed -n 's/.*(fastest \([0-9.]*\)).*/\1/p' "$r/averaging_bench.txt" |
+        sort -n | tail -1)
+    medians=$(sed -n 's/^  method.* \([0-9.]*\) us  (fastest.*/\1/p' "$r/averaging_bench.txt" |
+        sort -n | sed -n '1p;$p' | paste -sd' ')
+    drop=$(sed -n 's/^drop high and low *\([0-9.]*\) us.*/\1/p' "$r/averaging_bench.txt")
+    row "averaging run, 300 x 24 cells (fastest)" "$(num "$fastest") us" "" "< 50 us"
+    row "averaging run, median (lowest, highest)" "$(num "$medians") us" "" "-"
+    row "drop high and low (median)" "$(num "$drop") us" "" "-"
+fi
+if [ -f "$r/grid_scroll_bench.txt" ]; then
+    scroll=$(sed -n 's/.*: \([0-9.]*\) us median, fastest \([0-9.]*\).*/\1 (fastest \2)/p' \
+        "$r/grid_scroll_bench.txt")
+    row "\">\" one score column, store and refill" "$(num "$scroll") us" "" "-"
+fi
+if [ -f "$r/gradebook_file_bench.txt" ]; then
+    load=$(sed -n 's/^disk .* load \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    save=$(sed -n 's/^disk .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    mload=$(sed -n 's/^memory .* load \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    msave=$(sed -n 's/^memory .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "< 1000 us"
+    row "save on $fs (median)" "$(num "$save") us" "" "the sync it needs, nothing else"
+    row "load / save in memory (/dev/shm, median)" "$(num "$mload") / $(num "$msave") us" "" \
+        "(the disk's share)"
+fi
+[ -n "$sc_path" ] || echo "sc: not installed (Debian package sc), no comparison"

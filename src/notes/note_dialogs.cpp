@@ -1,0 +1,358 @@
+#include "notes/note_dialogs.h"
+
+#include "data/student_table.h"
+#include "files/gradebook_file.h"
+#include "notes/note_file.h"
+#include "screen/field_type.h"
+#include "screen/keyboard.h"
+#include "screen/screen_table.h"
+#include "screen/text_editor_field.h"
+#include "screen/window.h"
+#include "sheet/grid_view.h"
+#include "system/tagged_memory.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+#include "ui/text_popup.h"
+#include "ui/view_link.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// ------------------------------------------------------------ text area
+
+// The note text: the editor's keys, and Alt-I for insert mode.
+int note_text_key(Window* w, Field* f, KeyCode* key) {
+    if (*key == KEY_ALT_I) {
+        text_set_insert(f, text_insert_mode(f) ? 0 : 1);
+        return 1;
+    }
+    return text_editor_key(w, f, key);
+}
+
+// Entering the text puts the cursor at its end, where the date stamp is.
+void note_text_enter(Window*, Field* f) {
+    text_move(f, TEXT_FINISH);
+}
+
+const FieldType kNoteTextType = {"note_text",
+                                 0,
+                                 note_text_enter,
+                                 ftype_text_editor.exit,
+                                 note_text_key,
+                                 ftype_text_editor.load,
+                                 ftype_text_editor.store,
+                                 FT_TEXT_EDITOR};
+
+// The text area's own keys, before the note text's.
+int note_area_keys(Window* w, KeyCode key) {
+    switch (key) {
+    case KEY_ESC:
+    case KEY_MOVE_FINISH:
+    case KEY_MOVE_LEAVE:
+        form_leave(w, KEY_MOVE_NEXT);
+        return 1;
+    case KEY_CTRL_ENTER:
+        key_push(KEY_ENTER);
+        form_leave(w, KEY_MOVE_NEXT);
+        return 1;
+    case KEY_MOVE_UP:
+    case KEY_MOVE_DOWN:
+    case KEY_MOVE_NEXT:
+    case KEY_MOVE_PREV:
+        // The text form has one field: there is nothing to move to inside it.
+        form_leave(w, key);
+        return 1;
+    case KEY_SHIFT_TAB:
+        form_leave(w, KEY_MOVE_PREV);
+        return 1;
+    default:
+        break;
+    }
+    if (key_is_mouse(key)) {
+        int r, c;
+        mouse_last_event(&r, &c);
+        if (!window_contains(w, r, c)) {
+            // The click then acts in the dialog.
+            if (key == KEY_MOUSE_LEFT) key_push(key);
+            form_leave(w, KEY_MOVE_NEXT);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The dialog's own keys: it ends only through its buttons.
+int note_dialog_keys(Window* w, KeyCode key) {
+    if (key == KEY_ESC || key == KEY_MOVE_LEAVE) {
+        SoundBeep(1500, 1);
+        return 1;
+    }
+    if (key_is_mouse(key)) {
+        int r, c;
+        mouse_last_event(&r, &c);
+        if (!window_contains(w, r, c)) return 1;
+    }
+    return 0;
+}
+
+struct NoteDialogShape {
+    const ScreenLine* lines;
+    int count;
+    int row, col, height, width;
+    int area_rows, area_cols, wrap;
+    int limit;
+    int shown_max; // a longer text is cut to shown_max - 1 characters
+    bool has_delete;
+};
+
+enum { F_NAME = 0, F_BOX = 1, F_ACCEPT = 2, F_CANCEL = 3, F_DELETE = 4 };
+
+// Runs one of the dialogs on the text. The exit code of the run (0 when it
+// could not be built), and the edited text.
+int run_note_dialog(const NoteDialogShape& shape, char* name, std::string* text, bool ask_delete) {
+    const ScreenLine area_lines[] = {{"@p[0,0]@fd2[]", nullptr, &kNoteTextType}};
+    WindowLook area_look = DialogLook(0, 0, shape.area_rows, shape.area_cols);
+    area_look.shadow = false;
+    Window* area = form_from_lines(area_lines, 1, area_look);
+    TextClipboard* clipboard = clipboard_create();
+    if (!area || !clipboard) {
+        if (area) window_close(area);
+        clipboard_release(clipboard);
+        ShowMemoryWarning();
+        return -1;
+    }
+    window_set_special(area, note_area_keys);
+    Field* editor = form_get_field(area, 0);
+    text_set_limit(editor, shape.limit);
+    text_set_line_width(editor, shape.wrap, 1);
+    text_set_clipboard(editor, clipboard);
+    text_set_insert(editor, 1);
+    if (static_cast<int>(text->size()) > shape.shown_max)
+        text->resize(static_cast<std::size_t>(shape.shown_max - 1));
+    text_load(editor, text->data(), static_cast<int>(text->size()));
+
+    // The box field binds the text area into the dialog.
+    std::vector<ScreenLine> lines(shape.lines, shape.lines + shape.count);
+    lines[F_NAME].variable = name;
+    lines[F_BOX].bound = window_bound(area);
+    Window* dlg = form_from_lines(lines.data(), static_cast<int>(lines.size()),
+                                  DialogLook(shape.row, shape.col, shape.height, shape.width));
+    if (!dlg) {
+        window_close(area);
+        clipboard_release(clipboard);
+        ShowMemoryWarning();
+        return -1;
+    }
+    for (int b = F_ACCEPT; b < static_cast<int>(lines.size()); ++b)
+        field_set_colours(dlg, b, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
+    window_set_special(dlg, note_dialog_keys);
+    form_goto_field(dlg, F_BOX);
+    window_paint(dlg);
+    int code;
+    for (;;) {
+        code = form_run(dlg);
+        if (!(ask_delete && code == F_DELETE + 1)) break;
+        if (AskYesNo("Delete note?") == 1) break;
+        form_goto_field(dlg, F_BOX);
+    }
+    *text = text_save(editor);
+    window_close(dlg);
+    window_close(area);
+    clipboard_release(clipboard);
+    return code;
+}
+
+const ScreenLine kStudentDialog[] = {
+    {"@p[0,0] Name:@p[0,7]@fp[@[25,#]]", nullptr, &ftype_string},
+    {"@p[1,0]@fb[]"},
+    {"@p[12, 5]@f[  Accept  ]", nullptr, &ftype_button},
+    {"@p[12,20]@f[  Cancel  ]", nullptr, &ftype_button},
+    {"@p[12,35]@f[  Delete  ]", nullptr, &ftype_button},
+};
+
+const ScreenLine kClassDialog[] = {
+    {"@p[0,0] Class Note:@p[0,80]@fp[#]", nullptr, &ftype_string},
+    {"@p[1,0]@fb[]"},
+    {"@p[15,12]@f[  Accept  ]", nullptr, &ftype_button},
+    {"@p[15,33]@f[  Cancel  ]", nullptr, &ftype_button},
+};
+
+const NoteDialogShape kStudentShape = {
+    kStudentDialog,        count_of(kStudentDialog), 4,   14, 13, 50, 9, 48, 46,
+    kStudentNoteEditLimit, kStudentNoteBuffer,       true};
+const NoteDialogShape kClassShape = {
+    kClassDialog,     count_of(kClassDialog), 3,    9, 16, 60, 12, 58, 56,
+    kClassNoteBuffer, kClassNoteBuffer,       false};
+
+std::string trimmed(const char* s) {
+    std::string t(s);
+    std::size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    std::size_t b = t.find_last_not_of(' ');
+    return t.substr(a, b - a + 1);
+}
+
+int current_row() {
+    int row = 0;
+    CurrentStudentRow(&row);
+    return row;
+}
+
+int edit_current_student() {
+    return EditStudentNote(current_row());
+}
+int view_current_student() {
+    StoreView();
+    return ViewStudentNote(current_row());
+}
+int view_class() {
+    StoreView();
+    return ViewClassNote();
+}
+
+} // namespace
+
+int RunStudentNoteDialog(const char* name, char* buffer, int size) {
+    char shown[26] = {};
+    std::snprintf(shown, sizeof shown, "%s", name ? name : "");
+    std::string text(buffer);
+    int code = run_note_dialog(kStudentShape, shown, &text, true);
+    if (code < 0) return -1;
+    if (code == F_ACCEPT + 1) {
+        std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text.c_str());
+        return NOTE_ACCEPT;
+    }
+    return code == F_DELETE + 1 ? NOTE_DELETE : NOTE_CANCEL;
+}
+
+int RunClassNoteDialog(char* buffer, int size) {
+    char placeholder[2] = " ";
+    std::string text(buffer);
+    int code = run_note_dialog(kClassShape, placeholder, &text, false);
+    if (code < 0) return -1;
+    if (code != F_ACCEPT + 1) return NOTE_CANCEL;
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text.c_str());
+    return NOTE_ACCEPT;
+}
+
+int EditStudentNote(int row) {
+    StoreView();
+    GradebookFile* file = &TheGradebookFile();
+    if (EnsureNoteFile(file) != 1) return 0;
+    char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_1, kStudentNoteBuffer));
+    if (!buffer) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    int old_slot = 0;
+    GetNoteSlot(row, &old_slot);
+    char name[26] = {};
+    GetNameText(row, name, 25);
+    char tag[kNoteTagSize];
+    MakeNoteTag(name, tag);
+    int slot = old_slot;
+    if (slot != 0)
+        ReadNote(file, slot, buffer, kStudentNoteReadLimit);
+    else
+        LowestFreeNoteSlot(&slot);
+    AppendDateStamp(buffer, kStudentNoteBuffer);
+    int result = RunStudentNoteDialog(name, buffer, kStudentNoteBuffer);
+    if (result == NOTE_ACCEPT && slot != 0) {
+        // The slot goes into the record before WriteNote saves the gradebook,
+        // so that the saved file links the student to the note; a failed
+        // write gives the student back the slot it had.
+        SetNoteSlot(row, slot);
+        if (WriteNote(file, slot, tag, buffer, kStudentNoteReadLimit) != 1)
+            SetNoteSlot(row, old_slot);
+    } else if (result == NOTE_ACCEPT) {
+        ShowMessage("Note NOT saved");
+    } else if (result == NOTE_DELETE) {
+        if (old_slot == 0 || DeleteNote(file, old_slot) == 1) SetNoteSlot(row, 0);
+    }
+    tagged_free(TAG_NOTE_BUFFER_1, buffer);
+    FillView();
+    return result < 0 ? -1 : 1;
+}
+
+int DeleteStudentNote(int row) {
+    int slot = 0;
+    if (GetNoteSlot(row, &slot) != 1 || slot == 0) return 1;
+    if (DeleteNote(&TheGradebookFile(), slot) != 1) return -1;
+    SetNoteSlot(row, 0);
+    return 1;
+}
+
+int EditClassNote() {
+    GradebookFile* file = &TheGradebookFile();
+    if (EnsureNoteFile(file) != 1) return 0;
+    char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_2, kClassNoteBuffer + 16));
+    if (!buffer) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    ReadNote(file, 0, buffer, kClassNoteBuffer - 1);
+    AppendDateStamp(buffer, kClassNoteBuffer + 16);
+    int result = RunClassNoteDialog(buffer, kClassNoteBuffer + 16);
+    if (result == NOTE_ACCEPT) WriteNote(file, 0, " ", buffer, kClassNoteBuffer);
+    tagged_free(TAG_NOTE_BUFFER_2, buffer);
+    return result < 0 ? -1 : 1;
+}
+
+int ViewStudentNote(int row) {
+    char name[26] = {};
+    GetNameText(row, name, 25);
+    std::string title = "[ ";
+    title.append(trimmed(name));
+    title.append(" ]");
+    int slot = 0;
+    GetNoteSlot(row, &slot);
+    if (slot == 0) {
+        StatusMessage("No note available.", STATUS_ALERT);
+        return 0;
+    }
+    char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_3, kStudentNoteBuffer));
+    if (!buffer) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    int result = 1;
+    if (ReadNote(&TheGradebookFile(), slot, buffer, kStudentNoteBuffer - 1) == 1) {
+        ShowTextPopup(buffer, 11, 50, title.c_str());
+    } else {
+        StatusMessage("Error: can't load note.", STATUS_ALERT);
+        result = 0;
+    }
+    tagged_free(TAG_NOTE_BUFFER_3, buffer);
+    return result;
+}
+
+int ViewClassNote() {
+    char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_3, kClassNoteBuffer));
+    if (!buffer) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    int result = 1;
+    if (ReadNote(&TheGradebookFile(), 0, buffer, kClassNoteBuffer - 1) == 1) {
+        ShowTextPopup(buffer, 14, 60, "[ Class Note ]");
+    } else {
+        StatusMessage("Error: can't load class note.", STATUS_ALERT);
+        result = 0;
+    }
+    tagged_free(TAG_NOTE_BUFFER_3, buffer);
+    return result;
+}
+
+CommandSet NoteCommands() {
+    static const CommandEntry kCommands[] = {
+        {501, edit_current_student},
+        {502, view_current_student},
+        {503, EditClassNote},
+        {504, view_class},
+    };
+    return MakeCommandSet(kCommands);
+}

@@ -1,0 +1,72 @@
+// The note file of a class: the class note and one note per student, beside
+// the gradebook (the gradebook's name with the extension ".TLN"). A student's
+// record holds only the slot (1 to 255) under which the note is filed.
+//
+// The file is bytes, in the PC character set:
+//   - the class note: every byte up to the first 0x0F (or the end);
+//   - then records, each starting with 0x0F: a header line (white space, the
+//     slot in lower-case hexadecimal, a blank, the tag "<xxxxx>", blanks, a
+//     line feed) and the note text up to the next 0x0F or the end.
+// A deleted note keeps its text under slot 0. The tag is informative only.
+//
+// Every write keeps the backup (".bkn") holding the note file as it was
+// before the write. The new note file is written beside the old one, pushed
+// to the disk and renamed over it only when every byte went out, so a failed
+// write leaves the note file (and the backup) as they were. Records a write
+// does not touch are copied byte for byte.
+#pragma once
+#include <string>
+
+struct GradebookFile;
+
+constexpr char kNoteSeparator = 0x0F;
+// Buffers and text limits of the note commands.
+constexpr int kStudentNoteBuffer = 8192;
+constexpr int kClassNoteBuffer = 24576;
+constexpr int kStudentNoteReadLimit = 8182;
+constexpr int kStudentNoteEditLimit = 8172;
+constexpr int kNoteTagSize = 8; // "<xxxxx>" and the terminator
+
+// 1 when the note file can be read, or was created on the user's word (every
+// student's slot is then 0); 0 otherwise ("ERROR: Can't open note file",
+// "Create new note file?", "Can't create file.").
+int EnsureNoteFile(GradebookFile* file);
+
+// Reads the note of a slot (0: the class note) into buffer: at most limit
+// bytes and a terminator (buffer needs limit + 1 places; a NUL byte in the
+// file is read as a blank). 1 read; 0 the note file could not be opened
+// ("Can't open note file"); -1 no record holds the slot ("Error: Can't load
+// note.").
+int ReadNote(GradebookFile* file, int slot, char* buffer, int limit);
+
+// Files the text (at most size - 1 characters of it) under slot (0: the
+// class note; the tag is then not used), replacing that slot's record in
+// place or appending a new record, and saves the gradebook. 1 written; -1
+// failed ("Unable to make backup." or "A file error has occured.", then
+// "Note NOT saved" / "Note NOT saved."), the note file unchanged.
+int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size);
+
+// Marks the slot's record deleted (slot 0; its text stays). 1 rewritten; -1
+// failed ("Unable to make backup." or "A file error has occured.", then "Note
+// NOT deleted"), the note file unchanged. The gradebook is not saved.
+int DeleteNote(GradebookFile* file, int slot);
+
+// The tag of a student's name: "<", the first five characters (a blank
+// becomes "_", an ASCII letter or digit is kept, anything else is "#"; a name
+// shorter than five counts blanks), ">". tag needs kNoteTagSize places.
+void MakeNoteTag(const char* name, char* tag);
+
+// Appends a line feed, the first ten characters of the ctime form of now
+// ("Thu Mar  5"), a colon and a blank (13 characters) when they fit in size
+// places with the terminator. 1, or 0 when there was no room.
+int AppendDateStamp(char* text, int size);
+
+// The file transformations themselves, on the whole file's bytes.
+// The note of slot (0: the class note) into *text: 1, or 0 when no record
+// holds the slot.
+int FindNoteText(const std::string& file, int slot, std::string* text);
+// The file with the text filed under slot.
+std::string NoteFileWith(const std::string& file, int slot, const char* tag,
+                         const std::string& text);
+// The file with the slot's records marked deleted; *found tells whether one was.
+std::string NoteFileWithout(const std::string& file, int slot, bool* found);

@@ -1,0 +1,478 @@
+#include "notes/text_file_editor.h"
+
+#include "files/file_names.h"
+#include "notes/text_editor_menus.h"
+#include "screen/cp437.h"
+#include "screen/display.h"
+#include "screen/field_type.h"
+#include "screen/key_decoder.h"
+#include "screen/keyboard.h"
+#include "screen/screen_table.h"
+#include "screen/text_editor_field.h"
+#include "screen/window.h"
+#include "system/file_system.h"
+#include "system/tagged_memory.h"
+#include "system/text_helpers.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+#include "ui/status_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr long kTooBig = 40960;
+constexpr int kEditorLimit = 48896;
+constexpr std::size_t kFreeNeeded = 65536;
+constexpr int kWrapWidth = 76;
+constexpr int kNoWrapWidth = 32000;
+
+char g_search[51];
+char g_replace[51];
+
+struct EditorState {
+    std::string path;
+    Window* window = nullptr;
+    Field* field = nullptr;
+    EditorMenus menus;
+    TextClipboard* clipboard = nullptr;
+    bool done = false;
+    bool wrap = false;
+};
+
+EditorState* g_editor = nullptr;
+
+KeyCode ctrl(char letter) {
+    return key_for_char(static_cast<unsigned char>(letter & 0x1F));
+}
+
+void refused() {
+    SoundBeep(1500, 1);
+}
+
+// The command a key stands for in the editor, 0 for none.
+int command_of(KeyCode k, const Field* f) {
+    struct Binding {
+        KeyCode key;
+        int code;
+    };
+    const Binding bindings[] = {
+        {KEY_ALT_S, 103}, {KEY_ALT_P, 105}, {KEY_ALT_Q, 107}, {ctrl('M'), 201},
+        {ctrl('B'), 202}, {ctrl('U'), 203}, {ctrl('X'), 204}, {ctrl('C'), 205},
+        {ctrl('V'), 206}, {KEY_F4, 301},    {KEY_F3, 302},    {KEY_CTRL_F4, 303},
+        {ctrl('D'), 401}, {ctrl('P'), 402}, {ctrl('I'), 403}, {ctrl('W'), 404},
+    };
+    for (const Binding& b : bindings)
+        if (b.key == k) return b.code;
+    if ((k == KEY_DEL || k == KEY_CTRL_DEL) && text_marking(f) != BLOCK_NONE) return 204;
+    return 0;
+}
+
+int editor_key(Window* w, Field* f, KeyCode* key) {
+    const KeyCode k = *key;
+    if (k == KEY_ESC || k == KEY_F10) {
+        if (int code = RunEditorBar(&g_editor->menus)) form_exit(w, code);
+        return 1;
+    }
+    const struct {
+        KeyCode key;
+        char letter;
+    } openers[] = {{KEY_ALT_F, 'F'}, {KEY_ALT_B, 'B'}, {KEY_ALT_E, 'E'}, {KEY_ALT_U, 'U'}};
+    for (const auto& o : openers)
+        if (k == o.key) {
+            key_push(key_for_char(static_cast<unsigned char>(o.letter)));
+            if (int code = RunEditorBar(&g_editor->menus)) form_exit(w, code);
+            return 1;
+        }
+    if (int code = command_of(k, f)) {
+        form_exit(w, code);
+        return 1;
+    }
+    return text_editor_key(w, f, key);
+}
+
+const FieldType kEditorType = {"text_file",
+                               0,
+                               ftype_text_editor.enter,
+                               ftype_text_editor.exit,
+                               editor_key,
+                               ftype_text_editor.load,
+                               ftype_text_editor.store,
+                               FT_TEXT_EDITOR};
+
+// The mouse: the second button's pop-up, and the block pop-up after a drag.
+int editor_mouse(Window* w, KeyCode k) {
+    if (k == KEY_MOUSE_RIGHT) {
+        if (int code = RunEditorMouseMenu(&g_editor->menus)) form_exit(w, code);
+        return 1;
+    }
+    if (k == KEY_MOUSE_RELEASE) {
+        Field* f = g_editor->field;
+        if (text_marking(f) != BLOCK_NONE) {
+            int code = RunEditorBlockMenu(&g_editor->menus);
+            if (code == 204)
+                text_cut(f);
+            else if (code == 205)
+                text_copy(f);
+            text_mark(f, BLOCK_NONE);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void show_flags(EditorState& e) {
+    SetStatusFlag(1, text_insert_mode(e.field) ? 'I' : 'O');
+    SetStatusFlag(2, e.wrap ? 'W' : ' ');
+    RefreshStatusLine(0);
+}
+
+int save_file(EditorState& e) {
+    const std::string bytes = EditorTextToUtf8(text_save(e.field));
+    if (sys_replace_file(e.path.c_str(), bytes.data(), bytes.size()) != 1) {
+        ShowMessage("Disk error: file NOT saved");
+        return -1;
+    }
+    return 1;
+}
+
+// Enter on the last field, or Esc, ends the prompt with its texts kept.
+int prompt_keys(Window* w, KeyCode k) {
+    if (k == KEY_ESC || k == KEY_MOVE_LEAVE) {
+        form_exit(w, 0);
+        return 1;
+    }
+    if ((k == KEY_ENTER || k == KEY_CTRL_ENTER) &&
+        form_current_field(w) == form_field_count(w) - 1) {
+        form_exit(w, form_current_field(w) + 1);
+        return 1;
+    }
+    return 0;
+}
+
+// The search prompt (with the replacement line for Replace). 1, or 0 after
+// the out-of-memory warning.
+int run_prompt(bool with_replace) {
+    Layout* l = layout_new();
+    bool ok = l && layout_add(l, "%s  : @fw20[@[50,#]]", "Search", g_search, &ftype_string);
+    if (ok && with_replace)
+        ok = layout_add(l, "\n%s : @fw20[@[50,#]]", "Replace", g_replace, &ftype_string);
+    Window* w = nullptr;
+    if (ok) {
+        layout_finish(l);
+        w = form_open(l);
+    }
+    if (!w) {
+        if (l) layout_free(l);
+        ShowMemoryWarning();
+        return 0;
+    }
+    WindowLook look = DialogLook(10, 20, -1, -1);
+    look.height = with_replace ? 2 : 1;
+    look.width = 30;
+    window_apply_look(w, look);
+    window_set_special(w, prompt_keys);
+    window_paint(w);
+    form_run(w);
+    window_close(w);
+    for (char* t : {g_search, g_replace}) {
+        std::size_t n = std::strlen(t);
+        while (n > 0 && t[n - 1] == ' ')
+            t[--n] = '\0';
+    }
+    return 1;
+}
+
+void search(EditorState& e) {
+    StatusMessage("Searching...", STATUS_NORMAL_NOW);
+    int at = text_find(e.field, g_search, text_cursor(e.field));
+    if (at < 0) {
+        StatusMessage("Pattern not found.", STATUS_ALERT);
+        return;
+    }
+    text_set_cursor(e.field, at + static_cast<int>(std::strlen(g_search)));
+    StatusMessage("F3 to search again.", STATUS_ALERT);
+}
+
+void replace(EditorState& e) {
+    if (!run_prompt(true)) return;
+    StatusMessage("Searching...", STATUS_NORMAL_NOW);
+    Field* f = e.field;
+    const int start = text_cursor(f);
+    const int len = static_cast<int>(std::strlen(g_search));
+    const int rlen = static_cast<int>(std::strlen(g_replace));
+    int at = text_find(f, g_search, start);
+    if (at < 0) {
+        StatusMessage("Pattern not found.", STATUS_ALERT);
+        return;
+    }
+    bool global = false, escaped = false;
+    while (at >= 0) {
+        text_set_cursor(f, at);
+        text_mark(f, BLOCK_NORMAL);
+        text_set_cursor(f, at + len);
+        bool replace_it = true;
+        if (!global) {
+            window_paint(e.window);
+            StatusMessage("Replace? Yes, No, Global : ", STATUS_ALERT_NOW);
+            KeyCode k = key_read();
+            unsigned ch = key_char(k);
+            if (k == KEY_ESC) {
+                text_mark(f, BLOCK_NONE);
+                text_set_cursor(f, at);
+                escaped = true;
+                break;
+            }
+            if (ch == 'G' || ch == 'g') {
+                global = true;
+                StatusMessage("Replacing...", STATUS_NORMAL_NOW);
+            } else if (ch == 'N' || ch == 'n') {
+                replace_it = false;
+            }
+        }
+        text_mark(f, BLOCK_NONE);
+        int next_from = at + len;
+        if (replace_it) {
+            if (text_length(f) - len + rlen > text_limit(f)) {
+                refused();
+                break;
+            }
+            text_erase(f, at, len);
+            text_set_cursor(f, at);
+            text_insert(f, g_replace, rlen);
+            // The search goes on after the replacement, never inside it.
+            next_from = at + rlen;
+        }
+        at = text_find(f, g_search, next_from);
+    }
+    if (!escaped) text_set_cursor(f, start);
+    window_paint(e.window);
+    StatusMessage("Done.", STATUS_NORMAL_NOW);
+}
+
+void insert_checked(Field* f, const char* s, int n) {
+    if (!text_insert(f, s, n)) refused();
+}
+
+void run_command(EditorState& e, int code) {
+    Field* f = e.field;
+    switch (code) {
+    case 0:
+        return;
+    case 103:
+        save_file(e);
+        return;
+    case 105:
+        ShowMessage("Internal Error");
+        return;
+    case 107:
+        // The editor stays open when the text could not be saved.
+        if (save_file(e) == 1) e.done = true;
+        return;
+    case 106:
+        if (AskYesNo("Exit WITHOUT Saving?") == 1) e.done = true;
+        return;
+    case 201:
+        text_mark(f, BLOCK_NORMAL);
+        return;
+    case 202:
+        text_mark(f, BLOCK_COLUMN);
+        return;
+    case 203:
+        text_mark(f, BLOCK_NONE);
+        return;
+    case 204:
+        text_cut(f);
+        return;
+    case 205:
+        text_copy(f);
+        return;
+    case 206:
+        if (!text_paste(f)) refused();
+        return;
+    case 301:
+        if (run_prompt(false)) search(e);
+        return;
+    case 302:
+        search(e);
+        return;
+    case 303:
+        replace(e);
+        return;
+    case 401: {
+        char now[32];
+        CtimeText(now);
+        insert_checked(f, now, static_cast<int>(std::strlen(now)));
+        return;
+    }
+    case 402:
+        insert_checked(f, "\x0C", 1);
+        insert_checked(f, "\n", 1);
+        return;
+    case 403:
+        text_set_insert(f, text_insert_mode(f) ? 0 : 1);
+        show_flags(e);
+        return;
+    case 404:
+        e.wrap = !e.wrap;
+        text_set_line_width(f, e.wrap ? kWrapWidth : kNoWrapWidth, e.wrap ? 1 : 0);
+        show_flags(e);
+        return;
+    default:
+        ShowMessage("Internal error.");
+        return;
+    }
+}
+
+int editor_idle(int) {
+    RefreshStatusLine(0);
+    return IDLE_NO_KEY;
+}
+
+// Reads the whole file: 1, 0 when it cannot be opened, -1 too big.
+int read_text_file(const char* path, std::string* out) {
+    if (sys_is_directory(path)) return 0;
+    SysFile* f = sys_open_read(path);
+    if (!f) return 0;
+    long size = sys_file_size(path);
+    if (size >= kTooBig) {
+        sys_close(f);
+        return -1;
+    }
+    char chunk[4096];
+    int n;
+    while ((n = sys_read_chunk(f, chunk, sizeof chunk)) > 0) {
+        out->append(chunk, static_cast<std::size_t>(n));
+        if (out->size() >= static_cast<std::size_t>(kTooBig)) {
+            sys_close(f);
+            return -1;
+        }
+    }
+    sys_close(f);
+    return n < 0 ? 0 : 1;
+}
+
+} // namespace
+
+char* EditorSearchText() {
+    return g_search;
+}
+char* EditorReplaceText() {
+    return g_replace;
+}
+
+std::string EditorTextFromUtf8(const std::string& utf8) {
+    std::string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t n = utf8.size(), i = 0;
+    while (i < n) {
+        if (s[i] < 0x80) {
+            out.push_back(static_cast<char>(s[i++]));
+            continue;
+        }
+        char32_t cp = 0;
+        int len = utf8_decode_one(s + i, n - i, &cp);
+        if (len <= 0) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        int b = cp >= 0x80 ? cp437_from_unicode(cp) : -1;
+        out.push_back(b >= 0x80 ? static_cast<char>(b) : '?');
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+std::string EditorTextToUtf8(const std::string& cp437) {
+    std::string out;
+    for (unsigned char c : cp437) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        out += cp437_to_utf8(std::string(1, static_cast<char>(c)));
+    }
+    return out;
+}
+
+int EditTextFile(const char* path) {
+    EditorState e;
+    e.path = path ? path : "";
+    const ScreenLine lines[] = {{"@p[0,0]@fd2[]", nullptr, &kEditorType}};
+    WindowLook look;
+    look.row = 1;
+    look.col = 0;
+    look.height = 20;
+    look.width = 78;
+    look.shadow = false;
+    look.field = look.window = ColourTable[CR_EDITOR_TEXT];
+    look.current = ColourTable[CR_VIEW_CURRENT];
+    look.border_colour = ColourTable[CR_VIEW_BORDER];
+    e.window = form_from_lines(lines, 1, look);
+    if (!e.window || BuildEditorMenus(&e.menus) != 1) {
+        if (e.window) window_close(e.window);
+        ShowMemoryWarning();
+        return 1;
+    }
+    void* reserve = nullptr;
+    if (memory_free_bytes() >= kFreeNeeded) reserve = tagged_alloc(TAG_EDITOR_RESERVE, kTooBig);
+    e.clipboard = reserve ? clipboard_create() : nullptr;
+    auto close_all = [&] {
+        if (reserve) tagged_free(TAG_EDITOR_RESERVE, reserve);
+        clipboard_release(e.clipboard);
+        DestroyEditorMenus(&e.menus);
+        window_close(e.window);
+    };
+    if (!e.clipboard) {
+        close_all();
+        ShowMemoryWarning();
+        return 1;
+    }
+    std::string bytes;
+    int r = read_text_file(e.path.c_str(), &bytes);
+    if (r != 1) {
+        close_all();
+        ShowMessage(r == 0 ? "Can't open file." : "File is too big.");
+        return 1;
+    }
+    e.field = form_get_field(e.window, 0);
+    text_set_limit(e.field, kEditorLimit);
+    text_set_clipboard(e.field, e.clipboard);
+    const std::string text = EditorTextFromUtf8(bytes);
+    text_load(e.field, text.data(), static_cast<int>(text.size()));
+
+    StatusLineState& status = TheStatusLine();
+    const char old_flag1 = status.flag1, old_flag2 = status.flag2;
+    const std::string old_name = status.file_name;
+    char bare[256];
+    BareFileName(e.path.c_str(), bare, sizeof bare);
+    SetStatusFileName(bare);
+    idle_hook_set(editor_idle);
+    text_set_line_width(e.field, kNoWrapWidth, 0);
+    text_set_insert(e.field, 1);
+    show_flags(e);
+
+    window_set_special(e.window, editor_mouse);
+    EditorState* outer = g_editor;
+    g_editor = &e;
+    PaintEditorBar(&e.menus);
+    while (!e.done) {
+        window_paint(e.window);
+        int code = form_run(e.window);
+        run_command(e, code);
+        window_paint(e.window);
+        PaintEditorBar(&e.menus);
+    }
+    g_editor = outer;
+
+    idle_hook_set(IdleHandler);
+    SetStatusFlag(1, old_flag1);
+    SetStatusFlag(2, old_flag2);
+    SetStatusFileName(old_name.c_str());
+    RefreshStatusLine(0);
+    close_all();
+    return 1;
+}

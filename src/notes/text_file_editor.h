@@ -1,0 +1,22 @@
+// The text file editor: a full-screen editor for one text file (a printed
+// report sent to the editor), with its own menu bar, status line, blocks,
+// search and replace. The file is UTF-8 with LF line ends on disk and CP437
+// inside; saving writes the whole text to a new file beside the old one and
+// renames it over the old one.
+#pragma once
+#include <string>
+
+// Edits the file until Save & quit, Exit confirmed or the pop-up's Save &
+// Exit. Returns 1 (also when the file could not be opened: "Can't open
+// file.", "File is too big.", or the out-of-memory warning).
+int EditTextFile(const char* path);
+
+// The kept search and replacement texts (50 characters each).
+char* EditorSearchText();
+char* EditorReplaceText();
+
+// The conversions of the editor's files: UTF-8 on disk to CP437 inside (a
+// character without a CP437 byte becomes "?"; line feeds, tabs, form feeds
+// and carriage returns are kept), and back.
+std::string EditorTextFromUtf8(const std::string& utf8);
+std::string EditorTextToUtf8(const std::string& cp437);

@@ -1,0 +1,208 @@
+#include "sheet/entry_window.h"
+
+#include "data/student_table.h"
+#include "screen/field_type.h"
+#include "screen/key_decoder.h"
+#include "screen/keyboard.h"
+#include "sheet/adder.h"
+#include "sheet/column_dialog.h"
+#include "sheet/dialog_list.h"
+#include "sheet/score_entry.h"
+#include "sheet/sheet_cells.h"
+#include "ui/dialog_keys.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum { EF_LIST = 0, EF_DONE = 1, EF_CANCEL = 2 };
+enum { LF_SCORE = 0, LF_NAME = 1 };
+constexpr int kVisibleRows = 14;
+constexpr int kPageRows = kVisibleRows - 1;
+
+const ScreenLine kNumericRow[] = {
+    {"@p[0,1]@f[ ##### ]", nullptr, &calculator_cell},
+    {"@p[0,7]@fp[ @[19,#] ]", nullptr, &ftype_string},
+};
+const ScreenLine kLetterRow[] = {
+    {"@p[0,1]@f[  #### ]", nullptr, &ftype_string},
+    {"@p[0,7]@fp[ @[19,#] ]", nullptr, &ftype_string},
+};
+
+bool is_blank(const std::string& t) {
+    return t.find_first_not_of(' ') == std::string::npos;
+}
+
+bool mouse_outside(Window* list, KeyCode key) {
+    if (!key_is_mouse(key)) return false;
+    int r, c;
+    mouse_last_event(&r, &c);
+    Window* form = window_parent(list);
+    return form && !window_contains(form, r, c);
+}
+
+// Opens the adder for the current row; its sum (empty when it could not be
+// built) replaces the row's score cell.
+void adder_for_row(Window* list) {
+    char sum[kSumTextSize] = {};
+    AdderIntoBuffer(sum, sizeof sum);
+    list_set_cell(list, list_current_row(list), LF_SCORE, sum);
+}
+
+// Down: the next row, or out of the list to the buttons.
+void down(Window* list) {
+    if (!list_move(list, 1)) list_request(list, KEY_MOVE_DOWN);
+}
+
+void page(Window* list, int dir) {
+    int row = list_current_row(list);
+    int target = row + dir * kPageRows;
+    int last = list_row_count(list) - 1;
+    if (target < 0) target = 0;
+    if (target > last) target = last;
+    if (target != row) list_move(list, target - row);
+}
+
+// The keys every mode shares. 1 when taken.
+int common_keys(Window* list, KeyCode key, bool grey_plus_adds) {
+    switch (key) {
+    case KEY_UP:
+    case KEY_CTRL_UP:
+        list_move(list, -1); // on the first row the focus stays
+        return 1;
+    case KEY_DOWN:
+    case KEY_CTRL_DOWN:
+        down(list);
+        return 1;
+    case KEY_ENTER:
+        if (!list_move(list, 1)) list_request(list, KEY_MOVE_NEXT);
+        return 1;
+    case KEY_PGUP:
+        page(list, -1);
+        return 1;
+    case KEY_PGDN:
+        page(list, 1);
+        return 1;
+    case KEY_ESC:
+    case KEY_MOVE_FINISH:
+        list_request(list, KEY_MOVE_NEXT);
+        return 1;
+    case KEY_CTRL_ENTER:
+        key_push(KEY_CTRL_ENTER);
+        list_request(list, KEY_MOVE_NEXT);
+        return 1;
+    case KEY_TAB:
+    case KEY_SHIFT_TAB:
+    case KEY_CTRL_LEFT:
+    case KEY_CTRL_RIGHT:
+    case KEY_MOVE_NEXT:
+    case KEY_MOVE_PREV:
+        return 1;
+    case KEY_MOVE_UP:
+    case KEY_MOVE_DOWN:
+    case KEY_MOVE_LEAVE:
+        list_request(list, key);
+        return 1;
+    default:
+        break;
+    }
+    if (grey_plus_adds && (key == KEY_GREY_PLUS || key == KEY_ALT_EQUALS)) {
+        adder_for_row(list);
+        return 1;
+    }
+    if (mouse_outside(list, key)) {
+        list_request(list, KEY_MOVE_NEXT);
+        return 1;
+    }
+    return 0;
+}
+
+int manual_keys(Window* list, KeyCode key) {
+    return common_keys(list, key, true);
+}
+
+int automatic_adder_keys(Window* list, KeyCode key) {
+    if (key != KEY_ENTER) return common_keys(list, key, true);
+    if (!list_move(list, 1)) {
+        list_request(list, KEY_MOVE_NEXT);
+        return 1;
+    }
+    if (is_blank(list_cell(list, list_current_row(list), LF_SCORE)))
+        adder_for_row(list);
+    else
+        down(list);
+    return 1;
+}
+
+int quick_letter_keys(Window* list, KeyCode key) {
+    if (key < 0xF000) {
+        char letter = QuickLetterOf(static_cast<unsigned char>(key_char(key)));
+        if (letter) {
+            key_push(key_for_char(static_cast<unsigned char>(letter)));
+            return 1;
+        }
+    }
+    return common_keys(list, key, false);
+}
+
+} // namespace
+
+char QuickLetterOf(unsigned char digit) {
+    static const char kLetters[] = "ABCDFXABC";
+    return digit >= '1' && digit <= '9' ? kLetters[digit - '1'] : 0;
+}
+
+int EntryWindow(int column, int type, int aid) {
+    bool letter = type == ENTRY_LETTER;
+    SpecialKeyFn keys = !aid ? manual_keys : letter ? quick_letter_keys : automatic_adder_keys;
+    Window* list = letter
+                       ? OpenDialogList(kLetterRow, count_of(kLetterRow), kVisibleRows, 29, keys)
+                       : OpenDialogList(kNumericRow, count_of(kNumericRow), kVisibleRows, 29, keys);
+    if (!list) return -1;
+    const ScreenLine lines[] = {
+        {"@p[1,2]@f{enterscore2}b[]", nullptr, nullptr, nullptr, nullptr, window_bound(list)},
+        {"@p[17,4]@f{doit_butt}[   Done   ]", nullptr, &ftype_button},
+        {"@p[17,20]@f[  Cancel  ]", nullptr, &ftype_button},
+    };
+    Window* form =
+        form_from_lines(lines, count_of(lines), DialogLook(2, 18, 19, 34, "[ Enter Scores ]"));
+    if (!form) {
+        window_close(list);
+        ShowMemoryWarning();
+        return -1;
+    }
+    SetButtonColours(form, EF_DONE);
+    SetButtonColours(form, EF_CANCEL);
+    window_set_special(form, DialogKeys);
+    int count = StudentCount();
+    for (int i = 0; i < count; ++i) {
+        char name[26];
+        GetNameText(i, name, sizeof name);
+        list_set_cell(list, i, LF_NAME, name);
+        list_set_cell(list, i, LF_SCORE, "");
+    }
+    list_goto(list, 0, LF_SCORE);
+    for (;;) {
+        form_goto_field(form, EF_LIST);
+        window_paint(form);
+        if (aid && !letter) key_push(KEY_GREY_PLUS);
+        int code = form_run(form);
+        if (code != EF_CANCEL + 1) break;
+        if (AskYesNo("Cancel Operation?") == 1) {
+            window_close(form);
+            window_close(list);
+            return 0;
+        }
+    }
+    for (int i = 0; i < count && i < list_row_count(list); ++i) {
+        char stored[7];
+        NormaliseScore(list_cell(list, i, LF_SCORE).c_str(), type, stored);
+        SetScoreText(i, column, stored);
+    }
+    window_close(form);
+    window_close(list);
+    return 1;
+}

@@ -1,0 +1,100 @@
+#include "sheet/roster_commands.h"
+
+#include "data/student_table.h"
+#include "screen/field_type.h"
+#include "sheet/add_students_dialog.h"
+#include "sheet/dialog_list.h"
+#include "sheet/grid_view.h"
+#include "ui/command_link.h"
+#include "ui/dialog_look.h"
+#include "ui/messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int cursor_row() {
+    int row = 0;
+    CurrentStudentRow(&row);
+    int count = StudentCount();
+    return std::clamp(row, 0, count > 0 ? count - 1 : 0);
+}
+
+bool table_full() {
+    if (StudentCount() < kMaxStudents) return false;
+    ShowMessage("Too many students!");
+    return true;
+}
+
+enum { DF_NAME = 0, DF_ID = 1, DF_DO_IT = 2, DF_CANCEL = 3 };
+
+// 1 when the user chose "Do it", 0 otherwise, -1 when the window could not be built.
+int confirm_delete(char* name, char* id) {
+    const ScreenLine lines[] = {
+        {"\n    Delete the student:"},
+        {"@p[3,1]@fp[@[25,#]]", name, &ftype_string},
+        {"@p[4,1]@fp[@[25,#]]", id, &ftype_string},
+        {"@p[6,3]@f[  Do it  ]", nullptr, &ftype_button},
+        {"@p[6,14]@f[  Cancel  ]", nullptr, &ftype_button},
+    };
+    Window* w = form_from_lines(lines, count_of(lines), DialogLook(6, 24, 8, 27));
+    if (!w) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    SetButtonColours(w, DF_DO_IT);
+    SetButtonColours(w, DF_CANCEL);
+    window_paint(w);
+    int code = form_run(w);
+    window_close(w);
+    return code == DF_DO_IT + 1 ? 1 : 0;
+}
+
+} // namespace
+
+int InsertStudent() {
+    StoreGrid();
+    if (table_full()) return 0;
+    StudentRecord r;
+    ClearRecord(&r);
+    InsertRecord(cursor_row(), r);
+    FillGrid();
+    return 1;
+}
+
+int AddStudents() {
+    StoreGrid();
+    if (table_full()) return 0;
+    int rows = std::min(50, kMaxStudents - StudentCount());
+    AddedStudent added[50];
+    int filled = 0;
+    int shown = AddStudentsDialog(rows, added, &filled);
+    if (shown < 0) return 0;
+    int at = cursor_row();
+    for (int i = 0; i < filled; ++i) {
+        StudentRecord r;
+        ClearRecord(&r);
+        std::memcpy(r.name, added[i].name, sizeof r.name);
+        std::memcpy(r.id, added[i].id, sizeof r.id);
+        std::memcpy(r.section, added[i].section, sizeof r.section);
+        if (InsertRecord(at, r) == 1) ++at;
+    }
+    DropBlankRecords();
+    FillGrid();
+    return 1;
+}
+
+int DeleteStudent() {
+    StoreGrid();
+    int row = cursor_row();
+    char name[26] = {}, id[26] = {};
+    GetNameText(row, name, sizeof name);
+    GetIdText(row, id, sizeof id);
+    int answer = confirm_delete(name, id);
+    // A note that could not be deleted keeps the student: its text would
+    // otherwise stay in the note file under a slot that a later note reuses.
+    if (answer == 1 && DeleteNoteOfRow(row) == 1) DeleteRecord(row);
+    FillGrid();
+    return answer < 0 ? 0 : 1;
+}

@@ -1,0 +1,154 @@
+#include "sheet/roster_sort.h"
+
+#include "compute/letter_grades.h"
+#include "compute/score_cell.h"
+#include "data/student_table.h"
+#include "sheet/grid_view.h"
+#include "ui/messages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+unsigned folded(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// The first six characters of a cell or average, terminated.
+void first_six(const char* text, char out[7]) {
+    std::snprintf(out, 7, "%.6s", text ? text : "");
+}
+
+// A number read the standard way; a text that reads as "nan" counts as not
+// a number, so that the order stays consistent.
+bool reads_number(const char* text, float* value) {
+    return ReadScoreReal(text, value) == 1 && !std::isnan(*value);
+}
+
+// Higher number first.
+int descending(float a, float b) {
+    return a > b ? -1 : a < b ? 1 : 0;
+}
+
+// A drop mark taken off a cell: the first non-blank H or L becomes a blank,
+// and so does an "=" right after it.
+void without_drop_mark(char cell[7]) {
+    int i = 0;
+    while (cell[i] == ' ')
+        ++i;
+    if (cell[i] != 'H' && cell[i] != 'L') return;
+    cell[i] = ' ';
+    if (cell[i + 1] == '=') cell[i + 1] = ' ';
+}
+
+// Where a cell that is not a number stands among the others: letter grades
+// stand where a bare letter right-aligned in six places would ("     A"),
+// in the order of their grade within one letter; other texts by their text.
+int compare_non_numbers(const char* a, const char* b) {
+    int ga = 0, gb = 0;
+    bool grade_a = ReadLetterGrade(a, &ga) == 1;
+    bool grade_b = ReadLetterGrade(b, &gb) == 1;
+    static const char kLetters[] = "AAABBBCCCDDDF";
+    char key_a[7], key_b[7];
+    if (grade_a) std::snprintf(key_a, sizeof key_a, "     %c", kLetters[ga]);
+    if (grade_b) std::snprintf(key_b, sizeof key_b, "     %c", kLetters[gb]);
+    int c = CompareNoCase(grade_a ? key_a : a, grade_b ? key_b : b);
+    if (c != 0) return c;
+    if (grade_a && grade_b) return ga - gb;
+    return 0;
+}
+
+int sort_by(RecordCompare compare) {
+    StoreGrid();
+    int result = SortRecords(compare) == 1 ? 1 : 0;
+    FillGrid();
+    return result;
+}
+
+int show_ids() {
+    return TheGridState().show_names ? 0 : 1;
+}
+
+int by_name(const StudentRecord* a, const StudentRecord* b) {
+    return CompareByName(a, b, show_ids());
+}
+int by_section(const StudentRecord* a, const StudentRecord* b) {
+    return CompareBySection(a, b, show_ids());
+}
+
+// The column Sort by score was asked for, read by its comparison.
+short g_sort_column = 0;
+
+int by_score(const StudentRecord* a, const StudentRecord* b) {
+    return CompareByScore(a, b, g_sort_column);
+}
+
+} // namespace
+
+int CompareNoCase(const char* a, const char* b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const auto* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+    for (;; ++p, ++q) {
+        unsigned x = folded(*p), y = folded(*q);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+}
+
+int CompareByName(const StudentRecord* a, const StudentRecord* b, int ids) {
+    return ids ? CompareNoCase(a->id, b->id) : CompareNoCase(a->name, b->name);
+}
+
+int CompareBySection(const StudentRecord* a, const StudentRecord* b, int ids) {
+    int c = CompareNoCase(a->section, b->section);
+    return c != 0 ? c : CompareByName(a, b, ids);
+}
+
+int CompareByAverage(const StudentRecord* a, const StudentRecord* b) {
+    char ta[7], tb[7];
+    first_six(a->average, ta);
+    first_six(b->average, tb);
+    float x = 0, y = 0;
+    bool ra = reads_number(ta, &x), rb = reads_number(tb, &y);
+    if (ra && rb) return descending(x, y);
+    if (!ra && !rb) return -CompareNoCase(a->average, b->average);
+    return ra ? 1 : -1;
+}
+
+int CompareByScore(const StudentRecord* a, const StudentRecord* b, int column) {
+    if (column < 0 || column >= kScoreColumns) return 0;
+    char ta[7], tb[7];
+    first_six(a->scores[column], ta);
+    first_six(b->scores[column], tb);
+    without_drop_mark(ta);
+    without_drop_mark(tb);
+    float x = 0, y = 0;
+    bool ra = reads_number(ta, &x), rb = reads_number(tb, &y);
+    if (ra && rb) return descending(x, y);
+    if (!ra && !rb) return compare_non_numbers(ta, tb);
+    return ra ? 1 : -1;
+}
+
+int Alphabetize() {
+    return sort_by(by_name);
+}
+
+int GroupBySection() {
+    return sort_by(by_section);
+}
+
+int RankByAverage() {
+    return sort_by(CompareByAverage);
+}
+
+int SortByScore() {
+    int column = 0;
+    if (CurrentScoreColumn(&column) != 1) {
+        StatusMessage("Cursor is not in a score column.", STATUS_ALERT);
+        return 0;
+    }
+    g_sort_column = static_cast<short>(column);
+    return sort_by(by_score);
+}

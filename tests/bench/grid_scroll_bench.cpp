@@ -1,0 +1,48 @@
+// Timing of ">" (the score columns scroll by one) on a class of 300 students,
+// without a terminal: the pass of the main loop that carries it out, the view
+// stored into the table, the columns moved, the view refilled from the table
+// and the screen image composed. The median and the fastest of many runs.
+#include "data/class_record.h"
+#include "data/student_table.h"
+#include "screen/window.h"
+#include "sheet/grid_view.h"
+#include "support/recorded_messages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+int main() {
+    if (AllocateTable() != 1) return 1;
+    ResetClassRecord();
+    for (int row = 0; row < kMaxStudents; ++row) {
+        StudentRecord r;
+        ClearRecord(&r);
+        std::snprintf(r.name, sizeof r.name, "Student number %d", row + 1);
+        std::snprintf(r.id, sizeof r.id, "ID %08d", row * 7919);
+        for (int k = 0; k < kScoreColumns; ++k)
+            std::snprintf(r.scores[k], sizeof r.scores[k], "%6d", (row * 31 + k * 7) % 101);
+        if (row == 0 ? PutRecord(0, r) != 1 : AppendRecord(r) != 1) return 1;
+    }
+    if (OpenGridView() != 1 || FillGrid() != 1) {
+        std::fprintf(stderr, "could not open the view\n");
+        return 1;
+    }
+    constexpr int kRuns = 400;
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        StoreGrid();           // the main loop, after the key
+        ScrollScoreColumns(1); // the command
+        FillGrid();            // the next pass of the main loop
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("\">\" (one score column), %d students: %.1f us median, fastest %.1f (of %d)\n",
+                StudentCount(), times[times.size() / 2], times.front(), kRuns);
+    CloseGridView();
+    ReleaseTable();
+    return 0;
+}

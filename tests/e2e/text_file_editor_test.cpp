@@ -1,0 +1,215 @@
+// The text file editor through a real terminal (the editor driver runs it on
+// one file with the program's status line). Its text starts at row 2,
+// column 1; the status line is row 24.
+#include "e2e/harness/terminal_session.h"
+#include "support/fixture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class EditorTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    TerminalSession s;
+    std::string file;
+
+    void start(const std::string& bytes) {
+        file = dir.file("report.txt");
+        write_file_bytes(file, bytes);
+        SessionOptions o;
+        o.argv = {EDITOR_DRIVER, file};
+        ASSERT_EQ(start_session(s, o), 1);
+        ASSERT_TRUE(wait_for_text(s, 0, -1, "Search", 10000)) << dump_screen(s);
+        ASSERT_TRUE(wait_for_text(s, 24, -1, "report.txt", 5000)) << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 100));
+    }
+    void press(const std::string& key) {
+        ASSERT_EQ(send_key(s, key), 1) << key;
+        wait_quiet(s, 50, 5000);
+    }
+    void type(const std::string& text) {
+        ASSERT_EQ(send_text(s, text), 1);
+        wait_quiet(s, 50, 5000);
+    }
+    // The replace is over: its question and messages have left the status
+    // line ("Done." stays up only until the editor's next idle moment).
+    bool replace_over() {
+        return wait_until(
+                   s,
+                   [](const TerminalSession& t) {
+                       return row_text(t, 24).find("Replac") == std::string::npos;
+                   },
+                   5000) &&
+               wait_quiet(s, 100);
+    }
+    bool status_shows(const std::string& text, int ms = 5000) {
+        return wait_for_text(s, 24, -1, text, ms);
+    }
+    // Save & quit, and the file's bytes.
+    std::string save_and_quit() {
+        press("Alt-q");
+        int status = -1;
+        EXPECT_TRUE(wait_for_exit(s, 5000, &status)) << dump_screen(s);
+        EXPECT_EQ(status, 0);
+        return read_file_bytes(file);
+    }
+    int cursor_col() {
+        int r, c;
+        cursor_position(s, &r, &c);
+        return c;
+    }
+    // F4, the text, Enter.
+    void search_for(const std::string& text) {
+        press("F4");
+        ASSERT_TRUE(wait_for_text(s, "Search  :", 5000)) << dump_screen(s);
+        type(text);
+        press("Enter");
+    }
+    void replace(const std::string& what, const std::string& with) {
+        press("Ctrl-F4");
+        ASSERT_TRUE(wait_for_text(s, "Replace :", 5000)) << dump_screen(s);
+        type(what);
+        press("Enter");
+        type(with);
+        press("Enter");
+    }
+};
+
+TEST_F(EditorTest, SearchDoesNotWrapRoundAndIsCaseSensitive) {
+    start("abc xyz abc\n");
+    search_for("xyz");
+    ASSERT_TRUE(status_shows("F3 to search again.")) << dump_screen(s);
+    EXPECT_EQ(cursor_col(), 1 + 7);
+    ASSERT_EQ(send_key(s, "F3"), 1);
+    ASSERT_TRUE(status_shows("Pattern not found.")) << dump_screen(s);
+    close_session(s);
+    start("abc\n");
+    search_for("Abc");
+    ASSERT_TRUE(status_shows("Pattern not found.")) << dump_screen(s);
+}
+
+TEST_F(EditorTest, AnEmptySearchTextFindsNothing) {
+    start("abc\n");
+    search_for("");
+    ASSERT_TRUE(status_shows("Pattern not found.")) << dump_screen(s);
+    EXPECT_EQ(save_and_quit(), "abc\n");
+}
+
+TEST_F(EditorTest, ReplaceYesNoGlobalOverFiveMatches) {
+    start("x a1 a2 a3 a4 a5\n");
+    press("Right");
+    replace("a", "bb");
+    for (const char* answer : {"y", "n", "g"}) {
+        ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
+        press(answer);
+    }
+    ASSERT_TRUE(replace_over()) << dump_screen(s);
+    EXPECT_EQ(cursor_col(), 1 + 1); // back where the replace started
+    EXPECT_EQ(save_and_quit(), "x bb1 a2 bb3 bb4 bb5\n");
+}
+
+TEST_F(EditorTest, EscAtTheFirstQuestionLeavesTheText) {
+    start("one two two\n");
+    replace("two", "2");
+    ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
+    press("Esc");
+    ASSERT_TRUE(replace_over()) << dump_screen(s);
+    EXPECT_EQ(cursor_col(), 1 + 4); // at the match
+    EXPECT_EQ(save_and_quit(), "one two two\n");
+}
+
+TEST_F(EditorTest, AReplacementHoldingTheSearchTextIsNotSearchedAgain) {
+    start("a b a\n");
+    replace("a", "aa");
+    ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
+    press("g");
+    ASSERT_TRUE(replace_over()) << dump_screen(s);
+    EXPECT_EQ(save_and_quit(), "aa b aa\n");
+}
+
+TEST_F(EditorTest, PageBreakInsertsFormFeedAndLineFeed) {
+    start("top\n");
+    press("Ctrl-End");
+    press("Ctrl-p");
+    type("next");
+    EXPECT_EQ(save_and_quit(), "top\n\x0c\nnext");
+}
+
+TEST_F(EditorTest, ExitAnsweredNoKeepsTheEditorOpen) {
+    start("keep me\n");
+    type("X");
+    press("Esc");
+    press("f");
+    press("x");
+    ASSERT_TRUE(wait_for_text(s, "Exit WITHOUT Saving?", 5000)) << dump_screen(s);
+    press("Tab");
+    press("Enter");
+    ASSERT_TRUE(wait_for_text(s, 2, 1, "Xkeep me", 5000)) << dump_screen(s);
+    EXPECT_EQ(read_file_bytes(file), "keep me\n");
+    EXPECT_EQ(save_and_quit(), "Xkeep me\n");
+}
+
+TEST_F(EditorTest, AShorterTextIsSavedWithoutTheOldTail) {
+    start("a long first line\nsecond line\n");
+    press("Shift-Down");
+    press("Shift-Down");
+    press("Ctrl-x");
+    type("short");
+    EXPECT_EQ(save_and_quit(), "short");
+}
+
+TEST_F(EditorTest, AUtf8FileComesBackByteIdentical) {
+    const std::string text = "Caf\u00e9 cr\u00e8me, na\u00efve \u00fcber \u00a3 \u00bd\n\ttab\n";
+    start(text);
+    ASSERT_TRUE(wait_for_text(s, 2, 1, "Caf\u00e9 cr\u00e8me", 5000)) << dump_screen(s);
+    press("Alt-s");
+    press("Esc");
+    press("f");
+    press("x");
+    ASSERT_TRUE(wait_for_text(s, "Exit WITHOUT Saving?", 5000)) << dump_screen(s);
+    press("Enter");
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(s, 5000, &status));
+    EXPECT_EQ(read_file_bytes(file), text);
+}
+
+TEST_F(EditorTest, PrintAnswersAsAnUnknownCommandForNow) {
+    start("x\n");
+    press("Alt-p");
+    ASSERT_TRUE(wait_for_text(s, "Internal Error", 5000)) << dump_screen(s);
+    press("Enter");
+    EXPECT_EQ(save_and_quit(), "x\n");
+}
+
+TEST_F(EditorTest, TooBigAndMissingFilesAreRefused) {
+    SessionOptions o;
+    o.argv = {EDITOR_DRIVER, dir.file("missing.txt")};
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(wait_for_text(s, "Can't open file.", 10000)) << dump_screen(s);
+    press("Enter");
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(s, 5000, &status));
+    close_session(s);
+    write_file_bytes(dir.file("big.txt"), std::string(40960, 'x'));
+    o.argv = {EDITOR_DRIVER, dir.file("big.txt")};
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(wait_for_text(s, "File is too big.", 10000)) << dump_screen(s);
+}
+
+TEST_F(EditorTest, InsertAndWrapFlagsOnTheStatusLine) {
+    start("x\n");
+    EXPECT_EQ(text_at(s, 24, 0, 2), "I ");
+    press("Ctrl-w");
+    ASSERT_TRUE(wait_for_text(s, 24, 0, "IW", 3000)) << dump_screen(s);
+    press("Esc");
+    press("u");
+    press("i"); // Toggle insert
+    ASSERT_TRUE(wait_for_text(s, 24, 0, "OW", 3000)) << dump_screen(s);
+    type("Z");
+    EXPECT_EQ(save_and_quit(), "Z\n");
+}
+
+} // namespace
