@@ -60,7 +60,9 @@ std::vector<std::string> shown_texts(const std::vector<Entry>& entries) {
         std::string base = p.base;
         const std::size_t room = static_cast<std::size_t>(kShownWidth) - p.ext.size();
         if (base.size() + tag.size() > room || (!tag.empty() && tag[0] == '~'))
-            base = base.substr(0, room > tag.size() ? std::min(base.size(), room - tag.size()) : 0) + tag;
+            base =
+                base.substr(0, room > tag.size() ? std::min(base.size(), room - tag.size()) : 0) +
+                tag;
         if (pad && base.size() < 8) base.resize(8, ' ');
         return base + p.ext;
     };

@@ -182,7 +182,8 @@ int display_open(int mono) {
         g_mono = true;
     }
     const char* codeset = nl_langinfo(CODESET);
-    const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    const bool utf8 =
+        codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     g_terminal = TerminalState{};
     g_terminal.caps = terminal_caps_from_terminfo(utf8);
     g_terminal.colours = g_mono ? COLOURS_MONO : g_colours >= 16 ? COLOURS_16 : COLOURS_8;
@@ -262,7 +263,8 @@ void display_suspend() {
     endwin();
     std::fflush(g_out);
     // Stopped as the shell expects, by the stop signal's own action.
-    struct sigaction dfl {}, old {};
+    struct sigaction dfl {
+    }, old{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &old);

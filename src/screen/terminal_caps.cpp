@@ -71,6 +71,7 @@ TerminalCaps terminal_caps_from_terminfo(bool utf8) {
         if (letter < 128) c.acs[letter] = acsc[i + 1];
     }
     c.bce = terminfo_flag("bce");
+    c.wraps = terminfo_flag("am") && terminfo_flag("xenl");
     c.utf8 = utf8;
     return c;
 }

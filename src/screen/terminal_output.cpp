@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 // PC colour numbers (blue 1, red 4) to the terminal's (red 1, blue 4).
@@ -38,25 +37,25 @@ struct LineChar {
     char ascii;
 };
 const LineChar kLineChars[] = {
-    {196, 'q', '-'}, {205, 'q', '='}, {179, 'x', '|'}, {186, 'x', '|'}, {218, 'l', '+'},
-    {201, 'l', '+'}, {213, 'l', '+'}, {214, 'l', '+'}, {191, 'k', '+'}, {187, 'k', '+'},
-    {184, 'k', '+'}, {183, 'k', '+'}, {192, 'm', '+'}, {200, 'm', '+'}, {212, 'm', '+'},
-    {211, 'm', '+'}, {217, 'j', '+'}, {188, 'j', '+'}, {190, 'j', '+'}, {189, 'j', '+'},
-    {195, 't', '+'}, {204, 't', '+'}, {198, 't', '+'}, {199, 't', '+'}, {180, 'u', '+'},
-    {185, 'u', '+'}, {181, 'u', '+'}, {182, 'u', '+'}, {194, 'w', '+'}, {203, 'w', '+'},
-    {209, 'w', '+'}, {210, 'w', '+'}, {193, 'v', '+'}, {202, 'v', '+'}, {207, 'v', '+'},
-    {208, 'v', '+'}, {197, 'n', '+'}, {206, 'n', '+'}, {216, 'n', '+'}, {215, 'n', '+'},
-    {176, 'h', '#'}, {177, 'a', ':'}, {178, 'a', '#'}, {219, '0', '#'}, {220, '0', '#'},
-    {221, '0', '#'}, {222, '0', '#'}, {223, '0', '#'}, {254, '0', '#'}, {16, '+', '>'},
-    {17, ',', '<'},  {30, '-', '^'},  {31, '.', 'v'},  {24, '-', '^'},  {25, '.', 'v'},
-    {26, '+', '>'},  {27, ',', '<'},  {4, '`', '+'},   {7, '~', 'o'},   {249, '~', '.'},
+    {196, 'q', '-'}, {205, 'q', '='},  {179, 'x', '|'}, {186, 'x', '|'}, {218, 'l', '+'},
+    {201, 'l', '+'}, {213, 'l', '+'},  {214, 'l', '+'}, {191, 'k', '+'}, {187, 'k', '+'},
+    {184, 'k', '+'}, {183, 'k', '+'},  {192, 'm', '+'}, {200, 'm', '+'}, {212, 'm', '+'},
+    {211, 'm', '+'}, {217, 'j', '+'},  {188, 'j', '+'}, {190, 'j', '+'}, {189, 'j', '+'},
+    {195, 't', '+'}, {204, 't', '+'},  {198, 't', '+'}, {199, 't', '+'}, {180, 'u', '+'},
+    {185, 'u', '+'}, {181, 'u', '+'},  {182, 'u', '+'}, {194, 'w', '+'}, {203, 'w', '+'},
+    {209, 'w', '+'}, {210, 'w', '+'},  {193, 'v', '+'}, {202, 'v', '+'}, {207, 'v', '+'},
+    {208, 'v', '+'}, {197, 'n', '+'},  {206, 'n', '+'}, {216, 'n', '+'}, {215, 'n', '+'},
+    {176, 'h', '#'}, {177, 'a', ':'},  {178, 'a', '#'}, {219, '0', '#'}, {220, '0', '#'},
+    {221, '0', '#'}, {222, '0', '#'},  {223, '0', '#'}, {254, '0', '#'}, {16, '+', '>'},
+    {17, ',', '<'},  {30, '-', '^'},   {31, '.', 'v'},  {24, '-', '^'},  {25, '.', 'v'},
+    {26, '+', '>'},  {27, ',', '<'},   {4, '`', '+'},   {7, '~', 'o'},   {249, '~', '.'},
     {250, '~', '.'}, {248, 'f', '\''}, {241, 'g', '#'}, {243, 'y', '<'}, {242, 'z', '>'},
     {227, '{', '*'}, {156, '}', 'f'},
 };
 
 // ASCII stand-ins for the other PC characters above 127 and below 32.
 const char kHigh[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"; // 128..175
-const char kGreek[] = "aBGpSsutFTOdoQen=+><()/~o..Vn2# ";                 // 224..255
+const char kGreek[] = "aBGpSsutFTOdoQen=+><()/~o..Vn2# ";                // 224..255
 
 Glyph make_glyph(unsigned char ch, const TerminalCaps& caps) {
     Glyph g;
@@ -99,9 +98,12 @@ Glyph make_glyph(unsigned char ch, const TerminalCaps& caps) {
             }
             return g;
         }
-    if (ch >= 128 && ch < 176) g.bytes[0] = kHigh[ch - 128];
-    else if (ch >= 224) g.bytes[0] = kGreek[ch - 224];
-    else g.bytes[0] = '?';
+    if (ch >= 128 && ch < 176)
+        g.bytes[0] = kHigh[ch - 128];
+    else if (ch >= 224)
+        g.bytes[0] = kGreek[ch - 224];
+    else
+        g.bytes[0] = '?';
     if (g.bytes[0] == ' ') g.blank = true;
     return g;
 }
@@ -126,7 +128,8 @@ std::string sgr_params(const std::string& expanded, bool* ok) {
     std::string s = expanded;
     for (const char* cs : {"\033(B", "\017"}) {
         std::size_t at;
-        while ((at = s.find(cs)) != std::string::npos) s.erase(at, std::strlen(cs));
+        while ((at = s.find(cs)) != std::string::npos)
+            s.erase(at, std::strlen(cs));
     }
     if (s.size() < 3 || s[0] != '\033' || s[1] != '[' || s.back() != 'm') {
         *ok = false;
@@ -165,7 +168,7 @@ bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
            a.csr == b.csr && a.ind == b.ind && a.ri == b.ri && a.el == b.el && a.clear == b.clear &&
            a.ech == b.ech && a.rep == b.rep && a.sgr0 == b.sgr0 && a.bold == b.bold &&
            a.rev == b.rev && a.setaf == b.setaf && a.setab == b.setab && a.smacs == b.smacs &&
-           a.rmacs == b.rmacs && a.bce == b.bce && a.utf8 == b.utf8 &&
+           a.rmacs == b.rmacs && a.bce == b.bce && a.utf8 == b.utf8 && a.wraps == b.wraps &&
            std::memcmp(a.acs, b.acs, sizeof a.acs) == 0;
 }
 
@@ -228,7 +231,8 @@ const Costs& costs_for(const TerminalCaps& caps) {
     for (int a = 0; a < kCols; ++a)
         for (int b = 0; b < kCols; ++b) {
             int best = 0;
-            if (b > a) best = std::min(k->cuf[b - a], k->hpa[b]);
+            if (b > a)
+                best = std::min(k->cuf[b - a], k->hpa[b]);
             else if (b < a) {
                 best = std::min({k->cub[a - b], k->hpa[b], b == 0 ? k->cr : k->cr + k->cuf[b]});
             }
@@ -295,6 +299,12 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     std::string best = (r == 0 && c == 0 && !caps.home.empty()) ? terminal_cap(caps.home)
                                                                 : terminal_cap(caps.cup, r, c);
     if (r0 < 0 || c0 < 0) return best;
+    if (c0 >= kCols) {
+        // Waiting to wrap at the end of a row: the next character written
+        // goes to the start of the next row; any move starts with a return.
+        std::string viacr = terminal_cap(caps.cr) + move_bytes(k, r0, 0, r, c);
+        return !caps.cr.empty() && viacr.size() < best.size() ? viacr : best;
+    }
     auto keep = [&](const std::string& s) {
         if (s.size() < best.size()) best = s;
     };
@@ -307,7 +317,8 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     // Along the column, then along the row.
     std::vector<std::string> vertical;
     int dr = r - r0;
-    if (dr == 0) vertical.push_back("");
+    if (dr == 0)
+        vertical.push_back("");
     else if (dr > 0) {
         if (!caps.cud1.empty() && dr <= 4) vertical.push_back(times(caps.cud1, dr));
         if (!caps.cud.empty()) vertical.push_back(terminal_cap(caps.cud, dr));
@@ -319,7 +330,8 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     for (const std::string& v : vertical) {
         std::vector<std::string> horizontal;
         int dc = c - c0;
-        if (dc == 0) horizontal.push_back("");
+        if (dc == 0)
+            horizontal.push_back("");
         else if (dc > 0) {
             if (!caps.cuf1.empty() && dc <= 4) horizontal.push_back(times(caps.cuf1, dc));
             if (!caps.cuf.empty()) horizontal.push_back(terminal_cap(caps.cuf, dc));
@@ -331,9 +343,12 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
         if (!caps.cr.empty()) {
             std::string from0 = terminal_cap(caps.cr);
             if (c > 0) {
-                if (!caps.cuf1.empty() && c <= 4) from0 += times(caps.cuf1, c);
-                else if (!caps.cuf.empty()) from0 += terminal_cap(caps.cuf, c);
-                else from0.clear();
+                if (!caps.cuf1.empty() && c <= 4)
+                    from0 += times(caps.cuf1, c);
+                else if (!caps.cuf.empty())
+                    from0 += terminal_cap(caps.cuf, c);
+                else
+                    from0.clear();
             }
             if (!from0.empty()) horizontal.push_back(from0);
         }
@@ -345,6 +360,10 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
 
 int move_cost(const Costs& k, int r0, int c0, int r, int c) {
     if (r0 == r && c0 == c) return 0;
+    if (r0 >= 0 && c0 >= kCols) {
+        if (r == r0 + 1 && c == 0) return 0; // only before a character (see plan_entry)
+        return std::min(k.cup[r][c], k.cr + move_cost(k, r0, 0, r, c));
+    }
     if (r0 == r && c0 >= 0) return std::min(k.row[c0][c], k.cup[r][c]);
     int best = k.cup[r][c];
     if (r0 < 0 || c0 < 0) return best;
@@ -383,7 +402,7 @@ enum Step : unsigned char { S_DONE, S_WRITE, S_JUMP, S_EL, S_ECH, S_REP };
 struct RowPlan {
     std::vector<TerminalPen> pens; // pens[0]: the pen on entry (maybe invalid)
     bool entry_valid = true;
-    std::vector<int> f;            // (kCols + 1) * pens
+    std::vector<int> f; // (kCols + 1) * pens
     std::vector<unsigned char> step;
     std::vector<short> arg; // jump target, run length
     std::vector<short> next_pen;
@@ -507,23 +526,33 @@ int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int
     if (plan.first_change < 0) return 0;
     int best = kBig;
     for (int c = 0; c <= plan.first_change; ++c) {
-        int cost = move_cost(k, r0, c0, row, c) + plan.f[static_cast<std::size_t>(plan.at(c, 0))];
+        int move = move_cost(k, r0, c0, row, c);
+        const int first = plan.step[static_cast<std::size_t>(plan.at(c, 0))];
+        if (move == 0 && c0 >= kCols && first != S_WRITE && first != S_REP)
+            move = std::min(k.cup[row][c], k.cr + move_cost(k, r0, 0, row, c));
+        int cost = move + plan.f[static_cast<std::size_t>(plan.at(c, 0))];
         if (cost <= best) best = cost, *start = c;
     }
     return best;
 }
 
 // Writes a planned row from column start; updates state.
-void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want,
-              const ScreenCell* src, const RowPlan& plan, int start, std::string& out) {
-    out += move_bytes(k, s.cursor_row, s.cursor_col, row, start);
+void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, const ScreenCell* src,
+              const RowPlan& plan, int start, std::string& out) {
+    const int first = plan.step[static_cast<std::size_t>(plan.at(start, 0))];
+    // From the wrap position a character goes to the next row's start by
+    // itself; anything else needs a move.
+    const bool free_wrap = s.cursor_row >= 0 && s.cursor_col >= kCols && row == s.cursor_row + 1 &&
+                           start == 0 && (first == S_WRITE || first == S_REP);
+    if (!free_wrap) out += move_bytes(k, s.cursor_row, s.cursor_col, row, start);
     s.cursor_row = row;
     s.cursor_col = start;
     int c = start, p = 0;
     auto take_pen = [&](int q) {
         if (q == p) return;
-        out += pen_change(k, p == 0 ? plan.entry_valid : true, plan.pens[static_cast<std::size_t>(p)],
-                          plan.pens[static_cast<std::size_t>(q)]);
+        out +=
+            pen_change(k, p == 0 ? plan.entry_valid : true, plan.pens[static_cast<std::size_t>(p)],
+                       plan.pens[static_cast<std::size_t>(q)]);
         s.pen = plan.pens[static_cast<std::size_t>(q)];
         s.pen_valid = true;
         p = q;
@@ -566,8 +595,11 @@ void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want,
         }
         s.cursor_col = c;
     }
-    // At the last column the cursor waits to wrap: its place is not known.
-    if (s.cursor_col >= kCols) s.cursor_row = s.cursor_col = -1;
+    // At the last column the cursor waits to wrap: known where the terminal
+    // wraps as its entry says (and never on the last row, where a wrap
+    // would scroll the screen), else not known.
+    if (s.cursor_col >= kCols && (!k.caps.wraps || row + 1 >= s.rows))
+        s.cursor_row = s.cursor_col = -1;
     // Cells the plan stepped over were already right.
     for (int i = 0; i < kCols; ++i)
         s.shown[row][i] = src[i];
@@ -674,8 +706,10 @@ void do_scroll(const Costs& k, TerminalState& s, const Frame& f, const Scroll& s
         for (int r = sc.bottom; r > sc.top; --r)
             std::memcpy(s.shown[r], s.shown[r - 1], sizeof s.shown[r]);
     }
-    if (k.caps.bce || (pen.bg < 0 && !pen.reverse)) mark_blank(s, in, fill);
-    else s.row_valid[in] = false;
+    if (k.caps.bce || (pen.bg < 0 && !pen.reverse))
+        mark_blank(s, in, fill);
+    else
+        s.row_valid[in] = false;
     out += terminal_cap(k.caps.csr, 0, s.rows - 1);
     s.cursor_row = s.cursor_col = -1;
 }
@@ -750,9 +784,11 @@ void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& ou
         plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, plan);
         int start;
         plan_entry(k, plan, t, s.cursor_row, s.cursor_col, &start);
-        if (start >= 0) emit_row(k, s, t, f.cells[t], f.src[t], plan, start, out);
+        if (start >= 0)
+            emit_row(k, s, t, f.cells[t], f.src[t], plan, start, out);
         else
-            for (int c = 0; c < kCols; ++c) s.shown[t][c] = f.src[t][c];
+            for (int c = 0; c < kCols; ++c)
+                s.shown[t][c] = f.src[t][c];
         s.row_valid[t] = true;
     }
     s.shown_valid = true;
@@ -779,8 +815,9 @@ void set_cursor(const Costs& k, TerminalState& s, const ScreenImage& img, std::s
         // shapes, else as the very visible cursor.
         if (!s.cursor_known || s.cursor_insert != img.cursor_insert) {
             if (!k.caps.ss.empty()) {
-                out += img.cursor_insert ? terminal_cap(k.caps.ss, 6)
-                                         : terminal_cap(k.caps.se.empty() ? k.caps.ss : k.caps.se, 0);
+                out += img.cursor_insert
+                           ? terminal_cap(k.caps.ss, 6)
+                           : terminal_cap(k.caps.se.empty() ? k.caps.ss : k.caps.se, 0);
             } else if (img.cursor_insert && !k.caps.cvvis.empty()) {
                 out += terminal_cap(k.caps.cvvis);
             } else if (s.cursor_known && !img.cursor_insert) {
@@ -823,7 +860,8 @@ TerminalPen pen_for_attr(unsigned char attr, int colours) {
 
 void terminal_invalidate(TerminalState& s) {
     s.shown_valid = false;
-    for (bool& v : s.row_valid) v = false;
+    for (bool& v : s.row_valid)
+        v = false;
     s.pen_valid = false;
     s.cursor_row = s.cursor_col = -1;
     s.cursor_known = false;

@@ -35,6 +35,9 @@ struct TerminalCaps {
     // line-drawing letter ('q' the horizontal line ...), 0 where it has none.
     char acs[128] = {};
     bool bce = true; // erasing fills with the current background
+    // am and xenl: a character written in the last column leaves the cursor
+    // there until the next one, which goes to the start of the next row.
+    bool wraps = true;
     bool utf8 = true; // the locale takes UTF-8 (else the line set and ASCII)
     TerminalCaps();
 };
@@ -49,7 +52,7 @@ struct TerminalPen {
 
 struct TerminalState {
     ScreenCell shown[kScreenRows][kScreenCols];
-    bool shown_valid = false; // false: the terminal's contents are unknown
+    bool shown_valid = false;         // false: the terminal's contents are unknown
     bool row_valid[kScreenRows] = {}; // false: that row's contents are unknown
     TerminalPen pen;
     bool pen_valid = false;

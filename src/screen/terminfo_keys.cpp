@@ -62,4 +62,3 @@ void terminfo_keys_add() {
         key_decoder_add(seq.c_str(), k.code, k.shift);
     }
 }
-

@@ -113,10 +113,17 @@ const struct {
     WordMeaning meaning;
     bool first_two_only; // only looked at among the first two arguments
 } kOptionWords[] = {
-    {"-b", WORD_B, true},         {"-B", WORD_B, true},      {"/b", WORD_B, true},
-    {"/B", WORD_B, true},         {"-l", WORD_L, true},      {"-L", WORD_L, true},
-    {"/l", WORD_L, true},         {"/L", WORD_L, true},      {"-h", WORD_HELP, false},
-    {"--help", WORD_HELP, false}, {"--version", WORD_VERSION, false},
+    {"-b", WORD_B, true},
+    {"-B", WORD_B, true},
+    {"/b", WORD_B, true},
+    {"/B", WORD_B, true},
+    {"-l", WORD_L, true},
+    {"-L", WORD_L, true},
+    {"/l", WORD_L, true},
+    {"/L", WORD_L, true},
+    {"-h", WORD_HELP, false},
+    {"--help", WORD_HELP, false},
+    {"--version", WORD_VERSION, false},
 };
 
 const WordMeaning* OptionWord(const char* a, bool* first_two_only) {

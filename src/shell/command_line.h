@@ -22,12 +22,12 @@ struct BatchRequest {
 };
 
 struct CommandLine {
-    int scheme = 16;         // SCHEME_COLOUR, SCHEME_L or SCHEME_B
+    int scheme = 16;           // SCHEME_COLOUR, SCHEME_L or SCHEME_B
     char gradebook[4096] = {}; // empty when none was given; a path kept whole
     bool help = false;
     bool version = false;
     const char* unknown = nullptr; // the first unknown --word: usage, exit status 2
-    BatchRequest batch; // command BATCH_NONE: the full-screen program
+    BatchRequest batch;            // command BATCH_NONE: the full-screen program
 };
 
 // Reads up to two arguments after the program path; further ones are not

@@ -127,9 +127,10 @@ int RunProgram(int argc, const char* const* argv) {
         // The usage lines, up to the description that --help goes on with.
         const char* usage = UsageText();
         const char* end = std::strstr(usage, "\nA ");
-        std::fprintf(stderr, "tallyslate: unknown option %s\n%.*s\n(tallyslate --help tells more)\n",
-                     cl.unknown, end ? static_cast<int>(end - usage) : static_cast<int>(std::strlen(usage)),
-                     usage);
+        std::fprintf(
+            stderr, "tallyslate: unknown option %s\n%.*s\n(tallyslate --help tells more)\n",
+            cl.unknown, end ? static_cast<int>(end - usage) : static_cast<int>(std::strlen(usage)),
+            usage);
         return 2;
     }
     if (cl.version) {

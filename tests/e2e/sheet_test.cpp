@@ -922,8 +922,8 @@ struct ButtonCase {
 // How a case is named in the test output.
 void PrintTo(const ButtonCase& c, std::ostream* os) {
     static const char* const kButtons[] = {"<<", "<", ">", ">>"};
-    *os << "Right " << c.rights << " times (" << kButtons[(c.rights - 6) & 3]
-        << "), header from \"" << c.first_header_number << "\"";
+    *os << "Right " << c.rights << " times (" << kButtons[(c.rights - 6) & 3] << "), header from \""
+        << c.first_header_number << "\"";
 }
 
 std::string ButtonName(const ::testing::TestParamInfo<ButtonCase>& i) {

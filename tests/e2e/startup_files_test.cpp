@@ -703,21 +703,25 @@ TEST(Console, ExactlyOneHundredTwentyKilobytesStart) {
 
 struct SchemeCase {
     std::vector<std::string> args;
-    int dialog;     // the title window's colour
-    int background; // the background grid
-    int shadow;     // the title screen's shadow
+    int dialog;                // the title window's colour
+    int background;            // the background grid
+    int shadow;                // the title screen's shadow
     const char* box = nullptr; // a message shown first (the word was a path)
 };
 
 TEST(ColourSchemes, OptionsChooseTheScheme) {
     const SchemeCase cases[] = {
         // Only the exact words are options: "/x" and "/bio" are paths.
-        {{}, 0x30, 0x01, 0x08},           {{"/x"}, 0x30, 0x01, 0x08, "Can't locate file."},
+        {{}, 0x30, 0x01, 0x08},
+        {{"/x"}, 0x30, 0x01, 0x08, "Can't locate file."},
         {{"/bio"}, 0x30, 0x01, 0x08, "Can't locate file."},
         {{"/lab", "-L"}, 0x0F, 0x00, 0x07, "Can't locate file."},
-        {{"-B"}, 0x70, 0x00, 0x07},       {{"/b"}, 0x70, 0x00, 0x07},
-        {{"-L"}, 0x0F, 0x00, 0x07},       {{"/L"}, 0x0F, 0x00, 0x07},
-        {{"-b", "/l"}, 0x0F, 0x00, 0x07}, {{"/L", "-B"}, 0x0F, 0x00, 0x07},
+        {{"-B"}, 0x70, 0x00, 0x07},
+        {{"/b"}, 0x70, 0x00, 0x07},
+        {{"-L"}, 0x0F, 0x00, 0x07},
+        {{"/L"}, 0x0F, 0x00, 0x07},
+        {{"-b", "/l"}, 0x0F, 0x00, 0x07},
+        {{"/L", "-B"}, 0x0F, 0x00, 0x07},
     };
     for (const SchemeCase& c : cases) {
         std::string shown;

@@ -154,7 +154,9 @@ TEST_F(TerminalTest, HelpAndUnknownOptions) {
         close_session(s);
         ASSERT_EQ(start(c.args), 1);
         EXPECT_TRUE(wait_for_text(s, c.text, kWait)) << dump_screen(s);
-        if (c.status == 2) EXPECT_TRUE(wait_for_text(s, "Usage: tallyslate", kWait));
+        if (c.status == 2) {
+            EXPECT_TRUE(wait_for_text(s, "Usage: tallyslate", kWait));
+        }
         int status = -1;
         ASSERT_TRUE(wait_exit(&status));
         EXPECT_EQ(status, c.status);
@@ -231,23 +233,27 @@ TEST_F(TerminalTest, StopSignalRestoresTheTerminalAndContinueRepaints) {
     // SIGTSTP from outside: the terminal is handed back first (the
     // alternate screen left, the keypad and the mouse reset).
     ASSERT_EQ(kill(s.pid, SIGTSTP), 0);
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) {
-        return mode_change_count(t, 1049) >= alt + 1;
-    }, kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return mode_change_count(t, 1049) >= alt + 1; }, kWait))
+        << dump_screen(s);
     kill(s.pid, SIGCONT); // a shell's fg (the harness's process group is not stopped by it)
     scribble_screen(s, "$ fg");
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) {
-        return mode_change_count(t, 1049) >= alt + 2 && private_mode(t, 1049) == 1;
-    }, kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession& t) {
+            return mode_change_count(t, 1049) >= alt + 2 && private_mode(t, 1049) == 1;
+        },
+        kWait))
+        << dump_screen(s);
     ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
     EXPECT_EQ(s.keypad_application, 1);
     // Ctrl-Z does the same.
     const int alt2 = mode_change_count(s, 1049);
     press("Ctrl-Z");
     kill(s.pid, SIGCONT);
-    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) {
-        return mode_change_count(t, 1049) >= alt2 + 2;
-    }, kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession& t) { return mode_change_count(t, 1049) >= alt2 + 2; }, kWait))
+        << dump_screen(s);
     ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
     // A stop that cannot be caught, then SIGCONT: the whole screen again.
     ASSERT_EQ(kill(s.pid, SIGSTOP), 0);
@@ -394,16 +400,21 @@ TEST_F(TerminalTest, ClicksOnEachMenuTitleAndScrollButtonFromTheSheet) {
         int col;
         const char* item; // a text of its pull-down
     };
-    const Title titles[] = {{2, "Save file"},  {11, "Change layout"},  {20, "Add New students"},
-                            {29, "Enter scores"}, {38, "Print Roster grid"}, {47, "Student Note"}};
+    const Title titles[] = {{2, "Save file"},          {11, "Change layout"},
+                            {20, "Add New students"},  {29, "Enter scores"},
+                            {38, "Print Roster grid"}, {47, "Student Note"}};
     for (const Title& t : titles) {
         SCOPED_TRACE(t.item);
         ASSERT_EQ(send_click(s, 0, t.col), 1);
         ASSERT_TRUE(wait_for_text(s, t.item, kWait)) << dump_screen(s);
         press("Esc");
-        ASSERT_TRUE(wait_until(s, [&](const TerminalSession& x) {
-            return screen_text(x).find(t.item) == std::string::npos;
-        }, kWait)) << dump_screen(s);
+        ASSERT_TRUE(wait_until(
+            s,
+            [&](const TerminalSession& x) {
+                return screen_text(x).find(t.item) == std::string::npos;
+            },
+            kWait))
+            << dump_screen(s);
         settle();
     }
     // The scroll buttons: >> then > then < then <<.
@@ -411,8 +422,10 @@ TEST_F(TerminalTest, ClicksOnEachMenuTitleAndScrollButtonFromTheSheet) {
         int col;
         const char* header; // the column numbers the header shows then
     };
-    const Button buttons[] = {{76, " 7      8      9"}, {70, " 8      9     10"},
-                              {64, " 7      8      9"}, {58, " 1      2      3"}};
+    const Button buttons[] = {{76, " 7      8      9"},
+                              {70, " 8      9     10"},
+                              {64, " 7      8      9"},
+                              {58, " 1      2      3"}};
     for (const Button& b : buttons) {
         SCOPED_TRACE(b.header);
         ASSERT_EQ(send_click(s, 0, b.col), 1);
@@ -431,9 +444,13 @@ TEST_F(TerminalTest, ClicksOnEachMenuTitleAndScrollButtonFromTheSheet) {
     press("x");
     ASSERT_TRUE(wait_for_text(s, "Quit WITHOUT Saving?", kWait)) << dump_screen(s);
     ASSERT_EQ(send_click(s, 11, 44), 1);
-    ASSERT_TRUE(wait_until(s, [](const TerminalSession& x) {
-        return screen_text(x).find("Quit WITHOUT") == std::string::npos;
-    }, kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_until(
+        s,
+        [](const TerminalSession& x) {
+            return screen_text(x).find("Quit WITHOUT") == std::string::npos;
+        },
+        kWait))
+        << dump_screen(s);
     int status = -1;
     EXPECT_FALSE(wait_for_exit(s, 300, &status));
 }
@@ -442,7 +459,8 @@ TEST_F(TerminalTest, ClicksOnEachMenuTitleAndScrollButtonFromTheSheet) {
 
 TEST_F(TerminalTest, FileListShowsEveryNameApartAndOpensTheRealFile) {
     const char* names[] = {"period1_algebra.tly", "period1_biology.tly", "Class1.tly",
-                           "class1.TLY", "caf\xC3\xA9.tly", "\xE6\x97\xA5.tly", "\xE6\x9C\x88.tly"};
+                           "class1.TLY",          "caf\xC3\xA9.tly",     "\xE6\x97\xA5.tly",
+                           "\xE6\x9C\x88.tly"};
     for (const char* n : names)
         put_class(n);
     ASSERT_EQ(start({}), 1);
@@ -483,21 +501,25 @@ TEST_F(TerminalTest, HugeAndZeroReportedSizesNeitherFreezeNorConfuse) {
         int rows, cols;
         bool fits;
     };
-    const Size sizes[] = {{32767, 80, true}, {300, 5000, true}, {10, 40, false}, {0, 0, false},
-                          {65535, 65535, true}, {32768, 100, true}, {23, 80, false},
-                          {24, 79, false}, {25, 80, true}, {1, 65535, false}};
+    const Size sizes[] = {{32767, 80, true}, {300, 5000, true},    {10, 40, false},
+                          {0, 0, false},     {65535, 65535, true}, {32768, 100, true},
+                          {23, 80, false},   {24, 79, false},      {25, 80, true},
+                          {1, 65535, false}};
     for (const Size& z : sizes) {
         SCOPED_TRACE(std::to_string(z.rows) + "x" + std::to_string(z.cols));
         const long long t0 = now_ms();
         ASSERT_EQ(report_size(s, z.rows, z.cols), 1);
         if (z.fits) {
-            ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
+            ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait))
+                << dump_screen(s);
         } else {
             ASSERT_TRUE(wait_for_text(s, "needs a terminal", kWait)) << dump_screen(s);
         }
         settle();
         EXPECT_LT(now_ms() - t0, 3000);
-        if (z.fits) EXPECT_EQ(screen_text(s).find("needs a terminal"), std::string::npos);
+        if (z.fits) {
+            EXPECT_EQ(screen_text(s).find("needs a terminal"), std::string::npos);
+        }
     }
 }
 

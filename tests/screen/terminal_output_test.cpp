@@ -64,7 +64,8 @@ void expect_shows(const Emulator& e, const ScreenImage& img, int colours) {
 ScreenImage filled(unsigned char attr) {
     ScreenImage img;
     for (auto& row : img.cells)
-        for (auto& c : row) c = ScreenCell{' ', attr};
+        for (auto& c : row)
+            c = ScreenCell{' ', attr};
     return img;
 }
 
@@ -89,7 +90,8 @@ ScreenImage sheet(int top, int current_row) {
         write_text(img, r, 17, buf, r == current_row ? 0x7E : 0x1F);
         std::snprintf(buf, sizeof buf, "%6d", student * 7 % 100);
         write_text(img, r, 37, buf, 0x1F);
-        img.cells[r][15] = ScreenCell{static_cast<unsigned char>(r == current_row ? 16 : ' '), 0x1F};
+        img.cells[r][15] =
+            ScreenCell{static_cast<unsigned char>(r == current_row ? 16 : ' '), 0x1F};
     }
     img.cursor_on = true;
     img.cursor_row = current_row;
@@ -134,7 +136,8 @@ TEST_P(TerminalOutputTest, EveryUpdateShowsTheImageExactly) {
         }
         img = sheet(top, row);
         for (int k = 0; k < static_cast<int>(rng() % 6); ++k) {
-            int r = static_cast<int>(rng() % kScreenRows), c = static_cast<int>(rng() % kScreenCols);
+            int r = static_cast<int>(rng() % kScreenRows),
+                c = static_cast<int>(rng() % kScreenCols);
             img.cells[r][c] = ScreenCell{static_cast<unsigned char>(32 + rng() % 223),
                                          static_cast<unsigned char>(rng() % 128)};
         }

@@ -39,8 +39,10 @@ struct SessionOptions {
     int cols = 80;
 };
 
-// One screen cell as the terminal shows it.
-struct ScreenCell {
+// One screen cell as the terminal shows it. (Named apart from the program's
+// own screen cell, so that a program may link both; ScreenCell is the name
+// the tests use.)
+struct TermCell {
     char32_t ch = U' '; // first code point; ' ' for a cell never written
     int fg_index = -1;  // palette index (0-255) of an indexed colour, else -1
     int bg_index = -1;
@@ -54,6 +56,7 @@ struct ScreenCell {
     bool blink = false;
     int width = 1; // 2 for a double-width character
 };
+using ScreenCell = TermCell;
 
 struct TerminalSession {
     TerminalSession();
