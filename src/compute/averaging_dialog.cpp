@@ -27,7 +27,7 @@ enum { CF_NUMBER = 0, CF_TITLE, CF_DATE, CF_TYPE, CF_DROP, CF_POINTS, CF_WEIGHT 
 
 const ScreenLine kColumnRow[] = {
     {"@p[0,0]@fp[###]", nullptr, &ftype_string},
-    {"@p[0,4]@f[ @[12,#] ]", nullptr, &list_text_cell},
+    {"@p[0,4]@f[ @[12,#] ]", nullptr, &list_title_cell},
     {"@p[0,19]@f[@[8,#]]", nullptr, &list_text_cell},
     {"@p[0,28]@fd2[ ### ]", nullptr, &list_choice_cell, kTypeChoices, nullptr},
     {"@p[0,34]@fd2[ ### ]", nullptr, &list_choice_cell, kDropChoices, nullptr},

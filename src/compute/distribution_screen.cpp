@@ -76,6 +76,9 @@ int DistributionScreen(int student) {
             page = PrevPage(page, has_page);
         } else if (code == DF_PRINT + 1) {
             if (g_printer && g_printer->print_page) {
+                // The run stored the shown fields back into the lines, without
+                // their trailing blanks: the page is printed as computed.
+                ComputeDistributionPage(page, student, lines);
                 g_printer->print_page(lines);
                 printed = 1;
             }

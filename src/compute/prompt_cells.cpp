@@ -1,5 +1,7 @@
 #include "compute/prompt_cells.h"
 
+#include "data/class_record.h"
+
 #include "screen/field_type.h"
 #include "screen/window.h"
 #include "ui/choice_field.h"
@@ -50,6 +52,19 @@ int ListExit(Window* w, Field*) {
     return 1;
 }
 
+// The edit goes through as the text field makes it, and is taken back when
+// the title it leaves would not be kept.
+int TitleKey(Window* w, Field* f, KeyCode* key) {
+    const std::string before = field_text(f);
+    const int cursor = field_cursor(f);
+    const int handled = ftype_string.key(w, f, key);
+    if (ColumnTitleAllowed(field_text(f).c_str())) return handled;
+    field_set_text(f, before);
+    field_set_cursor(f, cursor);
+    field_signal_invalid();
+    return 1;
+}
+
 } // namespace
 
 const FieldType prompted_choice = {
@@ -57,5 +72,7 @@ const FieldType prompted_choice = {
     choice_field.store};
 const FieldType list_text_cell = {"list text cell", 0,       ListTextEnter, ListExit,
                                   ftype_string.key, nullptr, nullptr};
+const FieldType list_title_cell = {"list title cell", 0,       ListTextEnter, ListExit,
+                                   TitleKey,          nullptr, nullptr};
 const FieldType list_choice_cell = {"list choice cell", 0,       ListChoiceEnter, ListExit,
                                     choice_field.key,   nullptr, nullptr};

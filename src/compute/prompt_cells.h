@@ -13,4 +13,7 @@ struct FieldType;
 
 extern const FieldType prompted_choice;
 extern const FieldType list_text_cell;
+// A column title in a list: list_text_cell that refuses, with the invalid
+// entry beep, an edit that would leave a title ColumnTitleAllowed refuses.
+extern const FieldType list_title_cell;
 extern const FieldType list_choice_cell;

@@ -88,6 +88,14 @@ int ResetLetterGrades() {
     return 1;
 }
 
+int ColumnTitleAllowed(const char* title) {
+    if (!title) return 1;
+    std::size_t n = strnlen(title, sizeof(ScoreColumn::title));
+    while (n > 0 && title[n - 1] == ' ')
+        --n;
+    return n >= sizeof(ScoreColumn::title) - 1 && title[0] == '#' ? 0 : 1;
+}
+
 int ResetClassRecord() {
     ClassRecord& c = TheClass();
     c.method = METHOD_TOTAL_POINTS;

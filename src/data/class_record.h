@@ -45,6 +45,12 @@ ClassRecord& TheClass();
 
 int GetColumn(int index, ScoreColumn* out);
 int PutColumn(int index, const ScoreColumn& column);
+// Whether a column title may be kept. The title is written right-aligned in
+// its 12 places at the start of its line in the gradebook file, where a "#"
+// would make the line a comment: a title that fills all 12 places (trailing
+// blanks do not count) may not begin with "#". 1 allowed, 0 not. Every field
+// that edits a title refuses what this refuses.
+int ColumnTitleAllowed(const char* title);
 double GetTotalPoints();
 int SetTotalPoints(double value);
 short GetAveragingMethod();

@@ -2,6 +2,7 @@
 
 #include "data/class_record.h"
 #include "data/student_table.h"
+#include "files/class_lock.h"
 #include "files/file_dialogs.h"
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
@@ -9,19 +10,23 @@
 #include "ui/view_link.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 int load_chosen() {
-    char path[kGradebookNameSize] = {};
-    if (LoadFileDialog(path, sizeof path) != 1) return 0;
-    return OpenNamedGradebook(&TheGradebookFile(), path, sizeof path);
+    std::vector<char> path(kGradebookNameSize);
+    if (LoadFileDialog(path.data(), static_cast<int>(path.size())) != 1) return 0;
+    return OpenNamedGradebook(&TheGradebookFile(), path.data(), static_cast<int>(path.size()));
 }
 
 int make_new() {
     char name[kGradebookNameSize] = {};
     if (NewFilePrompt(".tly", "[ New File ]", name, sizeof name) != 1) return 0;
     if (CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, sizeof name) != 1) return 0;
+    // The class that was open is given up; the new one is locked by its
+    // first save.
+    ReleaseClassLock();
     ClearTable();
     ResetClassRecord();
     SetStatusFileName(name);
@@ -37,14 +42,18 @@ int SaveFileCommand() {
     int r = SaveGradebook(&TheGradebookFile());
     if (r == 1)
         StatusMessage("File Saved.", STATUS_NORMAL);
+    else if (r == 0)
+        StatusMessage("File NOT saved.", STATUS_ALERT); // the user kept the file on disk
     else
         StatusMessage("FILE ERROR!", STATUS_ALERT);
     return r;
 }
 
+// The menu forms save the class that is open first. When that save does not
+// happen, the class stays: nothing else is loaded over unsaved edits.
 int LoadFileCommand() {
     StoreView();
-    SaveGradebook(&TheGradebookFile());
+    if (SaveGradebook(&TheGradebookFile()) != 1) return 0;
     int r = load_chosen();
     if (r == 1) FillView();
     return r;
@@ -52,7 +61,7 @@ int LoadFileCommand() {
 
 int NewFileCommand() {
     StoreView();
-    SaveGradebook(&TheGradebookFile());
+    if (SaveGradebook(&TheGradebookFile()) != 1) return 0;
     int r = make_new();
     if (r == 1) FillView();
     return r;

@@ -2,6 +2,7 @@
 
 #include "data/class_record.h"
 #include "data/student_table.h"
+#include "files/class_lock.h"
 #include "files/file_names.h"
 #include "files/line_file.h"
 #include "data/field_access.h"
@@ -36,6 +37,8 @@ const char kWrongVersion[] = "File Error: Wrong Version!";
 const char kNoBackup[] = "File error: No backup!";
 const char kMemoryNotSaved[] = "Memory error: file NOT saved";
 const char kDiskNotSaved[] = "Disk error: file NOT saved";
+const char kChangedOnDisk[] = "File changed: replace it?";
+const char kNoBackupHere[] = "No backup can be kept in this folder";
 
 // Number scanning in the manner of scanf's conversions: white space is
 // skipped, and the position after the number is returned, or null when no
@@ -205,8 +208,8 @@ int ReadOlderSettings(LineFile* in, char* line, ClassSettings* s) {
 }
 
 // The whole file into s and students. 1, or -1 after its message.
-int ReadGradebook(LineFile* in, char* line, ClassSettings* s,
-                  std::vector<StudentRecord>* students) {
+int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<StudentRecord>* students,
+                  int* announced) {
     int version = 0;
     if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
     if (!ScanInt(line, &version)) {
@@ -223,6 +226,7 @@ int ReadGradebook(LineFile* in, char* line, ClassSettings* s,
         ShowMessage(kFileError);
         return -1;
     }
+    *announced = count;
     const int read = version == kGradebookVersion ? ReadCurrentSettings(in, line, s)
                                                   : ReadOlderSettings(in, line, s);
     if (read != 1) return -1;
@@ -355,102 +359,225 @@ int ReadGradebookOnly(GradebookFile* file) {
     }
     ClassSettings settings = CurrentSettings();
     std::vector<StudentRecord> students;
-    const int read = ReadGradebook(&in, line, &settings, &students);
+    int announced = 0;
+    const int read = ReadGradebook(&in, line, &settings, &students, &announced);
     tagged_free(TAG_LOAD_LINE, line);
     if (read != 1) {
         LineFileDiscard(&in);
         return -1;
     }
+    SysFileIdentity loaded;
+    sys_file_identity(file->gradebook_name, &loaded);
     if (LineFileClose(&in) != 1) return -1;
     if (CommitStudents(students) != 1) return -1;
     CommitSettings(settings);
+    file->disk = loaded;
+    if (announced > kMaxStudents) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Only the first %d of %d students were loaded.",
+                      kMaxStudents, announced);
+        ShowMessage(text);
+    }
     return 1;
 }
 
-int SaveGradebook(GradebookFile* file) {
-    if (!file) return -1;
+namespace {
+
+int RemakeBackup(GradebookFile* file);
+
+// The whole class into out, which is open (or failed to open: the writes
+// are then refused and the file counts as failed).
+void WriteClass(LineFile* out, char* line, int count) {
+    WriteSettings(out, line, count);
+    LineFileWriteComment(out, "Student records");
+    for (int row = 0; row < count; ++row) {
+        StudentRecord record;
+        if (GetRecord(row, &record) != 1) {
+            out->failed = 1;
+            break;
+        }
+        FormatStudent(record, line);
+        LineFileWriteLine(out, line, 256);
+    }
+}
+
+struct WriteRequest {
+    const char* path;
+    const char* like; // whose permissions the new file takes
+    bool may_write_in_place;
+    int* told_in_place; // may be null
+    int* lock;          // null: the new file's lock is not kept
+    // The class whose backup, made at load without a sync, reaches the disk
+    // before this file replaces the gradebook (null: none).
+    GradebookFile* backup_owner;
+};
+
+// Writes the class to request.path, from the start again after a device
+// error the user answered with retry. 1, or -1 after "Disk error: file NOT
+// saved" or "Memory error: file NOT saved".
+int WriteClassFile(const WriteRequest& request, char* line) {
+    const int count = StudentCount();
+    int result = -1;
+    for (;;) {
+        LineFile out;
+        out.keep_lock = request.lock ? 1 : 0;
+        int opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_REPLACE);
+        if (opened == kLineNoRoom) {
+            if (request.may_write_in_place && sys_writable(request.path)) {
+                if (request.told_in_place && !*request.told_in_place) {
+                    ShowMessage(kNoBackupHere);
+                    *request.told_in_place = 1;
+                }
+                opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_IN_PLACE);
+            } else {
+                ShowMessage("Can't open file");
+            }
+        }
+        // A failed open was told; the writes below are then refused and the
+        // end reports the file as not saved.
+        WriteClass(&out, line, count);
+        // The backup made at load was written without a sync (a load must be
+        // quick, and the backup matters only once the gradebook is replaced):
+        // it reaches the disk now, before the rename at Close.
+        // A backup whose sync failed cannot be trusted: it is made again (one
+        // that is no longer there is left so).
+        GradebookFile* owner = request.backup_owner;
+        if (owner && owner->backup_unsynced && !LineFileFailed(out)) {
+            if (SyncBackup(owner) == 1)
+                owner->backup_unsynced = 0;
+            else if (sys_last_error() != ENOENT)
+                RemakeBackup(owner);
+        }
+        const bool written = !LineFileFailed(out) && LineFileClose(&out) == 1;
+        if (!written) LineFileDiscard(&out);
+        if (written) {
+            if (request.lock) *request.lock = out.lock;
+            result = 1;
+            break;
+        }
+        if (!out.retry) {
+            ShowMessage(kDiskNotSaved);
+            break;
+        }
+    }
+    return result;
+}
+
+// The line buffer of a save, or null after "Memory error: file NOT saved".
+char* TakeSaveBuffer() {
     char* line = static_cast<char*>(tagged_alloc(TAG_SAVE_LINE, kLineBufferSize));
     if (!line) {
         ShowMemoryWarning();
         ShowMessage(kMemoryNotSaved);
-        return -1;
     }
-    const int count = StudentCount();
-    if (count < 1) {
-        tagged_free(TAG_SAVE_LINE, line);
-        return -1;
-    }
-    LineFile out;
-    // A failed open is told by the open itself; the writes below are then
-    // refused and the end reports the file as not saved.
-    LineFileOpen(&out, file->gradebook_name, LINE_REPLACE);
-    WriteSettings(&out, line, count);
-    LineFileWriteComment(&out, "Student records");
-    for (int row = 0; row < count; ++row) {
-        StudentRecord record;
-        if (GetRecord(row, &record) != 1) {
-            out.failed = 1;
-            break;
-        }
-        FormatStudent(record, line);
-        LineFileWriteLine(&out, line, 256);
+    return line;
+}
+
+} // namespace
+
+int GradebookChangedOnDisk(const GradebookFile* file) {
+    if (!file) return 0;
+    SysFileIdentity now;
+    if (sys_file_identity(file->gradebook_name, &now) != 1) return 0;
+    return sys_same_identity(now, file->disk) ? 0 : 1;
+}
+
+int SaveGradebook(GradebookFile* file) {
+    if (!file) return -1;
+    char* line = TakeSaveBuffer();
+    if (!line) return -1;
+    int result = -1;
+    int lock = -1;
+    if (StudentCount() < 1) {
+        result = -1;
+    } else if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) {
+        result = 0;
+    } else {
+        WriteRequest request{
+            file->gradebook_name, file->gradebook_name, true, &file->told_in_place, &lock, file};
+        result = WriteClassFile(request, line);
     }
     tagged_free(TAG_SAVE_LINE, line);
-    // The backup made at load was written without a sync (a load must be
-    // quick, and the backup matters only once the gradebook is replaced): it
-    // reaches the disk now, before the rename at Close replaces the gradebook.
-    if (file->backup_unsynced && !LineFileFailed(out) && SyncBackup(file) == 1)
-        file->backup_unsynced = 0;
-    if (LineFileFailed(out)) {
-        LineFileDiscard(&out);
-        ShowMessage(kDiskNotSaved);
-        return -1;
-    }
-    if (LineFileClose(&out) != 1) {
-        ShowMessage(kDiskNotSaved);
-        return -1;
-    }
+    if (result != 1) return result;
+    // The new file carries the lock now; written in place, the file is the
+    // one already locked.
+    if (lock >= 0) HoldClassLock(lock);
+    sys_file_identity(file->gradebook_name, &file->disk);
     return 1;
 }
 
-int MakeBackup(GradebookFile* file) {
+int SaveGradebookCopy(const GradebookFile* file, const char* path) {
+    if (!file || !path || StudentCount() < 1) return -1;
+    char* line = TakeSaveBuffer();
+    if (!line) return -1;
+    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr};
+    const int result = WriteClassFile(request, line);
+    tagged_free(TAG_SAVE_LINE, line);
+    return result;
+}
+
+namespace {
+
+// Copies the gradebook to its backup; sync 0 leaves the sync to the first
+// save.
+int CopyToBackup(GradebookFile* file, bool sync) {
     if (!file) return -1;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_BACKUP_LINE, kBackupBufferSize));
     if (!buffer) {
         ShowMemoryWarning();
         return -1;
     }
-    char name[kLineFilePathSize];
-    LineFile in;
-    LineFile out;
-    bool ok = DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1 &&
-              LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
-              LineFileOpen(&out, name, LINE_REPLACE) == 1;
-    out.sync = 0; // synchronised by the first save (SaveGradebook)
-    while (ok) {
-        const int n = LineFileReadChunk(&in, buffer, kBackupPiece);
-        if (n == 0) break;
-        ok = n > 0 && LineFileWriteChunk(&out, buffer, n) == 1;
+    char name[kGradebookNameSize];
+    bool ok = DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1;
+    bool again = ok;
+    while (again) {
+        again = false;
+        LineFile in;
+        LineFile out;
+        // The backup keeps the gradebook's permissions.
+        ok = LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
+             LineFileOpenReplacing(&out, name, file->gradebook_name, LINE_REPLACE) == 1;
+        out.sync = sync ? 1 : 0;
+        while (ok) {
+            const int n = LineFileReadChunk(&in, buffer, kBackupPiece);
+            if (n == 0) break;
+            ok = n > 0 && LineFileWriteChunk(&out, buffer, n) == 1;
+        }
+        if (ok) {
+            LineFileClose(&in);
+            ok = LineFileClose(&out) == 1;
+        } else {
+            LineFileDiscard(&in);
+        }
+        if (!ok) {
+            LineFileDiscard(&out);
+            again = out.retry != 0;
+        }
     }
     tagged_free(TAG_BACKUP_LINE, buffer);
-    if (ok) {
-        LineFileClose(&in);
-        ok = LineFileClose(&out) == 1;
-    } else {
-        LineFileDiscard(&in);
-        LineFileDiscard(&out);
-    }
     if (!ok) {
         ShowMessage(kNoBackup);
         return -1;
     }
-    file->backup_unsynced = 1;
+    file->backup_unsynced = sync ? 0 : 1;
     return 1;
 }
 
+} // namespace
+
+int MakeBackup(GradebookFile* file) {
+    return CopyToBackup(file, false); // synchronised by the first save
+}
+
+namespace {
+int RemakeBackup(GradebookFile* file) {
+    return CopyToBackup(file, true);
+}
+} // namespace
+
 int SyncBackup(GradebookFile* file) {
     if (!file) return -1;
-    char name[kLineFilePathSize];
+    char name[kGradebookNameSize];
     if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) != 1) return -1;
     return sys_sync_path(name) == 1 ? 1 : -1;
 }

@@ -11,7 +11,10 @@
 // over it only when every line went out.
 #pragma once
 
-constexpr int kGradebookNameSize = 80; // 79 characters and the terminator
+#include "system/file_system.h"
+
+// Paths are kept whole, as long as Linux allows (PATH_MAX with its terminator).
+constexpr int kGradebookNameSize = 4096;
 constexpr int kGradebookVersion = 200;
 
 // The current gradebook and its note file. Both names are empty at start and
@@ -19,6 +22,12 @@ constexpr int kGradebookVersion = 200;
 struct GradebookFile {
     char gradebook_name[kGradebookNameSize]; // extension always present
     char note_name[kGradebookNameSize];      // the same path with the note extension
+    // The file as it was loaded or last saved (exists 0 for a new class):
+    // a save asks before replacing a file that is no longer this one.
+    SysFileIdentity disk;
+    // 1 once the user was told that this class is saved in place (its
+    // directory takes no new file).
+    int told_in_place = 0;
     // The backup made at the last load is not on the disk for sure yet: it
     // is synchronised before a save first replaces the gradebook.
     short backup_unsynced = 0;
@@ -39,7 +48,8 @@ GradebookFile& TheGradebookFile();
 //     student count below 1; the out-of-memory warning when no line buffer
 //     or record can be had. Nothing in memory has changed.
 // The caller must not clear the table first: LoadGradebook replaces it.
-// A student count above 300 keeps the first 300 records; the further lines
+// A student count above 300 keeps the first 300 records and says so once
+// ("Only the first 300 of N students were loaded."); the further lines
 // must still be there and are read and ignored. A setting whose line does not
 // parse keeps its previous value (the column texts are always taken from the
 // line). A note slot is read as a hexadecimal number and kept modulo 256.
@@ -54,7 +64,24 @@ int ReadGradebookOnly(GradebookFile* file);
 // file NOT saved" (no line buffer) or "Disk error: file NOT saved" (the file
 // could not be written in full); the previous file is then unchanged. With no
 // student table nothing is written and -1 is returned without a message.
+// When the file on disk is no longer the one loaded or last saved (another
+// program wrote it), the user is asked first ("File changed: replace it?");
+// 0 when the answer is no, and nothing is written.
+// The new file has the permissions of the one it replaces and takes over the
+// class's lock (class_lock.h). When the directory takes no new file but the
+// gradebook itself may be written, it is written in place, after the user is
+// told once that no backup can be kept there. After a device error that the
+// user answers with retry, the whole file is written again from the start.
 int SaveGradebook(GradebookFile* file);
+
+// 1 when a file stands at file->gradebook_name that is not the one loaded or
+// last saved.
+int GradebookChangedOnDisk(const GradebookFile* file);
+
+// Writes the class to path, a file of its own beside the gradebook (the
+// emergency copy), with the permissions of file's gradebook. Nothing is
+// asked; never in place. 1 or -1.
+int SaveGradebookCopy(const GradebookFile* file, const char* path);
 
 // Copies the gradebook file byte for byte to its backup: the same path with
 // the extension ".bkh" (an existing backup spelled in another case is

@@ -1,6 +1,7 @@
 #include "files/gradebook_name.h"
 
 #include "data/student_table.h"
+#include "files/class_lock.h"
 #include "files/file_names.h"
 #include "files/line_file.h"
 #include "ui/messages.h"
@@ -43,15 +44,47 @@ int Refuse(const char* message) {
     return 0;
 }
 
-// Creates (or empties) the file and closes it. 1, or 0 when it cannot be made.
-int CreateEmpty(const char* path) {
+// Proves that a new file of that name can be made: creates it (it must not
+// exist, and a symbolic link planted at the name is not followed) and
+// deletes it again. 1, or 0.
+int ProveNewName(const char* path) {
+    SysFile* f = sys_create_new(path, nullptr);
+    if (!f) {
+        ShowMessage("Can't open file");
+        return 0;
+    }
+    sys_close(f);
+    sys_remove(path);
+    return 1;
+}
+
+// Makes an empty note file at path, replacing whatever stands at that name
+// (an old note file is emptied; a symbolic link is replaced, never written
+// through). It takes the permissions of the gradebook like, or of a new file.
+int CreateEmptyNote(const char* path, const char* like) {
     LineFile f;
-    if (LineFileOpen(&f, path, LINE_WRITE) != 1) {
+    if (LineFileOpenReplacing(&f, path, like, LINE_REPLACE_ENTRY) != 1) {
         LineFileDiscard(&f);
         return 0;
     }
-    LineFileClose(&f);
-    return 1;
+    return LineFileClose(&f) == 1 ? 1 : 0;
+}
+
+// 1 when the file name (without its directory and extension) is empty:
+// "", "dir/", ".tly".
+bool NameIsEmpty(const char* path) {
+    const char* start = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') start = p + 1;
+    const char* dot = std::strrchr(start, '.');
+    return *start == '\0' || dot == start;
+}
+
+// Asks about a class another program holds. 1 to open it anyway.
+int OpenAnyway(int holder) {
+    const std::string who = "In use by " + sys_process_owner_text(holder);
+    ShowMessage(who.c_str());
+    return AskYesNo("Open it anyway?") == 1 ? 1 : 0;
 }
 
 } // namespace
@@ -60,6 +93,7 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
     if (!file || !name || size < 1) return 0;
     for (char* p = name; *p; ++p)
         if (*p == '\\') *p = '/';
+    if (NameIsEmpty(name)) return Refuse(kCantOpen);
     std::string path = name;
     const std::size_t ext = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
     if (ext == path.size())
@@ -84,14 +118,15 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
     if (DerivedFileName(name, ".TLN", note, sizeof note) != 1) return Refuse(kCantOpen);
 
     if (mode == NAME_NEW) {
-        if (!CreateEmpty(name)) return Refuse(kCantOpen);
-        sys_remove(name);
-        if (!CreateEmpty(note)) return Refuse(kCantOpen);
+        if (!ProveNewName(name)) return Refuse(kCantOpen);
+        if (!CreateEmptyNote(note, name)) return Refuse(kCantOpen);
     } else if (mode == NAME_LOAD && !sys_writable(name)) {
         return Refuse(kCantAccess);
     }
     std::memcpy(file->gradebook_name, name, std::strlen(name) + 1);
     std::memcpy(file->note_name, note, std::strlen(note) + 1);
+    file->disk = SysFileIdentity{};
+    file->told_in_place = 0;
     file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
     return 1;
 }
@@ -100,7 +135,15 @@ int OpenNamedGradebook(GradebookFile* file, char* name, int size) {
     if (!file) return 0;
     GradebookFile candidate = *file;
     if (CheckGradebookName(&candidate, NAME_LOAD, name, size) != 1) return 0;
-    if (LoadGradebook(&candidate) != 1) return -1;
+    int lock = -1;
+    int holder = 0;
+    if (sys_lock_file(candidate.gradebook_name, &lock, &holder) == 0 && !OpenAnyway(holder))
+        return 0;
+    if (LoadGradebook(&candidate) != 1) {
+        sys_unlock(lock);
+        return -1;
+    }
+    HoldClassLock(lock);
     *file = candidate;
     DropBlankRecords();
     char bare[kGradebookNameSize];
@@ -111,7 +154,8 @@ int OpenNamedGradebook(GradebookFile* file, char* name, int size) {
 
 int CheckFileNameText(char* text) {
     if (!text) return 0;
-    if (std::strlen(text) > 256) return Refuse("Invalid filename");
+    // A name that is only an extension (".tly") would make a hidden file.
+    if (std::strlen(text) > 256 || (*text && NameIsEmpty(text))) return Refuse("Invalid filename");
     for (const char* p = text; *p; ++p)
         if (!AllowedInName(static_cast<unsigned char>(*p)))
             return Refuse("Invalid characters in filename");

@@ -1,8 +1,9 @@
 #include "files/line_file.h"
 
-#include "ui/messages.h"
 #include "system/file_system.h"
+#include "ui/messages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,9 +13,8 @@ const char kCantOpen[] = "Can't open file";
 const char kCantClose[] = "Unable to close file";
 const char kFileError[] = "A file error has occured";
 
-bool Copy(char* out, int size, const char* text) {
-    const int n = std::snprintf(out, static_cast<std::size_t>(size), "%s", text);
-    return n >= 0 && n < size;
+bool Writing(const LineFile* file) {
+    return file->mode == LINE_REPLACE || file->mode == LINE_IN_PLACE;
 }
 
 int RefuseOpen(LineFile* file) {
@@ -24,12 +24,13 @@ int RefuseOpen(LineFile* file) {
 }
 
 // Forgets the handle and the names; the file counts as failed from now on.
+// What the caller may still ask (error, retry, lock) is kept.
 void Forget(LineFile* file) {
     file->handle = nullptr;
     file->open = 0;
     file->failed = 1;
-    file->target[0] = '\0';
-    file->temp[0] = '\0';
+    file->target.clear();
+    file->temp.clear();
     file->sync = 1;
 }
 
@@ -37,36 +38,88 @@ bool Usable(const LineFile* file) {
     return file && !file->failed && file->open && file->handle;
 }
 
-int WriteFailed(LineFile* file) {
+// A failure with errno err. A device error in a file that replaces another
+// asks the disk error window once; retry then means the whole file is to be
+// written again, and nothing more is told.
+void Fail(LineFile* file, int err, const char* message) {
+    const bool first = !file->failed;
     file->failed = 1;
-    ShowMessage(kFileError);
+    if (!file->error) file->error = err;
+    if (Writing(file) && sys_is_device_error(err)) {
+        if (file->retry) return;
+        if (first && sys_ask_retry(err)) {
+            file->retry = 1;
+            return;
+        }
+    }
+    ShowMessage(message);
+}
+
+int WriteFailed(LineFile* file) {
+    Fail(file, sys_last_error(), kFileError);
     return -1;
+}
+
+void Opened(LineFile* file, SysFile* handle) {
+    file->handle = handle;
+    file->open = 1;
+    file->failed = 0;
 }
 
 } // namespace
 
 int LineFileOpen(LineFile* file, const char* name, int mode) {
     if (!file) return 0;
+    if (mode == LINE_REPLACE || mode == LINE_IN_PLACE || mode == LINE_REPLACE_ENTRY) {
+        const int r = LineFileOpenReplacing(file, name, nullptr, mode);
+        if (r == kLineNoRoom) return RefuseOpen(file);
+        return r;
+    }
     if (file->open) return RefuseOpen(file);
     if (!name || !*name) return RefuseOpen(file);
     file->mode = mode;
-    file->target[0] = '\0';
-    file->temp[0] = '\0';
+    file->error = 0;
+    file->retry = 0;
+    file->target.clear();
+    file->temp.clear();
+    SysFile* handle = mode == LINE_READ ? sys_open_read(name) : sys_open_write(name);
+    if (!handle) return RefuseOpen(file);
+    Opened(file, handle);
+    return 1;
+}
+
+int LineFileOpenReplacing(LineFile* file, const char* name, const char* like, int mode) {
+    if (!file) return 0;
+    if (file->open) return RefuseOpen(file);
+    if (!name || !*name) return RefuseOpen(file);
+    file->mode = mode == LINE_REPLACE_ENTRY ? LINE_REPLACE : mode;
+    file->error = 0;
+    file->retry = 0;
+    file->temp.clear();
+    if (mode == LINE_REPLACE_ENTRY) {
+        file->target = name;
+    } else if (sys_resolve_path(name, &file->target) != 1) {
+        // A symbolic link is saved through: the file it points at is replaced.
+        return RefuseOpen(file);
+    }
     SysFile* handle = nullptr;
-    if (mode == LINE_READ) {
-        handle = sys_open_read(name);
-    } else if (mode == LINE_WRITE) {
-        handle = sys_open_write(name);
-    } else if (mode == LINE_REPLACE) {
-        if (!Copy(file->target, kLineFilePathSize, name) ||
-            sys_temp_name_beside(name, file->temp, kLineFilePathSize) != 1)
-            return RefuseOpen(file);
-        handle = sys_open_write(file->temp);
+    if (mode == LINE_IN_PLACE) {
+        handle = sys_open_in_place(file->target.c_str());
+    } else {
+        // What a save that was killed left beside the target goes first.
+        sys_remove_stale_temps(file->target.c_str());
+        handle = sys_create_beside(file->target.c_str(), like ? like : name, &file->temp);
+        if (!handle) {
+            const int err = sys_last_error();
+            if (err == EACCES || err == EPERM || err == EROFS) {
+                file->failed = 1;
+                file->error = err;
+                return kLineNoRoom;
+            }
+        }
     }
     if (!handle) return RefuseOpen(file);
-    file->handle = handle;
-    file->open = 1;
-    file->failed = 0;
+    Opened(file, handle);
     return 1;
 }
 
@@ -74,21 +127,27 @@ int LineFileClose(LineFile* file) {
     if (!file) return -1;
     bool failed = file->failed != 0;
     if (file->handle) {
-        if (file->mode == LINE_REPLACE && !failed &&
+        if (Writing(file) && !failed &&
             (file->sync ? sys_flush_and_sync(file->handle) : sys_flush(file->handle)) != 1) {
             failed = true;
-            ShowMessage(kFileError);
+            Fail(file, sys_last_error(), kFileError);
         }
+        if (file->keep_lock && !failed && file->mode == LINE_REPLACE)
+            file->lock = sys_keep_lock(file->handle);
         if (sys_close(file->handle) != 1) {
+            if (!failed) Fail(file, sys_last_error(), kCantClose);
             failed = true;
-            ShowMessage(kCantClose);
         }
-        if (file->mode == LINE_REPLACE && file->temp[0]) {
-            if (!failed && sys_rename(file->temp, file->target) != 1) {
+        if (file->mode == LINE_REPLACE && !file->temp.empty()) {
+            if (!failed && sys_rename(file->temp.c_str(), file->target.c_str()) != 1) {
                 failed = true;
-                ShowMessage(kFileError);
+                Fail(file, sys_last_error(), kFileError);
             }
-            if (failed) sys_remove(file->temp);
+            if (failed) {
+                sys_remove(file->temp.c_str());
+                sys_unlock(file->lock);
+                file->lock = -1;
+            }
         }
     }
     Forget(file);
@@ -99,8 +158,10 @@ int LineFileDiscard(LineFile* file) {
     if (!file) return 1;
     if (file->handle) {
         sys_close(file->handle);
-        if (file->mode == LINE_REPLACE && file->temp[0]) sys_remove(file->temp);
+        if (file->mode == LINE_REPLACE && !file->temp.empty()) sys_remove(file->temp.c_str());
     }
+    sys_unlock(file->lock);
+    file->lock = -1;
     Forget(file);
     return 1;
 }
@@ -147,7 +208,12 @@ int LineFileReadChunk(LineFile* file, char* buffer, int size) {
 int LineFileWriteChunk(LineFile* file, const char* data, int size) {
     if (!Usable(file) || !data || size < 0) return -1;
     if (sys_write(file->handle, data, static_cast<std::size_t>(size)) != 1) {
+        const bool first = !file->failed;
         file->failed = 1;
+        if (!file->error) file->error = sys_last_error();
+        if (first && Writing(file) && sys_is_device_error(file->error) &&
+            sys_ask_retry(file->error))
+            file->retry = 1;
         return -1;
     }
     return 1;

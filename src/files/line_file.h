@@ -3,40 +3,63 @@
 // LF, with an optional CR before it. Lines that begin with "#" are comments
 // and are skipped by ReadLine.
 //
-// A file opened for replacing (LINE_REPLACE) is written under a temporary
-// name beside the target; Close flushes it to the disk and renames it over
-// the target only when nothing has failed. On any failure the temporary file
-// is removed and the target keeps the content it had.
+// A file opened for replacing (LINE_REPLACE) is written beside the target,
+// under a name no one can guess, with the permissions of the file it belongs
+// to; Close flushes it to the disk and renames it over the target only when
+// nothing has failed. A symbolic link at the target's name is saved through:
+// the file it points at is replaced and the link stays. On any failure the
+// new file is removed and the target keeps the content it had. Where the
+// directory takes no new file, the caller may write the target in place
+// (LINE_IN_PLACE) instead, with no previous file kept.
 //
 // Every operation leaves the failed flag set after an error, and a closed
 // file always counts as failed: a write on a file that failed to open is
 // refused silently, so a caller may write a whole file and look once at the
-// end.
+// end. A device error in a replacing file is not retried piece by piece:
+// the disk error window is asked once, and when it answers retry, retry is
+// set and the caller writes the whole file again from the start.
 #pragma once
+
+#include <string>
 
 struct SysFile;
 
 enum : int {
-    LINE_READ = 0,    // an existing file, read from the start
-    LINE_WRITE = 1,   // created, or emptied when it exists
-    LINE_REPLACE = 2, // written beside, renamed over the target at Close
+    LINE_READ = 0,     // an existing regular file, read from the start
+    LINE_WRITE = 1,    // created, or emptied when it exists
+    LINE_REPLACE = 2,  // written beside, renamed over the target at Close
+    LINE_IN_PLACE = 3, // the existing target written over (no new file)
+    // As LINE_REPLACE, but what stands at the name itself is replaced: a
+    // symbolic link there is not followed (for files the program creates).
+    LINE_REPLACE_ENTRY = 4,
 };
 
-constexpr int kLineFilePathSize = 320;
+// LineFileOpenReplacing: the directory takes no new file (nothing shown).
+constexpr int kLineNoRoom = -2;
 
 struct LineFile {
     short failed = 1; // 1 after any error and whenever no file is open
     short open = 0;   // 1 while a file is open
     SysFile* handle = nullptr;
     int mode = LINE_READ;
-    char target[kLineFilePathSize] = {}; // LINE_REPLACE: the name renamed over
-    char temp[kLineFilePathSize] = {};   // LINE_REPLACE: the name written
+    std::string target;  // LINE_REPLACE: the real path renamed over
+    std::string temp;    // LINE_REPLACE: the name written
+    int error = 0;       // errno of the first failure
+    short retry = 0;     // 1: the user asked for the whole file to be written again
+    short keep_lock = 0; // set before Close: lock receives the new file's lock
+    int lock = -1;
     short sync = 1; // LINE_REPLACE: 0 renames after a flush only, without a sync
 };
 
 // 1, or 0 after the message box "Can't open file" (also when a file is
-// already open on this LineFile or the name is too long).
+// already open on this LineFile). LINE_REPLACE takes its permissions from
+// the target itself.
 int LineFileOpen(LineFile* file, const char* name, int mode);
+// Replacing (LINE_REPLACE) or writing in place (LINE_IN_PLACE) the file
+// name, with the permissions of like (null: of name itself). 1; 0 after
+// "Can't open file"; kLineNoRoom, without a message, when LINE_REPLACE finds
+// that the directory takes no new file.
+int LineFileOpenReplacing(LineFile* file, const char* name, const char* like, int mode);
 // Closes. A replacing file is flushed, synchronised (unless its sync is 0)
 // and renamed over its target here, or removed when it has failed. -1 when the file had failed or
 // the close failed ("Unable to close file"; a failed flush or rename shows

@@ -55,7 +55,10 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
             t.pop_back();
         char text[300];
         std::snprintf(text, sizeof text, "%s", t.c_str());
-        if (CheckFileNameText(text) == 1 && static_cast<int>(std::strlen(text)) < size) {
+        // Nothing typed: the name would be the extension alone, a hidden file.
+        const bool empty = text[0] == '\0';
+        if (empty) ShowMessage("Invalid filename");
+        if (!empty && CheckFileNameText(text) == 1 && static_cast<int>(std::strlen(text)) < size) {
             std::snprintf(name, static_cast<std::size_t>(size), "%s", text);
             window_close(w);
             return 1;

@@ -104,8 +104,11 @@ int read_whole(const char* path, std::string* out) {
 // Replaces the note file by next, keeping the backup holding old. Both new
 // files are written in full before either is renamed into place. 1, or -1
 // with the messages of the failing step and the note file unchanged.
-int replace_note_file(const char* note, const std::string& old, const std::string& next,
-                      const char* not_backed_up, const char* not_done) {
+// Both files take the permissions of the note file, which was made with
+// those of the gradebook (perms_of), or of the gradebook when there is none.
+int replace_note_file(const char* note, const char* gradebook, const std::string& old,
+                      const std::string& next, const char* not_backed_up, const char* not_done) {
+    const char* perms_of = sys_exists(note) ? note : gradebook;
     char backup[kPathSize];
     char backup_temp[kPathSize];
     char note_temp[kPathSize];
@@ -114,7 +117,7 @@ int replace_note_file(const char* note, const std::string& old, const std::strin
         ShowMessage(not_backed_up);
         return -1;
     }
-    SysFile* b = sys_create_beside(backup, note, backup_temp, sizeof backup_temp);
+    SysFile* b = sys_create_beside(backup, perms_of, backup_temp, sizeof backup_temp);
     bool ok = b && sys_write(b, old.data(), old.size()) == 1 && sys_flush_and_sync(b) == 1;
     if (b && sys_close(b) != 1) ok = false;
     if (!ok) {
@@ -123,7 +126,7 @@ int replace_note_file(const char* note, const std::string& old, const std::strin
         ShowMessage(not_backed_up);
         return -1;
     }
-    SysFile* n = sys_create_beside(note, note, note_temp, sizeof note_temp);
+    SysFile* n = sys_create_beside(note, perms_of, note_temp, sizeof note_temp);
     ok = n && sys_write(n, next.data(), next.size()) == 1 && sys_flush_and_sync(n) == 1;
     if (n && sys_close(n) != 1) ok = false;
     if (ok && sys_rename(backup_temp, backup) != 1) ok = false;
@@ -229,10 +232,19 @@ int EnsureNoteFile(GradebookFile* file) {
     }
     ShowMessage("ERROR: Can't open note file");
     if (AskYesNo("Create new note file?") != 1) return 0;
-    SysFile* f = nullptr;
-    if (file && file->note_name[0] && !sys_is_directory(file->note_name))
-        f = sys_open_write(file->note_name);
-    if (!f || sys_close(f) != 1) {
+    // A new, empty file renamed over the name: whatever stands there (a
+    // symbolic link too) is replaced, never written through, and the file
+    // has the gradebook's permissions.
+    bool made = false;
+    if (file && file->note_name[0] && !sys_is_directory(file->note_name)) {
+        char temp[kPathSize];
+        SysFile* f = sys_create_beside(file->note_name, file->gradebook_name, temp, sizeof temp);
+        made = f && sys_flush_and_sync(f) == 1;
+        if (f && sys_close(f) != 1) made = false;
+        if (made && sys_rename(temp, file->note_name) != 1) made = false;
+        if (f && !made) sys_remove(temp);
+    }
+    if (!made) {
         ShowMessage("Can't create file.");
         return 0;
     }
@@ -271,7 +283,9 @@ int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, 
     if (size >= 1 && static_cast<int>(body.size()) > size - 1)
         body.resize(static_cast<std::size_t>(size - 1));
     std::string next = NoteFileWith(old, slot, tag, body);
-    if (replace_note_file(path, old, next, "Note NOT saved", "Note NOT saved.") != 1) return -1;
+    if (replace_note_file(path, file->gradebook_name, old, next, "Note NOT saved",
+                          "Note NOT saved.") != 1)
+        return -1;
     SaveGradebook(file);
     return 1;
 }
@@ -282,7 +296,8 @@ int DeleteNote(GradebookFile* file, int slot) {
     if (load_for_write(file, path, &old, "Note NOT deleted") != 1) return -1;
     bool found = false;
     std::string next = NoteFileWithout(old, slot, &found);
-    return replace_note_file(path, old, next, "Note NOT deleted", "Note NOT deleted");
+    return replace_note_file(path, file->gradebook_name, old, next, "Note NOT deleted",
+                             "Note NOT deleted");
 }
 
 void MakeNoteTag(const char* name, char* tag) {

@@ -16,6 +16,7 @@
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
+#include "ui/text_print_link.h"
 
 #include <cstdio>
 #include <cstring>
@@ -264,9 +265,11 @@ void run_command(EditorState& e, int code) {
     case 103:
         save_file(e);
         return;
-    case 105:
-        ShowMessage("Internal Error");
+    case 105: {
+        const std::string text = text_save(f);
+        PrintText(text.data(), static_cast<int>(text.size()));
         return;
+    }
     case 107:
         // The editor stays open when the text could not be saved.
         if (save_file(e) == 1) e.done = true;

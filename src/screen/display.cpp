@@ -16,9 +16,14 @@
 #include <cwchar>
 #include <langinfo.h>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "system/signal_handling.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -54,6 +59,8 @@ struct Modes {
     bool xterm = false; // the entry says xterm-compatible (XT): Alt as Esc is asked for
     std::string bell_bytes = "\a";
 } g_modes;
+struct termios g_shell_modes; // the terminal as the program found it
+bool g_have_shell_modes = false;
 
 void on_winch(int) {
     g_resized = 1;
@@ -65,11 +72,44 @@ void on_continue(int) {
     g_continue_noted = 1;
 }
 
-// Writes bytes to the terminal.
+// Writes bytes to the terminal. A termination signal that arrives while the
+// terminal does not take them (its output stalled) is acted on at once: the
+// program never stays blocked on the terminal once it has been told to go.
 void emit(const std::string& bytes) {
     if (bytes.empty()) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), g_out);
+    sys_act_on_termination();
     std::fflush(g_out);
+    // Written without blocking, so that a stalled terminal leaves the
+    // program free to act on a signal between the tries.
+    const int fd = fileno(g_out);
+    const int flags = fcntl(fd, F_GETFL);
+    const bool set_nonblock = flags != -1 && !(flags & O_NONBLOCK);
+    if (set_nonblock) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            struct pollfd p {};
+            p.fd = fd;
+            p.events = POLLOUT;
+            poll(&p, 1, 100);
+            sys_act_on_termination();
+            continue;
+        }
+        break; // the terminal is gone
+    }
+    if (set_nonblock) fcntl(fd, F_SETFL, flags);
+}
+
+// The terminal's capability, or "".
+std::string capability(const char* name) {
+    char* seq = tigetstr(name);
+    if (!seq || seq == reinterpret_cast<char*>(-1)) return "";
+    return seq;
 }
 
 // Mouse reports: the entry's own switch (XM), with drags reported as well;
@@ -165,6 +205,7 @@ int display_open(int mono) {
     const bool addressable = !terminfo_string("cup").empty();
     del_curterm(cur_term);
     if (!addressable) return DISPLAY_NO_CURSOR;
+    g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
     g_screen = newterm(nullptr, g_out, stdin);
     if (!g_screen) return DISPLAY_UNKNOWN_TERMINAL;
     set_term(g_screen);
@@ -227,6 +268,18 @@ void display_close() {
     g_mouse = false;
     signal(SIGTSTP, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
+}
+
+void display_abandon() {
+    if (!g_open) return;
+    g_open = false;
+    // Nothing here may wait for the terminal: its output may be stalled.
+    const int fl = fcntl(STDOUT_FILENO, F_GETFL);
+    if (fl != -1) fcntl(STDOUT_FILENO, F_SETFL, fl | O_NONBLOCK);
+    const std::string reset = shell_modes() + terminal_cap(capability("rmcup"));
+    ssize_t ignored = ::write(STDOUT_FILENO, reset.data(), reset.size());
+    (void)ignored;
+    if (g_have_shell_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
 }
 
 int display_is_open() {
@@ -348,4 +401,10 @@ int display_screen_row(int terminal_row) {
 void console_print(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+void console_print_now(const char* text) {
+    if (!text) return;
+    ssize_t ignored = ::write(STDOUT_FILENO, text, std::strlen(text));
+    (void)ignored;
 }

@@ -13,6 +13,11 @@ enum : int {
 // terminal cannot be used.
 int display_open(int mono);
 void display_close();
+// Gives the terminal back on the way out without ever waiting for it (its
+// output may be stalled): the reset sequences are written once without
+// blocking, whatever the terminal does not take is lost, and the keyboard
+// modes the program found are put back. The display counts as closed.
+void display_abandon();
 // Asks the terminal for mouse reports (clicks, drags) where its entry says
 // how. 1, or 0 with no display or no mouse.
 int mouse_open();
@@ -43,3 +48,6 @@ int display_check_signals();
 int display_screen_row(int terminal_row);
 // Prints a line on the plain console (the display closed).
 void console_print(const char* text);
+// The same, written at once and never waiting for the terminal (after
+// display_abandon).
+void console_print_now(const char* text);

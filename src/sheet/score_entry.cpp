@@ -82,9 +82,8 @@ int EnterScores(int type) {
     c.points = 100.0;
     c.weight = 1.0;
     c.drop = 0;
-    char today[16] = {};
-    DateText(today);
-    std::snprintf(c.date, sizeof c.date, "%s", today);
+    static_assert(sizeof c.date >= 9, "DateText writes 8 characters and the end");
+    DateText(c.date);
     std::snprintf(v.points, sizeof v.points, "100");
     std::snprintf(v.weight, sizeof v.weight, "1");
 

@@ -3,6 +3,7 @@
 #include "compute/grade_commands.h"
 #include "files/file_commands.h"
 #include "notes/note_dialogs.h"
+#include "print/print_commands.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
 #include "sheet/sheet_commands.h"
@@ -47,7 +48,7 @@ CommandSet ShellCommands() {
 
 std::span<const CommandSet> CommandSets() {
     static const CommandSet kSets[] = {ShellCommands(), FileCommands(), GradeCommands(),
-                                       SheetCommands(), NoteCommands()};
+                                       SheetCommands(), NoteCommands(), PrintCommands()};
     return kSets;
 }
 

@@ -1,10 +1,12 @@
 #include "shell/emergency.h"
 
+#include "files/file_names.h"
 #include "files/gradebook_file.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/window.h"
 #include "ui/app_state.h"
+#include "ui/messages.h"
 #include "sheet/grid_view.h"
 #include "system/fatal_error.h"
 #include "system/file_system.h"
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,13 +27,40 @@ void back_to_start_directory() {
     if (StartupDirectory[0]) sys_chdir(StartupDirectory);
 }
 
-void save_emergency_copy() {
+// Nothing is shown while the program leaves on a signal: no one is there
+// to answer a box, and the terminal may not take output.
+int silent_message(const char*) {
+    return 1;
+}
+int silent_question(const char*) {
+    return 0;
+}
+void silent_warning() {}
+int silent_status(const char*, int) {
+    return 1;
+}
+void silent_flag(int, char) {}
+void silent_name(const char*) {}
+void silent_beep(int, int) {}
+const MessageOutput kSilent = {silent_message, silent_question, silent_warning, silent_status,
+                               silent_flag,    silent_name,     silent_beep};
+
+// Writes the emergency copy beside the gradebook or, when its directory
+// takes no new file, in the home directory. The path written, or "".
+std::string save_emergency_copy() {
     GradebookFile& f = TheGradebookFile();
-    if (!f.gradebook_name[0]) return;
+    if (!f.gradebook_name[0]) return "";
     back_to_start_directory();
-    GradebookFile copy = f;
-    EmergencyCopyName(f.gradebook_name, copy.gradebook_name, sizeof copy.gradebook_name);
-    SaveGradebook(&copy);
+    std::vector<char> name(kGradebookNameSize);
+    EmergencyCopyName(f.gradebook_name, name.data(), static_cast<int>(name.size()));
+    if (SaveGradebookCopy(&f, name.data()) == 1) return name.data();
+    std::string home;
+    if (sys_home_directory(&home) != 1) return "";
+    char bare[kGradebookNameSize];
+    BareFileName(name.data(), bare, sizeof bare);
+    const std::string in_home = home + "/" + bare;
+    if (SaveGradebookCopy(&f, in_home.c_str()) == 1) return in_home;
+    return "";
 }
 
 void on_fatal(int pr, int err, int mp) {
@@ -44,7 +75,14 @@ void on_fatal(int pr, int err, int mp) {
         console_print(echo);
         if (c == 'y' || c == 'Y') {
             back_to_start_directory();
-            SaveGradebook(&TheGradebookFile());
+            // No one can be asked now: a file that another program wrote
+            // since it was loaded is kept, and the class goes to a copy.
+            if (GradebookChangedOnDisk(&TheGradebookFile())) {
+                const std::string where = save_emergency_copy();
+                if (!where.empty()) std::printf("\nSaved to %s", where.c_str());
+            } else {
+                SaveGradebook(&TheGradebookFile());
+            }
             break;
         }
         if (c == 'n' || c == 'N') break;
@@ -55,17 +93,24 @@ void on_fatal(int pr, int err, int mp) {
 }
 
 void on_hangup() {
+    // Called again from inside the copy (its file operations look for a
+    // pending signal): the copy goes on.
     static bool leaving = false;
-    if (leaving) std::_Exit(5);
+    if (leaving) return;
     leaving = true;
-    // Typing in the spreadsheet view reaches the student table only when the
-    // editing ends; the copy should hold it too. With the display closed,
-    // whatever the cells would say goes to the console.
+    // The copy comes first, before anything touches the terminal, which may
+    // have stalled. Typing in the spreadsheet view reaches the student table
+    // only when the editing ends; the copy should hold it too.
+    SetMessageOutput(&kSilent);
+    sys_set_disk_error_handler(nullptr); // no window to ask in
     GridView& view = TheGridView();
-    bool editing = view.window && form_is_running(view.window);
-    display_close();
-    if (editing) StoreGrid();
-    save_emergency_copy();
+    if (view.window && form_is_running(view.window)) StoreGrid();
+    const std::string where = save_emergency_copy();
+    display_abandon();
+    if (!where.empty()) {
+        const std::string line = "\nThe class was saved to " + where + "\n";
+        console_print_now(line.c_str());
+    }
     std::_Exit(5);
 }
 
@@ -87,6 +132,7 @@ void EmergencyCopyName(const char* gradebook, char* out, int size) {
 void InstallErrorHandlers() {
     fatal_hook_install(on_fatal);
     key_set_hangup_handler(on_hangup);
+    sys_set_termination_action(on_hangup);
     sys_ignore_interrupt_keys();
     sys_on_hangup_signals(key_note_hangup);
 }

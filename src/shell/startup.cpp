@@ -4,6 +4,9 @@
 #include "files/gradebook_file.h"
 #include "files/gradebook_name.h"
 #include "notes/note_dialogs.h"
+#include "print/preferences_file.h"
+#include "print/print_commands.h"
+#include "print/text_print.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
@@ -31,6 +34,7 @@
 namespace {
 
 Window* g_background = nullptr;
+bool g_preferences_read = false;
 
 // The background: a box-drawing grid over the whole screen.
 int build_background() {
@@ -91,6 +95,9 @@ int start_display(int scheme) {
 }
 
 void shutdown() {
+    // Only preferences that were read are written back; a failure to write
+    // them is silent.
+    if (g_preferences_read) WritePreferences(&ThePrintSettings());
     CloseGridView();
     ReleaseTable();
     DestroyMenuBar();
@@ -116,7 +123,11 @@ void main_loop() {
 } // namespace
 
 int RunProgram(int argc, const char* const* argv) {
-    memory_budget_from_environment();
+    if (memory_budget_from_environment() != 1)
+        std::fprintf(stdout,
+                     "TALLYSLATE_MEMORY_KB must be a whole number of KB from 1 to %llu;\n"
+                     "the default of %zu KB is used.\n",
+                     kMaxBudgetKb, memory_budget_bytes() / 1024);
     CommandLine cl;
     ParseCommandLine(argc, argv, &cl);
     if (cl.help) {
@@ -163,6 +174,10 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown();
         return 0;
     }
+    ReadPreferences(&ThePrintSettings());
+    g_preferences_read = true;
+    InstallDistributionPrinter();
+    InstallTextPrinter();
     if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
         shutdown();
         return 0;

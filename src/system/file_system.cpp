@@ -1,24 +1,37 @@
 #include "system/file_system.h"
 
+#include "system/signal_handling.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pwd.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 struct SysFile {
     std::FILE* fp = nullptr;
     bool is_pipe = false;
+    // A file that replaces another: a failure is never retried piece by
+    // piece; the caller writes the whole file again.
+    bool whole_retry = false;
     // Reading: the file is read in large blocks (the whole of a gradebook in
     // one) and lines are cut out of the block; [next, end) is still unread.
     std::vector<char> block;
@@ -32,6 +45,8 @@ int g_last_error = 0;
 DiskErrorHandler g_disk_handler = nullptr;
 long g_writes_left = -1; // -1: writes never fail on purpose
 int g_injected_error = ENOSPC;
+int g_syncs_to_fail = 0;
+int g_sync_error = EIO;
 
 int fail(int err) {
     g_last_error = err;
@@ -51,6 +66,7 @@ SysFile* open_with(const char* path, const char* mode) {
         return nullptr;
     }
     for (;;) {
+        sys_act_on_termination();
         std::FILE* fp = std::fopen(path, mode);
         if (fp) {
             auto* f = new SysFile;
@@ -59,6 +75,106 @@ SysFile* open_with(const char* path, const char* mode) {
         }
         if (!retry_after(errno)) return nullptr;
     }
+}
+
+SysFile* wrap_fd(int fd, const char* mode, bool whole_retry) {
+    std::FILE* fp = fdopen(fd, mode);
+    if (!fp) {
+        g_last_error = errno;
+        close(fd);
+        return nullptr;
+    }
+    auto* f = new SysFile;
+    f->fp = fp;
+    f->whole_retry = whole_retry;
+    return f;
+}
+
+// Opened without waiting (a FIFO or a device would block); only a regular
+// file is kept, and then in blocking mode again.
+int open_regular(const char* path, int flags) {
+    int fd = -1;
+    for (;;) {
+        sys_act_on_termination();
+        fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) break;
+        if (errno == EINTR) continue;
+        if (!retry_after(errno)) return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        g_last_error = EINVAL;
+        return -1;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+// The permissions of like (mode bits and group) given to a new file; a new
+// file of no like gets the user's umask.
+void take_permissions(int fd, const char* like) {
+    struct stat st;
+    if (like && *like && stat(like, &st) == 0) {
+        if (st.st_gid != getegid() && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Not a group of this user: the file keeps the user's group.
+        }
+        fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+}
+
+bool random_hex(char* out, int bytes) {
+    unsigned char raw[16];
+    if (bytes > 16) return false;
+    ssize_t got = getrandom(raw, static_cast<std::size_t>(bytes), 0);
+    if (got != bytes) {
+        std::ifstream urandom("/dev/urandom", std::ios::binary);
+        if (!urandom.read(reinterpret_cast<char*>(raw), bytes)) return false;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < bytes; ++i) {
+        out[2 * i] = kHex[raw[i] >> 4];
+        out[2 * i + 1] = kHex[raw[i] & 15];
+    }
+    out[2 * bytes] = '\0';
+    return true;
+}
+
+constexpr int kTempRandomBytes = 8;
+
+std::string dir_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name of a temporary beside target: ".<name>." then the random part
+// then ".tmp".
+std::string temp_prefix(const std::string& target) {
+    const std::string dir = dir_of(target);
+    return (dir == "/" ? "/" : dir + "/") + "." + base_of(target) + ".";
+}
+
+bool is_temp_of(const std::string& entry, const std::string& base) {
+    const std::string head = "." + base + ".";
+    const std::size_t hex = 2 * kTempRandomBytes;
+    if (entry.size() != head.size() + hex + 4) return false;
+    if (entry.compare(0, head.size(), head) != 0) return false;
+    if (entry.compare(head.size() + hex, 4, ".tmp") != 0) return false;
+    for (std::size_t i = head.size(); i < head.size() + hex; ++i)
+        if (!std::strchr("0123456789abcdef", entry[i])) return false;
+    return true;
 }
 
 // Handles a read error reported by the stream: 1 when the caller should read on.
@@ -72,7 +188,12 @@ bool read_error_retry(std::FILE* fp) {
 } // namespace
 
 SysFile* sys_open_read(const char* path) {
-    return open_with(path, "rb");
+    if (!path || !*path) {
+        g_last_error = ENOENT;
+        return nullptr;
+    }
+    const int fd = open_regular(path, O_RDONLY);
+    return fd < 0 ? nullptr : wrap_fd(fd, "rb", false);
 }
 
 SysFile* sys_open_write(const char* path) {
@@ -122,6 +243,8 @@ int fill_block(SysFile* file) {
     file->next = 0;
     file->end = 0;
     for (;;) {
+        // A long file: a termination signal is acted on between blocks.
+        sys_act_on_termination();
         errno = 0;
         const std::size_t got = std::fread(file->block.data(), 1, file->block.size(), fp);
         if (got > 0) {
@@ -189,6 +312,7 @@ int sys_read_chunk(SysFile* file, char* buf, int size) {
     if (!file || !file->fp || !buf || size < 0) return fail(EINVAL);
     std::size_t total = 0;
     const auto want = static_cast<std::size_t>(size);
+    sys_act_on_termination();
     while (total < want) {
         if (file->next == file->end) {
             const int filled = fill_block(file);
@@ -205,8 +329,11 @@ int sys_read_chunk(SysFile* file, char* buf, int size) {
 
 int sys_write(SysFile* file, const char* data, std::size_t n) {
     if (!file || !file->fp || (!data && n > 0)) return fail(EINVAL);
-    while (g_writes_left == 0)
+    sys_act_on_termination();
+    while (g_writes_left == 0) {
+        if (file->whole_retry) return fail(g_injected_error);
         if (!retry_after(g_injected_error)) return -1;
+    }
     if (g_writes_left > 0) --g_writes_left;
     std::size_t done = 0;
     while (done < n) {
@@ -214,6 +341,12 @@ int sys_write(SysFile* file, const char* data, std::size_t n) {
         done += std::fwrite(data + done, 1, n - done, file->fp);
         if (done == n) break;
         int err = errno ? errno : EIO;
+        if (err == EINTR && !sys_termination_pending()) {
+            std::clearerr(file->fp);
+            continue;
+        }
+        sys_act_on_termination();
+        if (file->whole_retry) return fail(err);
         if (!retry_after(err)) return -1;
         std::clearerr(file->fp);
     }
@@ -229,6 +362,7 @@ int sys_flush(SysFile* file) {
     if (!file || !file->fp) return fail(EINVAL);
     for (;;) {
         if (std::fflush(file->fp) == 0) return 1;
+        if (file->whole_retry) return fail(errno);
         if (!retry_after(errno)) return -1;
         std::clearerr(file->fp);
     }
@@ -244,11 +378,21 @@ int sync_one(const char* path, int flags) {
             if (!retry_after(errno)) return -1;
             continue;
         }
-        const int r = fsync(fd);
-        const int err = errno;
+        int r = 0;
+        int err = 0;
+        if (g_syncs_to_fail > 0) {
+            --g_syncs_to_fail;
+            r = -1;
+            err = g_sync_error;
+        } else {
+            r = fsync(fd);
+            err = errno;
+        }
         close(fd);
         if (r == 0 || err == EINVAL || err == ENOTSUP || err == EROFS) return 1;
-        if (!retry_after(err)) return -1;
+        // Not tried again: after a failed sync the file cannot be trusted,
+        // and the caller writes it again.
+        return fail(err);
     }
 }
 
@@ -265,17 +409,29 @@ int sys_sync_path(const char* path) {
 
 int sys_flush_and_sync(SysFile* file) {
     if (!file || !file->fp) return fail(EINVAL);
+    sys_act_on_termination();
     for (;;) {
         if (std::fflush(file->fp) == 0) break;
+        if (file->whole_retry) return fail(errno);
         if (!retry_after(errno)) return -1;
         std::clearerr(file->fp);
     }
     if (file->is_pipe) return 1;
+    if (g_syncs_to_fail > 0) {
+        --g_syncs_to_fail;
+        return fail(g_sync_error);
+    }
     for (;;) {
         if (fsync(fileno(file->fp)) == 0) return 1;
+        if (errno == EINTR) {
+            sys_act_on_termination();
+            continue;
+        }
         // Devices and pipes that cannot be synchronised have nothing to sync.
         if (errno == EINVAL || errno == ENOTSUP || errno == EROFS) return 1;
-        if (!retry_after(errno)) return -1;
+        // A failed sync is not tried again: the pages it could not write may
+        // count as clean now, and a second sync would report success.
+        return fail(errno);
     }
 }
 
@@ -297,6 +453,7 @@ int sys_close(SysFile* file) {
 int sys_rename(const char* from, const char* to) {
     if (!from || !to) return fail(EINVAL);
     for (;;) {
+        sys_act_on_termination();
         if (std::rename(from, to) == 0) return 1;
         if (!retry_after(errno)) return -1;
     }
@@ -415,15 +572,220 @@ int sys_find_case_insensitive(const char* path, char* out, int size) {
     return put(prefix + best, 1);
 }
 
-int sys_temp_name_beside(const char* path, char* out, int size) {
-    if (!path || !out || size < 1) return fail(EINVAL);
-    int n = std::snprintf(out, static_cast<std::size_t>(size), "%s.tmp%ld", path,
-                          static_cast<long>(getpid()));
-    if (n < 0 || n >= size) {
-        out[0] = '\0';
-        return fail(ENAMETOOLONG);
+int sys_resolve_path(const char* path, std::string* out) {
+    if (!path || !*path || !out) return fail(EINVAL);
+    if (char* real = realpath(path, nullptr)) {
+        *out = real;
+        std::free(real);
+        return 1;
     }
+    // Not there yet (or a link to nothing): its directory's real path and
+    // the name as given.
+    std::string given = path;
+    while (given.size() > 1 && given.back() == '/')
+        given.pop_back();
+    const std::string dir = dir_of(given);
+    char* real_dir = realpath(dir.c_str(), nullptr);
+    if (!real_dir) return fail(errno);
+    std::string d = real_dir;
+    std::free(real_dir);
+    *out = (d == "/" ? "/" : d + "/") + base_of(given);
     return 1;
+}
+
+SysFile* sys_create_beside(const char* target, const char* like, std::string* temp) {
+    if (!target || !*target || !temp) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    const std::string prefix = temp_prefix(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        char hex[2 * kTempRandomBytes + 1];
+        if (!random_hex(hex, kTempRandomBytes)) {
+            g_last_error = EIO;
+            return nullptr;
+        }
+        const std::string name = prefix + hex + ".tmp";
+        sys_act_on_termination();
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR) continue;
+            if (retry_after(errno)) continue;
+            return nullptr;
+        }
+        // Held while it is written: a leftover that no one holds is stale.
+        flock(fd, LOCK_EX | LOCK_NB);
+        take_permissions(fd, like);
+        SysFile* f = wrap_fd(fd, "wb", true);
+        if (!f) {
+            unlink(name.c_str());
+            return nullptr;
+        }
+        *temp = name;
+        return f;
+    }
+    g_last_error = EEXIST;
+    return nullptr;
+}
+
+SysFile* sys_create_new(const char* path, const char* like) {
+    if (!path || !*path) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    for (;;) {
+        sys_act_on_termination();
+        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            take_permissions(fd, like);
+            return wrap_fd(fd, "wb", true);
+        }
+        if (errno == EINTR) continue;
+        if (!retry_after(errno)) return nullptr;
+    }
+}
+
+SysFile* sys_open_in_place(const char* path) {
+    if (!path || !*path) {
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    const int fd = open_regular(path, O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    if (ftruncate(fd, 0) != 0) {
+        g_last_error = errno;
+        close(fd);
+        return nullptr;
+    }
+    return wrap_fd(fd, "wb", true);
+}
+
+int sys_remove_stale_temps(const char* target) {
+    if (!target || !*target) return 0;
+    const std::string dir = dir_of(target);
+    const std::string base = base_of(target);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+        if (is_temp_of(e->d_name, base)) names.push_back(e->d_name);
+    closedir(d);
+    int removed = 0;
+    for (const std::string& n : names) {
+        const std::string path = (dir == "/" ? "/" : dir + "/") + n;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // Only a regular file of this user that no program holds.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0)
+            ++removed;
+        close(fd);
+    }
+    return removed;
+}
+
+int sys_file_identity(const char* path, SysFileIdentity* out) {
+    if (!path || !out) return fail(EINVAL);
+    *out = SysFileIdentity{};
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return 0;
+        return fail(errno);
+    }
+    out->exists = 1;
+    out->device = static_cast<unsigned long long>(st.st_dev);
+    out->inode = static_cast<unsigned long long>(st.st_ino);
+    out->size = static_cast<long long>(st.st_size);
+    out->mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return 1;
+}
+
+int sys_same_identity(const SysFileIdentity& a, const SysFileIdentity& b) {
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+                   a.mtime_ns == b.mtime_ns
+               ? 1
+               : 0;
+}
+
+namespace {
+
+// The process holding a flock on the file (device, inode), from /proc/locks.
+int lock_holder(const struct stat& st) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    char want[64];
+    std::snprintf(want, sizeof want, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    while (std::getline(locks, line)) {
+        if (line.find("->") != std::string::npos) continue; // a waiter
+        std::istringstream in(line);
+        std::string id, kind, advisory, access, pid, where;
+        if (!(in >> id >> kind >> advisory >> access >> pid >> where)) continue;
+        if (kind != "FLOCK" || where != want) continue;
+        return std::atoi(pid.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int sys_lock_file(const char* path, int* lock, int* holder) {
+    if (lock) *lock = -1;
+    if (holder) *holder = 0;
+    if (!path || !*path || !lock) return fail(EINVAL);
+    const int fd = open_regular(path, O_RDONLY);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        *lock = fd;
+        return 1;
+    }
+    const int err = errno;
+    struct stat st;
+    if (err == EWOULDBLOCK && fstat(fd, &st) == 0 && holder) *holder = lock_holder(st);
+    close(fd);
+    if (err == EWOULDBLOCK) return 0;
+    return fail(err);
+}
+
+int sys_keep_lock(SysFile* file) {
+    if (!file || !file->fp || file->is_pipe) return fail(EINVAL);
+    const int fd = fcntl(fileno(file->fp), F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? fail(errno) : fd;
+}
+
+void sys_unlock(int lock) {
+    if (lock >= 0) close(lock);
+}
+
+std::string sys_process_owner_text(int pid) {
+    if (pid <= 0) return "another program";
+    struct stat st;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string user;
+    if (stat(proc.c_str(), &st) == 0) {
+        if (const passwd* pw = getpwuid(st.st_uid))
+            user = pw->pw_name;
+        else
+            user = "user " + std::to_string(st.st_uid);
+    }
+    if (user.empty()) return "process " + std::to_string(pid);
+    return user + " (process " + std::to_string(pid) + ")";
+}
+
+int sys_home_directory(std::string* out) {
+    if (!out) return fail(EINVAL);
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        *out = home;
+        return 1;
+    }
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir && *pw->pw_dir) {
+        *out = pw->pw_dir;
+        return 1;
+    }
+    return fail(ENOENT);
 }
 
 SysFile* sys_create_beside(const char* path, const char* perms_of, char* out, int size) {
@@ -432,43 +794,17 @@ SysFile* sys_create_beside(const char* path, const char* perms_of, char* out, in
         return nullptr;
     }
     out[0] = '\0';
-    if (!path || !*path) {
-        g_last_error = ENOENT;
+    std::string temp;
+    SysFile* f = sys_create_beside(path, perms_of, &temp);
+    if (!f) return nullptr;
+    if (static_cast<int>(temp.size()) >= size) {
+        sys_close(f);
+        unlink(temp.c_str());
+        g_last_error = ENAMETOOLONG;
         return nullptr;
     }
-    struct stat ref;
-    const bool keep_mode = perms_of && stat(perms_of, &ref) == 0 && S_ISREG(ref.st_mode);
-    static std::random_device device;
-    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = std::string(path) + ".";
-        for (int i = 0; i < 12; ++i)
-            name.push_back(kDigits[device() % (sizeof kDigits - 1)]);
-        if (static_cast<int>(name.size()) >= size) {
-            g_last_error = ENAMETOOLONG;
-            return nullptr;
-        }
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            if (retry_after(errno)) continue;
-            return nullptr;
-        }
-        if (keep_mode) fchmod(fd, ref.st_mode & 07777);
-        std::FILE* fp = fdopen(fd, "wb");
-        if (!fp) {
-            g_last_error = errno;
-            close(fd);
-            unlink(name.c_str());
-            return nullptr;
-        }
-        std::memcpy(out, name.c_str(), name.size() + 1);
-        auto* f = new SysFile;
-        f->fp = fp;
-        return f;
-    }
-    g_last_error = EEXIST;
-    return nullptr;
+    std::memcpy(out, temp.c_str(), temp.size() + 1);
+    return f;
 }
 
 int sys_replace_file(const char* path, const char* data, std::size_t n) {
@@ -510,6 +846,15 @@ int sys_is_device_error(int err) {
     default:
         return 0;
     }
+}
+
+int sys_ask_retry(int err) {
+    return retry_after(err) ? 1 : 0;
+}
+
+void sys_inject_sync_error(int count, int err) {
+    g_syncs_to_fail = count < 0 ? 0 : count;
+    g_sync_error = err;
 }
 
 void sys_inject_write_error(long calls, int err) {

@@ -11,13 +11,15 @@
 // with -1). With no handler installed such failures cancel at once.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // An open file (or an output pipe). Opaque; only the functions below use it.
 struct SysFile;
 
-// Opens an existing file for reading (bytes as they are; no conversion).
-// Null on failure.
+// Opens an existing regular file for reading (bytes as they are; no
+// conversion). Anything else (a FIFO, a device, a directory) is refused
+// without waiting on it (errno EINVAL). Null on failure.
 SysFile* sys_open_read(const char* path);
 // Creates the file, or empties an existing one, for writing. Null on failure.
 SysFile* sys_open_write(const char* path);
@@ -47,13 +49,16 @@ int sys_write(SysFile* file, const char* data, std::size_t n);
 // Writes a terminated text (without its terminator). 1 or -1.
 int sys_write_text(SysFile* file, const char* text);
 // Pushes everything written so far to the device (fflush, then fsync).
-// 1, or -1 when either failed. A pipe is flushed only.
+// 1, or -1 when either failed. A pipe is flushed only. A failed sync is
+// never retried here: after it the data of the file cannot be trusted, and
+// the caller writes the whole file again (see sys_ask_retry).
 int sys_flush_and_sync(SysFile* file);
 // Pushes everything written so far to the operating system (fflush only; the
 // data reaches the disk later). 1 or -1.
 int sys_flush(SysFile* file);
 // Synchronises a file already written and closed, and the directory that
-// holds it (so that a rename that made it is on the disk too). 1 or -1.
+// holds it (so that a rename that made it is on the disk too). 1 or -1; a
+// failed sync is not tried again (the file is to be written again).
 int sys_sync_path(const char* path);
 // Closes the file (or waits for the piped command) and frees the handle in
 // every case. 1, or -1 when the close failed (for buffered output this is
@@ -100,9 +105,75 @@ int sys_name_matches(const char* name, const char* pattern);
 // returns 0 (a file to be created keeps the spelling it was given). -1 when
 // out (size places) cannot hold the result.
 int sys_find_case_insensitive(const char* path, char* out, int size);
-// A name beside path for writing a file that is then renamed over path:
-// "<path>.tmp<process id>". 1, or -1 when out (size places) is too small.
-int sys_temp_name_beside(const char* path, char* out, int size);
+// --- Writing a file that replaces another -------------------------------
+//
+// A file is replaced by writing a new one beside it and renaming that over
+// it. The new file is created under a name no one can guess, with
+// O_CREAT | O_EXCL | O_NOFOLLOW, so that nothing planted in the directory
+// (a symbolic link, a file of another user) is ever written through; it
+// takes the permissions of the file it belongs to from the start, and it is
+// held under an exclusive flock while it is written, so that a leftover of a
+// program that was killed can be told from a save in progress.
+
+// Where a file named path is really kept: with every symbolic link followed,
+// the whole absolute path. A file that does not exist yet keeps its name in
+// its directory's real path. 1, or -1 when the directory cannot be found.
+int sys_resolve_path(const char* path, std::string* out);
+
+// Creates a new, empty file beside target (in the same directory) under an
+// unguessable name (".<name>.<random>.tmp"), with the permissions of like
+// (mode bits, and its group where the user may set it) or, when like does not
+// exist, those of a new file under the user's umask. *temp gets its path.
+// Null on failure (sys_last_error tells why: EACCES, EROFS ... when the
+// directory takes no new file).
+SysFile* sys_create_beside(const char* target, const char* like, std::string* temp);
+// Creates path itself, which must not exist (O_CREAT | O_EXCL | O_NOFOLLOW),
+// with the permissions of like as above. Null on failure.
+SysFile* sys_create_new(const char* path, const char* like);
+// Opens the existing regular file path for writing over its content in
+// place (emptied first; never through a symbolic link), for a directory
+// that takes no new file. Null on failure.
+SysFile* sys_open_in_place(const char* path);
+// Removes the leftovers of replacing target that no running program holds
+// (a save that was killed half-way). The number removed.
+int sys_remove_stale_temps(const char* target);
+
+// Which file a path names, to tell later whether it was replaced or changed.
+struct SysFileIdentity {
+    int exists = 0; // 0: no file there
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long mtime_ns = 0;
+};
+// 1 and the identity of the file path names (links followed), 0 when there
+// is none (exists 0), -1 on another failure.
+int sys_file_identity(const char* path, SysFileIdentity* out);
+// 1 when both name the same file with the same size and modification time.
+int sys_same_identity(const SysFileIdentity& a, const SysFileIdentity& b);
+
+// --- Advisory locks ------------------------------------------------------
+//
+// A class is kept locked (flock, exclusive) while it is open, so that a
+// second copy of the program can tell. The lock is held by an open
+// descriptor; after a save the lock moves to the new file (the one renamed
+// over the old), so the file at the gradebook's name is always the locked one.
+
+// Locks the existing file path without waiting. 1 and *lock (a descriptor
+// to give back with sys_unlock); 0 when another process holds it (*holder
+// gets its process id, or 0 when unknown); -1 on failure.
+int sys_lock_file(const char* path, int* lock, int* holder);
+// The lock of a file being written (sys_create_beside), kept once the file
+// is closed. A descriptor, or -1.
+int sys_keep_lock(SysFile* file);
+// Gives a lock back (-1 does nothing).
+void sys_unlock(int lock);
+// "<user> (process <pid>)" for a process, or "another program" when it is
+// not known.
+std::string sys_process_owner_text(int pid);
+
+// The user's home directory: HOME, else the password entry. 1, or -1.
+int sys_home_directory(std::string* out);
 
 // Creates a new, empty file beside path for writing a file that is then
 // renamed over path: an unguessable name in path's directory, made with
@@ -126,6 +197,10 @@ using DiskErrorHandler = int (*)();
 DiskErrorHandler sys_set_disk_error_handler(DiskErrorHandler handler);
 // 1 for the errno values that mean the device did not respond.
 int sys_is_device_error(int err);
+// After a failure with errno err of an operation the caller will start
+// again from the beginning: 1 when err is a device error and the installed
+// handler answers retry, else 0.
+int sys_ask_retry(int err);
 
 // Fault injection for tests: after calls more successful calls of sys_write,
 // every later sys_write fails with -1 (errno ENOSPC, not a device error).
@@ -137,3 +212,6 @@ void sys_fail_writes_after(long calls);
 // ends the fault (sys_fail_writes_after(-1)) and answers 1 sees the write
 // retried and succeed.
 void sys_inject_write_error(long calls, int err);
+// Fault injection for tests: the next count syncs of sys_flush_and_sync fail
+// with err (0: none).
+void sys_inject_sync_error(int count, int err);

@@ -5,8 +5,12 @@
 namespace {
 
 void (*volatile g_note)() = nullptr;
+volatile std::sig_atomic_t g_pending = 0;
+void (*g_action)() = nullptr;
+bool g_acting = false;
 
 void on_hangup_signal(int) {
+    g_pending = 1;
     if (g_note) g_note();
 }
 
@@ -26,4 +30,19 @@ int sys_on_hangup_signals(void (*note)()) {
     if (sigaction(SIGHUP, &sa, nullptr) != 0) r = -1;
     if (sigaction(SIGTERM, &sa, nullptr) != 0) r = -1;
     return r;
+}
+
+int sys_termination_pending() {
+    return g_pending ? 1 : 0;
+}
+
+void sys_set_termination_action(void (*action)()) {
+    g_action = action;
+}
+
+void sys_act_on_termination() {
+    if (!g_pending || g_acting || !g_action) return;
+    g_acting = true;
+    g_action();
+    g_acting = false;
 }

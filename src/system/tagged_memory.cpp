@@ -68,12 +68,21 @@ void memory_set_budget(std::size_t bytes) {
     budget().total = bytes;
 }
 
-void memory_budget_from_environment() {
-    const char* kb = std::getenv("TALLYSLATE_MEMORY_KB");
-    if (!kb || !*kb) return;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(kb, &end, 10);
-    if (end && *end == '\0') memory_set_budget(static_cast<std::size_t>(v) * 1024);
+int memory_budget_from_text(const char* kb) {
+    if (!kb || !*kb) return 1;
+    unsigned long long v = 0;
+    for (const char* p = kb; *p; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        v = v * 10 + static_cast<unsigned>(*p - '0');
+        if (v > kMaxBudgetKb) return 0;
+    }
+    if (v < 1) return 0;
+    memory_set_budget(static_cast<std::size_t>(v) * 1024);
+    return 1;
+}
+
+int memory_budget_from_environment() {
+    return memory_budget_from_text(std::getenv("TALLYSLATE_MEMORY_KB"));
 }
 
 std::size_t memory_in_use(int tag) {

@@ -36,6 +36,12 @@ std::size_t memory_budget_bytes();
 // Sets the budget (bytes); what is already taken stays taken. Start-up reads
 // TALLYSLATE_MEMORY_KB through memory_budget_from_environment().
 void memory_set_budget(std::size_t bytes);
-void memory_budget_from_environment();
+// The budget in KB from a text: a whole number from 1 to kMaxBudgetKb, digits
+// only. 1 when it was taken (or the text is empty or null: the budget is
+// left as it is); 0 when the text is anything else, and the budget is left.
+constexpr unsigned long long kMaxBudgetKb = 1024ULL * 1024ULL; // 1 GB
+int memory_budget_from_text(const char* kb);
+// The same for TALLYSLATE_MEMORY_KB.
+int memory_budget_from_environment();
 // Bytes currently taken under one tag (for tests and the status line).
 std::size_t memory_in_use(int tag);

@@ -2,5 +2,5 @@
 
 short QuitFlag = 0;
 short PendingCommand = 0;
-char ProgramPath[80] = {};
-char StartupDirectory[80] = {};
+char ProgramPath[4096] = {};
+char StartupDirectory[4096] = {};

@@ -7,5 +7,5 @@ extern short QuitFlag;
 // The command code waiting to be carried out (0: none).
 extern short PendingCommand;
 // The program's own path and the directory it was started in.
-extern char ProgramPath[80];
-extern char StartupDirectory[80];
+extern char ProgramPath[4096];
+extern char StartupDirectory[4096];

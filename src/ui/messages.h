@@ -4,8 +4,9 @@
 #pragma once
 
 // Modal message box with an OK button (text cut to 36 characters, trimmed,
-// centred). 1, or -1 when the box could not be built (the out-of-memory
-// warning has then been shown).
+// centred; a longer text with a blank in its first 36 characters is broken
+// there over two lines, each cut and centred). 1, or -1 when the box could not be built (the
+// out-of-memory warning has then been shown).
 int ShowMessage(const char* text);
 
 // Modal yes/no box. 1 for YES, 0 for NO or Esc, -1 when it could not be built.

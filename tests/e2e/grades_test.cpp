@@ -432,8 +432,11 @@ TEST(GradesDistribution, AveragePageThenEveryColumnWithScores) {
     ASSERT_TRUE(cells(s, 5, 5, "     Column:  2"));
     ASSERT_TRUE(keys(s, {"Enter"}));
     ASSERT_TRUE(cells(s, 5, 5, "     Column:  1"));
-    // Print shows nothing and keeps the page; Exit leaves.
+    // Print asks where the page goes; cancelled, it keeps the page; Exit leaves.
     ASSERT_TRUE(keys(s, {"Tab", "Enter"}));
+    ASSERT_TRUE(shows(s, "Send print output to:"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "Send print output to:"));
     ASSERT_TRUE(cells(s, 5, 5, "     Column:  1"));
     ASSERT_TRUE(keys(s, {"Tab", "Enter"}));
     ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));

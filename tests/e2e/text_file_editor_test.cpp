@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,11 +17,15 @@ class EditorTest : public ::testing::Test {
     TerminalSession s;
     std::string file;
 
-    void start(const std::string& bytes) {
+    // The editor on a file of these bytes; its printer LPT1 is the file
+    // "lpt1" in the scratch directory (there is none unless a test makes it).
+    void start(const std::string& bytes, const std::vector<std::string>& options = {}) {
         file = dir.file("report.txt");
         write_file_bytes(file, bytes);
         SessionOptions o;
         o.argv = {EDITOR_DRIVER, file};
+        o.argv.insert(o.argv.end(), options.begin(), options.end());
+        o.env = {"TALLYSLATE_LPT1=" + dir.file("lpt1"), "TALLYSLATE_LPT2=" + dir.file("lpt2")};
         ASSERT_EQ(start_session(s, o), 1);
         ASSERT_TRUE(wait_for_text(s, 0, -1, "Search", 10000)) << dump_screen(s);
         ASSERT_TRUE(wait_for_text(s, 24, -1, "report.txt", 5000)) << dump_screen(s);
@@ -176,12 +181,80 @@ TEST_F(EditorTest, AUtf8FileComesBackByteIdentical) {
     EXPECT_EQ(read_file_bytes(file), text);
 }
 
-TEST_F(EditorTest, PrintAnswersAsAnUnknownCommandForNow) {
-    start("x\n");
+TEST_F(EditorTest, PrintWithoutARegisteredPrinterAnswersAsAnUnknownCommand) {
+    start("x\n", {"--no-printer"});
     press("Alt-p");
     ASSERT_TRUE(wait_for_text(s, "Internal Error", 5000)) << dump_screen(s);
     press("Enter");
     EXPECT_EQ(save_and_quit(), "x\n");
+}
+
+std::string letters(int n, char first) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += static_cast<char>(first + i % 26);
+    return out;
+}
+
+// What the printer on LPT1 gets from Print: a carriage return (and SI for
+// compressed print, as the program's print job has it), each line of the
+// text preceded by CR LF, lines of 180 characters at most, the text in the
+// PC character set, DC2 at the end. The text stays as it was.
+TEST_F(EditorTest, PrintSendsTheTextToLpt1LineByLine) {
+    const std::string l200 = letters(200, 'a'), l180 = letters(180, 'A');
+    const std::string text = l200 + "\n" + l180 + "\nCaf\u00e9\t\u00bd\n\n\x0c\nlast";
+    const std::string lines = "\r\n" + l200.substr(0, 180) + "\r\n" + l200.substr(180) + "\r\n" +
+                              l180 + "\r\nCaf\x82\t\xab" + "\r\n" + "\r\n\x0c" + "\r\nlast";
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "normal");
+        write_file_bytes(dir.file("lpt1"), "");
+        write_file_bytes(dir.file("lpt2"), "");
+        std::vector<std::string> options;
+        if (compressed) options.push_back("--compressed");
+        start(text, options);
+        press("Alt-p");
+        const std::string want = (compressed ? "\r\x0f" : "\r") + lines + "\x12";
+        ASSERT_TRUE(wait_until(
+            s, [&](const TerminalSession&) { return read_file_bytes(dir.file("lpt1")) == want; },
+            8000))
+            << "got " << read_file_bytes(dir.file("lpt1")).size() << " bytes, want " << want.size()
+            << "\n"
+            << dump_screen(s);
+        ASSERT_TRUE(wait_until(
+            s,
+            [](const TerminalSession& t) {
+                return screen_text(t).find("Printing") == std::string::npos;
+            },
+            5000))
+            << dump_screen(s);
+        EXPECT_EQ(read_file_bytes(dir.file("lpt2")), "");
+        ASSERT_TRUE(wait_for_text(s, 2, 1, "abcdef", 5000)) << dump_screen(s);
+        EXPECT_EQ(save_and_quit(), text);
+        close_session(s);
+    }
+}
+
+// No printer on LPT1: "Printer Not Ready!"; Cancel ends the print and the
+// editor goes on with its text.
+TEST_F(EditorTest, CancelWhenThePrinterIsNotReadyKeepsTheEditorAndItsText) {
+    start("first line\nsecond line\n");
+    press("Alt-p");
+    ASSERT_TRUE(wait_for_text(s, "Printer Not Ready!", 8000)) << dump_screen(s);
+    press("Tab");
+    press("Enter"); // Cancel
+    ASSERT_TRUE(wait_until(
+        s,
+        [](const TerminalSession& t) {
+            return screen_text(t).find("Printer Not Ready!") == std::string::npos;
+        },
+        5000))
+        << dump_screen(s);
+    EXPECT_FALSE(wait_for_text(s, "Printer Not Ready!", 1500)) << dump_screen(s);
+    EXPECT_FALSE(file_exists(dir.file("lpt1")));
+    type("X");
+    ASSERT_TRUE(wait_for_text(s, 2, 1, "Xfirst line", 5000)) << dump_screen(s);
+    EXPECT_EQ(read_file_bytes(file), "first line\nsecond line\n");
+    EXPECT_EQ(save_and_quit(), "Xfirst line\nsecond line\n");
 }
 
 TEST_F(EditorTest, TooBigAndMissingFilesAreRefused) {

@@ -777,3 +777,135 @@ TEST_F(GradebookFileTest, SaveWithoutATableWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Random classes, with "#" wherever a field takes it: every class the program
+// can hold saves to a file that loads back to the same class, and saving that
+// again gives the same bytes.
+struct RandomClass {
+    unsigned state;
+    explicit RandomClass(unsigned seed) : state(seed * 2654435761u + 1) {}
+    unsigned Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<unsigned>(n)); }
+    // A character a text field takes: "#" often, else any byte from 32 to 255
+    // but 127.
+    char Char() {
+        if (Below(4) == 0) return '#';
+        int c = 32 + Below(223);
+        if (c >= 127) ++c;
+        return static_cast<char>(c);
+    }
+    std::string Text(int width) {
+        std::string t;
+        for (int i = 0; i < width; ++i)
+            t += Char();
+        return t;
+    }
+    // A text of up to width characters as the file gives it back: right-
+    // aligned in width, its last character not a blank.
+    std::string RightAligned(int width) {
+        std::string t = Text(Below(width + 1));
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
+    }
+    double Quarter(int most) { return Below(most * 4 + 1) / 4.0; }
+};
+
+void MakeRandomClass(RandomClass& rnd) {
+    ClearTable();
+    const int students = 1 + rnd.Below(40);
+    const char* const averages[] = {"      ", "     *", "   err"};
+    for (int i = 0; i < students; ++i) {
+        StudentRecord r{};
+        char buf[32];
+        if (rnd.Below(3) == 0)
+            std::snprintf(buf, sizeof buf, "%s", averages[rnd.Below(3)]);
+        else
+            std::snprintf(buf, sizeof buf, "%6.2f", rnd.Quarter(100));
+        Fill(r.average, sizeof r.average, buf);
+        Fill(r.grade, sizeof r.grade, rnd.Text(2));
+        Fill(r.name, sizeof r.name, rnd.Text(25));
+        Fill(r.id, sizeof r.id, rnd.Text(25));
+        Fill(r.section, sizeof r.section, rnd.Text(2));
+        r.note_slot = static_cast<unsigned char>(rnd.Below(256));
+        for (auto& score : r.scores)
+            Fill(score, sizeof score, rnd.Text(6));
+        if (i == 0)
+            PutRecord(0, r);
+        else
+            ASSERT_EQ(AppendRecord(r), 1);
+    }
+    SetAveragingMethod(static_cast<short>(rnd.Below(4)));
+    SetTotalPoints(rnd.Quarter(1000));
+    SetTopGrade(static_cast<short>(rnd.Below(2)));
+    for (int g = 0; g < kGradeCount; ++g)
+        SetGradeValue(g, static_cast<float>(rnd.Quarter(5)));
+    for (int k = 0; k < kColumnCount; ++k) {
+        ScoreColumn col{};
+        std::string title;
+        do
+            title = rnd.RightAligned(12);
+        while (!ColumnTitleAllowed(title.c_str())); // the title field refuses it
+        Fill(col.title, sizeof col.title, title);
+        Fill(col.date, sizeof col.date, rnd.RightAligned(8));
+        Fill(col.type, sizeof col.type, rnd.Below(2) ? "Let" : "Num");
+        col.drop = static_cast<short>(rnd.Below(2));
+        col.points = rnd.Quarter(999);
+        col.weight = rnd.Quarter(99);
+        PutColumn(k, col);
+    }
+    TheClass().default_layout = rnd.Below(2) ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET;
+    SetAccessLevel(rnd.Below(3));
+}
+
+TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
+    int titles_with_hash = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomClass rnd(seed);
+        MakeRandomClass(rnd);
+        for (const ScoreColumn& c : TheClass().columns)
+            if (std::strchr(c.title, '#')) ++titles_with_hash;
+        const std::string before = StateText();
+        const std::string first = dir.file("first.tly");
+        const std::string second = dir.file("second.tly");
+        ASSERT_EQ(SaveTo(first), 1);
+        ClearTable();
+        ResetClassRecord();
+        ASSERT_EQ(LoadFrom(first), 1) << read_file_bytes(first);
+        ASSERT_EQ(StateText(), before);
+        ASSERT_EQ(SaveTo(second), 1);
+        ASSERT_EQ(read_file_bytes(second), read_file_bytes(first));
+        EXPECT_TRUE(recorded_messages().boxes().empty());
+        recorded_messages().clear();
+    }
+    EXPECT_GT(titles_with_hash, 1000);
+}
+
+TEST(ColumnTitles, OnlyAFullTitleBeginningWithAHashIsRefused) {
+    struct Case {
+        const char* title;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"#ABCDEFGHIJK", 0},
+        {"#ABCDEFGHIJ", 1},
+        {"#ABCDEFGHIJ ", 1},
+        {" #ABCDEFGHIJ", 1},
+        {"ABCDEFGHIJK#", 1},
+        {"############", 0},
+        {"#", 1},
+        {"", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnTitleAllowed(c.title), c.allowed) << c.title;
+}
+
+} // namespace

@@ -144,18 +144,27 @@ TEST_F(GradebookNameTest, NewClassLeavesNoGradebookAndAnEmptyNoteFile) {
     EXPECT_TRUE(recorded_messages().boxes().empty());
 }
 
-TEST_F(GradebookNameTest, NameThatDoesNotFitIsRefused) {
-    // 79 characters with the extension fit, 80 do not.
-    const std::string base = dir.path + "/";
-    const std::string fits = base + std::string(79 - base.size() - 4, 'n');
-    write_file_bytes(fits + ".tly", "gradebook");
-    char text[kGradebookNameSize + 8];
-    std::snprintf(text, sizeof text, "%s", fits.c_str());
-    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text, sizeof text), 1);
-    std::snprintf(text, sizeof text, "%sn", fits.c_str());
-    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text, sizeof text), 0);
+TEST_F(GradebookNameTest, LongPathsAreKeptWholeAndOnlyAPathBeyondTheLimitIsRefused) {
+    // Far beyond the 79 characters of a short name buffer: kept whole.
+    const std::string deep = dir.file(std::string(150, 'd'));
+    std::filesystem::create_directory(deep);
+    const std::string whole = deep + "/" + std::string(200, 'n');
+    write_file_bytes(whole + ".tly", "gradebook");
+    std::vector<char> text(kGradebookNameSize + 8);
+    std::snprintf(text.data(), text.size(), "%s", whole.c_str());
+    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text.data(), static_cast<int>(text.size())), 1);
+    EXPECT_EQ(std::string(file.gradebook_name), whole + ".tly");
+    EXPECT_EQ(std::string(file.note_name), whole + ".TLN");
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+
+    // A path longer than the system's limit does not fit the names.
+    std::string too_long = dir.path;
+    while (too_long.size() < static_cast<std::size_t>(kGradebookNameSize))
+        too_long += "/" + std::string(200, 'x');
+    std::snprintf(text.data(), text.size(), "%s", too_long.substr(0, text.size() - 1).c_str());
+    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text.data(), static_cast<int>(text.size())), 0);
     EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file. "});
-    EXPECT_EQ(std::string(file.gradebook_name), fits + ".tly");
+    EXPECT_EQ(std::string(file.gradebook_name), whole + ".tly");
 
     // The caller's text must hold the completed name as well.
     recorded_messages().clear();

@@ -295,6 +295,30 @@ TEST(NoteFile, EnsureCreatesAnEmptyFileAndClearsTheSlots) {
     EXPECT_EQ(EnsureNoteFile(&c.file), 1); // it exists now: no question
 }
 
+TEST(NoteFile, ANewNoteFileReplacesALinkAtItsNameAndHasTheGradebooksPermissions) {
+    NoteClass c("", false);
+    write_file_bytes(c.file.gradebook_name, "gradebook");
+    ASSERT_EQ(chmod(c.file.gradebook_name, 0600), 0);
+    const std::string victim = c.dir.file("victim.txt");
+    write_file_bytes(victim, "precious");
+    // A link to nothing counts as no note file; its target would be created.
+    ASSERT_EQ(symlink(c.dir.file("made-through-link").c_str(), c.note.c_str()), 0);
+    recorded_messages().yes_no_answer = 1;
+    EXPECT_EQ(EnsureNoteFile(&c.file), 1);
+    EXPECT_FALSE(file_exists(c.dir.file("made-through-link")));
+    struct stat st;
+    ASSERT_EQ(lstat(c.note.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A note written into it keeps those permissions, and so does its backup.
+    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "x", 8182), 1);
+    ASSERT_EQ(stat(c.note.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(c.backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file_bytes(victim), "precious");
+}
+
 TEST(NoteFile, ANoteFileThatIsADirectory) {
     NoteClass c("", false);
     ASSERT_EQ(mkdir(c.note.c_str(), 0755), 0);

@@ -83,6 +83,15 @@ TEST(CommandLine, LongPathIsKeptWhole) {
     EXPECT_EQ(std::string(parse({longest.c_str()}).gradebook), longest);
 }
 
+TEST(CommandLine, LongNameIsKeptWholeAndOnlyCutBeyondTheLongestPath) {
+    const std::string whole = std::string(120, 'd') + "/" + std::string(100, 'n') + ".tly";
+    EXPECT_EQ(std::string(parse({whole.c_str()}).gradebook), whole);
+    std::string name(5000, 'n');
+    CommandLine cl = parse({name.c_str()});
+    EXPECT_EQ(std::strlen(cl.gradebook), sizeof cl.gradebook - 1);
+    EXPECT_EQ(std::string(cl.gradebook), name.substr(0, sizeof cl.gradebook - 1));
+}
+
 TEST(CommandLine, ShortHelpAndUnknownLongOptions) {
     struct Case {
         std::vector<const char*> args;

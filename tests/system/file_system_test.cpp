@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ class FileSystemTest : public ::testing::Test {
   protected:
     void TearDown() override {
         sys_fail_writes_after(-1);
+        sys_inject_sync_error(0, 0);
         sys_set_disk_error_handler(nullptr);
     }
     TempDir dir;
@@ -471,14 +474,150 @@ TEST_F(FileSystemTest, CaseInsensitiveLookupFindsExistingSpelling) {
     EXPECT_STREQ(small, "");
 }
 
-TEST_F(FileSystemTest, TemporaryNameSitsBesideTheFile) {
-    char out[256];
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+TEST_F(FileSystemTest, NewFileBesideHasAnUnguessableNameAndTheOwnersPermissions) {
+    const std::string target = dir.file("class.tly");
+    write_file_bytes(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    std::string a, b;
+    SysFile* fa = sys_create_beside(target.c_str(), target.c_str(), &a);
+    SysFile* fb = sys_create_beside(target.c_str(), target.c_str(), &b);
+    ASSERT_NE(fa, nullptr);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_NE(a, b);
+    for (const std::string& t : {a, b}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(t.rfind(dir.file(".class.tly."), 0), 0u) << "in the gradebook's directory";
+        EXPECT_EQ(t.size(), dir.file(".class.tly.").size() + 16 + 4);
+        EXPECT_EQ(t.find(std::to_string(getpid())), std::string::npos);
+        EXPECT_EQ(mode_of(t), 0640u);
+    }
+    EXPECT_EQ(sys_close(fa), 1);
+    EXPECT_EQ(sys_close(fb), 1);
+
+    // A new class (nothing to take the permissions from): the umask.
+    const mode_t old_mask = umask(027);
+    std::string c;
+    SysFile* fc = sys_create_beside(dir.file("new.tly").c_str(), dir.file("new.tly").c_str(), &c);
+    umask(old_mask);
+    ASSERT_NE(fc, nullptr);
+    EXPECT_EQ(mode_of(c), 0640u);
+    sys_close(fc);
+}
+
+TEST_F(FileSystemTest, CreatingANewFileNeverFollowsALinkPlantedAtItsName) {
+    const std::string victim = dir.file("victim.txt");
+    write_file_bytes(victim, "precious");
+    const std::string name = dir.file("period3.TLN");
+    ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+    EXPECT_EQ(sys_create_new(name.c_str(), nullptr), nullptr);
+    EXPECT_EQ(read_file_bytes(victim), "precious");
+    // A dangling link as well.
+    const std::string dangling = dir.file("dangling.tly");
+    ASSERT_EQ(symlink(dir.file("made-through-link").c_str(), dangling.c_str()), 0);
+    EXPECT_EQ(sys_create_new(dangling.c_str(), nullptr), nullptr);
+    EXPECT_FALSE(file_exists(dir.file("made-through-link")));
+}
+
+TEST_F(FileSystemTest, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks) {
+    const std::string fifo = dir.file("fifo.tly");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(sys_open_read(fifo.c_str()), nullptr) << "a FIFO with no writer would block";
+    const std::string zero = dir.file("zero.tly");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    EXPECT_EQ(sys_open_read(zero.c_str()), nullptr);
+    EXPECT_EQ(sys_open_read(dir.path.c_str()), nullptr);
+    EXPECT_EQ(sys_open_in_place(fifo.c_str()), nullptr);
+    int lock = -1, holder = 0;
+    EXPECT_EQ(sys_lock_file(fifo.c_str(), &lock, &holder), -1);
+    // A link to a regular file is followed.
+    write_file_bytes(dir.file("real.tly"), "x\n");
+    ASSERT_EQ(symlink(dir.file("real.tly").c_str(), dir.file("link.tly").c_str()), 0);
+    SysFile* f = sys_open_read(dir.file("link.tly").c_str());
+    ASSERT_NE(f, nullptr);
+    sys_close(f);
+}
+
+TEST_F(FileSystemTest, LeftoversOfAKilledSaveAreRemovedButNotOneBeingWritten) {
+    const std::string target = dir.file("class.tly");
+    write_file_bytes(target, "old");
+    std::string held;
+    SysFile* writing = sys_create_beside(target.c_str(), target.c_str(), &held);
+    ASSERT_NE(writing, nullptr);
+    const std::string stale = dir.file(".class.tly.0123456789abcdef.tmp");
+    write_file_bytes(stale, "half a save");
+    const std::string other = dir.file(".other.tly.0123456789abcdef.tmp");
+    write_file_bytes(other, "another class");
+    const std::string look_alike = dir.file(".class.tly.0123456789abcdeX.tmp");
+    write_file_bytes(look_alike, "not ours");
+    EXPECT_EQ(sys_remove_stale_temps(target.c_str()), 1);
+    EXPECT_FALSE(file_exists(stale));
+    EXPECT_TRUE(file_exists(held)) << "a save in progress holds its file";
+    EXPECT_TRUE(file_exists(other));
+    EXPECT_TRUE(file_exists(look_alike));
+    sys_close(writing);
+    EXPECT_EQ(sys_remove_stale_temps(target.c_str()), 1);
+    EXPECT_FALSE(file_exists(held));
+}
+
+TEST_F(FileSystemTest, ALockedFileNamesItsHolder) {
     const std::string path = dir.file("class.tly");
-    ASSERT_EQ(sys_temp_name_beside(path.c_str(), out, sizeof out), 1);
-    EXPECT_EQ(std::string(out), path + ".tmp" + std::to_string(getpid()));
-    char small[10];
-    EXPECT_EQ(sys_temp_name_beside(path.c_str(), small, sizeof small), -1);
-    EXPECT_STREQ(small, "");
+    write_file_bytes(path, "x");
+    int first = -1, holder = -7;
+    ASSERT_EQ(sys_lock_file(path.c_str(), &first, &holder), 1);
+    EXPECT_GE(first, 0);
+    int second = -1;
+    EXPECT_EQ(sys_lock_file(path.c_str(), &second, &holder), 0);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(holder, getpid());
+    const std::string who = sys_process_owner_text(holder);
+    EXPECT_NE(who.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << who;
+    EXPECT_EQ(sys_process_owner_text(0), "another program");
+    sys_unlock(first);
+    EXPECT_EQ(sys_lock_file(path.c_str(), &second, &holder), 1);
+    sys_unlock(second);
+}
+
+int g_sync_handler_calls = 0;
+int answer_retry() {
+    ++g_sync_handler_calls;
+    return 1;
+}
+
+TEST_F(FileSystemTest, AFailedSyncIsNeverRetriedInPlace) {
+    sys_set_disk_error_handler(answer_retry);
+    g_sync_handler_calls = 0;
+    std::string temp;
+    SysFile* f = sys_create_beside(dir.file("a.tly").c_str(), nullptr, &temp);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sys_write_text(f, "data"), 1);
+    sys_inject_sync_error(1, EIO);
+    EXPECT_EQ(sys_flush_and_sync(f), -1);
+    EXPECT_EQ(sys_last_error(), EIO);
+    EXPECT_EQ(g_sync_handler_calls, 0) << "the caller decides to write the whole file again";
+    EXPECT_EQ(sys_ask_retry(EIO), 1);
+    EXPECT_EQ(sys_ask_retry(ENOSPC), 0);
+    EXPECT_EQ(g_sync_handler_calls, 1);
+    EXPECT_EQ(sys_flush_and_sync(f), 1);
+    sys_close(f);
+}
+
+TEST_F(FileSystemTest, PathsResolveThroughLinksWhole) {
+    const std::string deep = dir.file(std::string(120, 'd'));
+    std::filesystem::create_directory(deep);
+    write_file_bytes(deep + "/real.tly", "x");
+    ASSERT_EQ(symlink((deep + "/real.tly").c_str(), dir.file("link.tly").c_str()), 0);
+    std::string out;
+    ASSERT_EQ(sys_resolve_path(dir.file("link.tly").c_str(), &out), 1);
+    EXPECT_EQ(out, std::filesystem::canonical(deep + "/real.tly").string());
+    ASSERT_EQ(sys_resolve_path((deep + "/new.tly").c_str(), &out), 1);
+    EXPECT_EQ(out, std::filesystem::canonical(deep).string() + "/new.tly");
+    EXPECT_EQ(sys_resolve_path(dir.file("no/such/new.tly").c_str(), &out), -1);
 }
 
 TEST_F(FileSystemTest, PipeWritesReachTheCommand) {

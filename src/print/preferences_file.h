@@ -1,0 +1,32 @@
+// The preferences file "TLY.PDF": the printer options and the report
+// settings as blank-separated decimal numbers (each followed by one blank,
+// no line break): port, compressed font, graphics characters, cover page,
+// headers, then the custom print elements in the order chosen, ended by the
+// first negative number (no end marker when all 38 are chosen).
+//
+// It is looked for in three places, in order: the directory of the program's
+// file, the directory the program was started in, the current directory; in
+// each, a file whose name matches "TLY.PDF" without regard to case is used.
+#pragma once
+#include "print/print_job.h"
+#include "print/print_settings.h"
+
+#include <string>
+#include <vector>
+
+// The preferences file's path in each of the three places (an existing file
+// spelled in another case is named as it is spelled).
+std::vector<std::string> PreferencesPlaces();
+
+// Reads the first file of the places that can be read into the program's
+// print job and settings. 1 when one was read; 0 when none (nothing changed).
+int ReadPreferences(PrintSettings* settings);
+// Writes the file at the first place that takes it (a new file beside the
+// old one, renamed over it). 1, or 0 when no place took it. Never shows
+// anything.
+int WritePreferences(const PrintSettings* settings);
+
+// The file's text for a job and settings, and the reading of a text into
+// them (what ReadPreferences does with a file's bytes).
+std::string PreferencesText(const PrintJob& job, const PrintSettings& settings);
+void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings* settings);

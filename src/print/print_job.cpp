@@ -1,0 +1,275 @@
+#include "print/print_job.h"
+
+#include "files/file_dialogs.h"
+#include "files/file_names.h"
+#include "files/gradebook_file.h"
+#include "notes/text_file_editor.h"
+#include "print/preferences_file.h"
+#include "print/print_windows.h"
+#include "screen/cp437.h"
+#include "screen/window.h"
+#include "system/file_system.h"
+#include "system/printer_port.h"
+#include "system/small_files.h"
+#include "ui/messages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void CloseProgress(PrintJob* job) {
+    if (job->progress) window_close(job->progress);
+    job->progress = nullptr;
+}
+
+// The job fails: nothing more is sent until EndPrint.
+int Abort(PrintJob* job) {
+    CloseProgress(job);
+    job->destination = JOB_CLOSED;
+    job->aborted = 1;
+    return -1;
+}
+
+// Bytes to the printer, with the fault dialog until they went out or the
+// user cancelled. 1 or -1.
+int SendToPrinter(PrintJob* job, const char* data, std::size_t n) {
+    int r = printer_port_send(job->printer, data, n);
+    while (r != 1) {
+        if (PrinterNotReadyDialog() != 1) return -1;
+        r = printer_port_retry(job->printer);
+    }
+    return 1;
+}
+
+int OpenPrinter(PrintJob* job) {
+    job->printer = printer_port_new(printer_destination(job->port), kPrinterTimeoutMs);
+    if (!job->printer) {
+        ShowMemoryWarning();
+        job->aborted = 1;
+        return 0;
+    }
+    job->wait = OpenWaitWindow();
+    int ok = SendToPrinter(job, "\r", 1);
+    if (ok == 1 && job->compressed) ok = SendToPrinter(job, "\x0f", 1);
+    if (job->wait) window_close(job->wait);
+    job->wait = nullptr;
+    if (ok != 1) {
+        printer_port_free(job->printer);
+        job->printer = nullptr;
+        job->destination = JOB_CLOSED;
+        job->aborted = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int OpenFile(PrintJob* job, int append) {
+    job->file = append ? sys_open_append(job->file_name) : sys_open_write(job->file_name);
+    if (!job->file) {
+        ShowMessage("Could not access file!");
+        job->aborted = 1;
+        job->destination = JOB_CLOSED;
+        return 0;
+    }
+    return 1;
+}
+
+// 1 when name is one of the files of the class in memory: the gradebook,
+// its backup, the note file and its backup, or the preferences file.
+int IsClassFile(const char* name) {
+    const GradebookFile& g = TheGradebookFile();
+    std::vector<std::string> files;
+    if (g.gradebook_name[0]) {
+        files.push_back(g.gradebook_name);
+        char derived[kGradebookNameSize * 2];
+        if (DerivedFileName(g.gradebook_name, ".bkh", derived, sizeof derived) == 1)
+            files.push_back(derived);
+        if (DerivedFileName(g.gradebook_name, ".bkn", derived, sizeof derived) == 1)
+            files.push_back(derived);
+    }
+    if (g.note_name[0]) files.push_back(g.note_name);
+    for (const std::string& p : PreferencesPlaces())
+        files.push_back(p);
+    for (const std::string& f : files)
+        if (sys_same_file(name, f.c_str())) return 1;
+    return 0;
+}
+
+// Asks for the print file's name until it is one that may be written. 1,
+// or 0 when the user gave up.
+int AskFileName(PrintJob* job) {
+    for (;;) {
+        char name[300];
+        if (NewFilePrompt("", "[ Print File ]", name, sizeof name) != 1) return 0;
+        if (!IsClassFile(name)) {
+            std::snprintf(job->file_name, sizeof job->file_name, "%s", name);
+            return 1;
+        }
+        ShowMessage("Can't print over the class files!");
+    }
+}
+
+// Opens the file of a destination chosen in the dialog: an existing file is
+// appended to or overwritten as the user says.
+int OpenChosenFile(PrintJob* job) {
+    if (!sys_exists(job->file_name)) return OpenFile(job, 0);
+    int how = FileExistsDialog(job->file_name);
+    if (how == EXISTS_CANCEL) {
+        job->destination = JOB_CLOSED;
+        return 0;
+    }
+    return OpenFile(job, how == EXISTS_APPEND ? 1 : 0);
+}
+
+int ShowProgress(PrintJob* job) {
+    job->lines_sent = 0;
+    job->progress = OpenProgressWindow(&job->lines_sent);
+    return 1;
+}
+
+} // namespace
+
+PrintJob& ThePrintJob() {
+    static PrintJob job;
+    return job;
+}
+
+void InitPrintJob(PrintJob* job) {
+    *job = PrintJob{};
+}
+
+std::string PrintFileText(const char* cp437) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(cp437); p && *p; ++p) {
+        if (*p == '\r') continue;
+        if (*p < 128) {
+            out += static_cast<char>(*p);
+            continue;
+        }
+        out += cp437_to_utf8(std::string(1, static_cast<char>(*p)));
+    }
+    return out;
+}
+
+int BeginPrint(PrintJob* job, int direct) {
+    if (job->destination != JOB_CLOSED) return 1;
+    job->to_editor = 0;
+    job->aborted = 0;
+    int choice = direct == 1 ? DESTINATION_PRINTER : DestinationDialog();
+    if (choice == DESTINATION_PRINTER) {
+        job->destination = JOB_PRINTER;
+        if (OpenPrinter(job) != 1) return 0;
+    } else if (choice == DESTINATION_FILE || choice == DESTINATION_EDITOR) {
+        if (choice == DESTINATION_EDITOR) job->to_editor = 1;
+        job->destination = JOB_FILE;
+        if (AskFileName(job) != 1) {
+            job->destination = JOB_CLOSED;
+            return 0;
+        }
+        if (OpenChosenFile(job) != 1) return 0;
+    } else {
+        job->destination = JOB_CLOSED;
+        return 0;
+    }
+    return ShowProgress(job);
+}
+
+int OpenPrintJob(PrintJob* job, int destination, const char* file_name, int append) {
+    if (job->destination != JOB_CLOSED) return 1;
+    job->to_editor = 0;
+    job->aborted = 0;
+    if (destination == JOB_PRINTER) {
+        job->destination = JOB_PRINTER;
+        if (OpenPrinter(job) != 1) return 0;
+    } else if (destination == JOB_FILE && file_name) {
+        job->destination = JOB_FILE;
+        std::snprintf(job->file_name, sizeof job->file_name, "%s", file_name);
+        if (OpenFile(job, append) != 1) return 0;
+    } else {
+        return 0;
+    }
+    return ShowProgress(job);
+}
+
+int PrintLine(PrintJob* job, const char* text) {
+    if (job->aborted || job->destination == JOB_CLOSED) return Abort(job);
+    if (!text) text = "";
+    if (job->destination == JOB_PRINTER) {
+        std::string bytes = "\r\n";
+        bytes.append(text, strnlen(text, 28672));
+        if (SendToPrinter(job, bytes.data(), bytes.size()) != 1) return Abort(job);
+    } else {
+        std::string bytes = PrintFileText(text);
+        bytes += '\n';
+        if (sys_write(job->file, bytes.data(), bytes.size()) != 1) {
+            ShowMessage("A file error has occured");
+            sys_close(job->file);
+            job->file = nullptr;
+            return Abort(job);
+        }
+    }
+    ++job->lines_sent;
+    RepaintProgressWindow(job->progress);
+    return 1;
+}
+
+int PrintNewPage(PrintJob* job, int n) {
+    if (n < 0) n = 0;
+    if (n > 40) n = 40;
+    std::string text = "\f";
+    for (int i = 0; i < n; ++i)
+        text += "\r\n";
+    return PrintLine(job, text.c_str());
+}
+
+int PrintBlankLines(PrintJob* job, int n) {
+    if (n < 0) n = 0;
+    if (n > 44) n = 44;
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "\r\n";
+    return PrintLine(job, text.c_str());
+}
+
+int PrintRule(PrintJob* job) {
+    std::string text = " ";
+    text.append(job->compressed ? 116 : 74, job->graphics ? '\xC4' : '-');
+    return PrintLine(job, text.c_str());
+}
+
+int EndPrint(PrintJob* job) {
+    if (job->printer) {
+        if (!job->aborted) {
+            printer_port_send(job->printer, "\x12", 1);
+            // The command's exit status is the last word of the printer.
+            while (printer_port_close(job->printer) != 1)
+                if (PrinterNotReadyDialog() != 1) break;
+        }
+        printer_port_free(job->printer);
+        job->printer = nullptr;
+    }
+    if (job->file) {
+        if (sys_close(job->file) != 1) ShowMessage("A file error has occured");
+        job->file = nullptr;
+        if (job->to_editor) EditTextFile(job->file_name);
+    }
+    CloseProgress(job);
+    job->destination = JOB_CLOSED;
+    job->aborted = 0;
+    job->to_editor = 0;
+    return 1;
+}
+
+void SetPrinterPort(PrintJob* job, int value) {
+    if (value == 0 || value == 1) job->port = static_cast<short>(value);
+}
+
+void SetCompressedFont(PrintJob* job, int value) {
+    if (value == 0 || value == 1) job->compressed = static_cast<short>(value);
+}
+
+void SetGraphicsCharacters(PrintJob* job, int value) {
+    if (value == 0 || value == 1) job->graphics = static_cast<short>(value);
+}
