@@ -204,7 +204,10 @@ void standard_key(Window* w, KeyCode k) {
         if (n < 0 || !can_be_current(w->fields[n])) return;
         if (n != w->current && !form_goto_field(w, n)) return;
         if (is_bound_form(w->fields[n])) {
-            form_handle_key(w, k); // the click also places the cursor there
+            // The click also places the cursor there; only a click on the
+            // bound form goes on into it, so that one it passes back to this
+            // form cannot come round again.
+            if (window_contains(bound_form(w->fields[n]), row, col)) form_handle_key(w, k);
             return;
         }
         if (field_is_button(&w->fields[n]))

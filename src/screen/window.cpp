@@ -103,6 +103,25 @@ bool is_bound_form(const Field& f) {
     return f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_FORM;
 }
 
+bool is_bound_window(const Field& f) {
+    return f.def.has_bound && f.def.bound &&
+           (f.def.bound->bound_kind == BOUND_LIST || f.def.bound->bound_kind == BOUND_FORM);
+}
+
+// A list or form bound in a form stands at its box field. It is put there
+// whenever the form is opened or moved, not only when the screen is next
+// drawn: keys typed ahead are read before any drawing, and a click among them
+// must find the bound window where it will be shown.
+void place_bound_windows(Window* w) {
+    if (w->kind == WINDOW_LIST || !w->layout) return;
+    for (const Field& f : w->fields) {
+        if (!is_bound_window(f)) continue;
+        Window* bw = static_cast<Window*>(f.def.bound);
+        bw->row = inner_row(w) + f.def.row;
+        bw->col = inner_col(w) + f.def.col;
+    }
+}
+
 bool window_is_active(const Window* w) {
     if (w->running) return true;
     if (w->parent && w->parent->running) {
@@ -256,16 +275,13 @@ const ScreenImage& screen_compose() {
     for (Window* w : stack()) {
         if (!w->shown) continue;
         draw_window(img, w);
-        // A list bound in a form is drawn with the form, above it.
+        // A list or form bound in a form is drawn with the form, above it.
         if (w->kind != WINDOW_LIST && w->layout) {
+            place_bound_windows(w);
             for (const Field& f : w->fields) {
-                if (f.def.has_bound && f.def.bound &&
-                    (f.def.bound->bound_kind == BOUND_LIST || is_bound_form(f))) {
-                    Window* lw = static_cast<Window*>(f.def.bound);
-                    lw->row = inner_row(w) + f.def.row;
-                    lw->col = inner_col(w) + f.def.col;
-                    if (!lw->shown) draw_window(img, lw);
-                }
+                if (!is_bound_window(f)) continue;
+                Window* lw = static_cast<Window*>(f.def.bound);
+                if (!lw->shown) draw_window(img, lw);
             }
         }
     }
@@ -306,6 +322,7 @@ Window* form_open(Layout* layout) {
         }
     }
     w->charge_block = charge;
+    place_bound_windows(w);
     return w;
 }
 
@@ -325,6 +342,7 @@ void window_close(Window* w) {
 void window_set_position(Window* w, int row, int col) {
     w->row = row;
     w->col = col;
+    place_bound_windows(w);
     screen_touch();
 }
 void window_set_height(Window* w, int h) {
@@ -341,6 +359,7 @@ void window_set_border(Window* w, int on) {
     w->border = on != 0;
     w->bound_rows = w->height + (w->border ? 2 : 0);
     w->bound_cols = w->width + (w->border ? 2 : 0);
+    place_bound_windows(w);
     screen_touch();
 }
 void border_message_cp437(Window* w, int where, const char* text) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -167,6 +168,24 @@ TEST_F(NotesTest, TheClassNote) {
         << file;
     EXPECT_EQ(read_file_bytes(dir.file("class.bkn")),
               "Field trip Friday." + std::string(1, kSep) + "\n2 <Baker> \nkept\n");
+}
+
+// The key that opens the dialog, a click into its text and a letter, typed
+// ahead in one write: the dialog reads the click before it was ever drawn,
+// and the click still lands in the text (past the last row's text: on the
+// last row, under the click's column), not anywhere else.
+TEST_F(NotesTest, AClickTypedAheadWithTheDialogLandsInItsText) {
+    start();
+    char click[40];
+    std::snprintf(click, sizeof click, "\x1b[<0;%d;%dM\x1b[<0;%d;%dm", 21, 13, 21, 13);
+    ASSERT_EQ(send_bytes(s, key_bytes("Alt-n", false) + click + "Z"), 1);
+    // The date stamp's row: "Www Mmm dd: ", the Z after the day's name.
+    ASSERT_TRUE(wait_for_text(s, 8, 20, "Z", 5000)) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 8, 27, 2), ": ") << dump_screen(s);
+    press("Ctrl-Enter");
+    ASSERT_TRUE(gone("Accept")) << dump_screen(s);
+    const std::string file = read_file_bytes(notes());
+    EXPECT_NE(file.find(" Z"), std::string::npos) << file;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,40 @@ TEST_F(TextAreaTest, EscLeavesTheTextForAcceptAndTheDialogOnlyBeeps) {
     ASSERT_TRUE(wait_for_exit(s, 5000, &status)) << dump_screen(s);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(read_file_bytes(out).substr(0, 1), "x");
+}
+
+TEST_F(TextAreaTest, AClickOnAButtonFromTheTextActsThere) {
+    start(46, 8172);
+    type("clicked");
+    ASSERT_EQ(send_click(s, 17, 22), 1); // Accept
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(s, 5000, &status)) << dump_screen(s);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(read_file_bytes(out).substr(0, 7), "clicked");
+}
+
+// Keys typed ahead reach a dialog before it was ever drawn: a click among them
+// places the cursor where the text area will stand, even on rows and columns
+// the area does not take at the top left of the screen.
+TEST_F(TextAreaTest, AClickTypedAheadIntoANewDialogPlacesTheCursor) {
+    start(46, 8172);
+    const char* const lines[] = {"one", "two", "three", "four", "five", "six", "seven"};
+    for (const char* line : lines) {
+        if (line != lines[0]) press("Enter");
+        type(line);
+    }
+    ASSERT_TRUE(wait_for_text(s, kTextRow + 6, kTextCol, "seven", 3000)) << dump_screen(s);
+    press("Esc");
+    press("Tab");
+    press("Tab"); // Again
+    // Enter opens the dialog anew; the click on the "i" of "six" (text row 5,
+    // screen row 12) and the letter come in the same write.
+    char click[32];
+    std::snprintf(click, sizeof click, "\x1b[<0;%d;%dM\x1b[<0;%d;%dm", kTextCol + 2, kTextRow + 6,
+                  kTextCol + 2, kTextRow + 6);
+    ASSERT_EQ(send_bytes(s, key_bytes("Enter", false) + click + "Z"), 1);
+    ASSERT_TRUE(wait_for_text(s, kTextRow + 5, kTextCol, "sZix", 5000)) << dump_screen(s);
+    EXPECT_EQ(accept(), "one\ntwo\nthree\nfour\nfive\nsZix\nseven");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "screen/menu.h"
 #include "screen/screen_image.h"
 #include "screen/screen_table.h"
+#include "screen/text_editor_field.h"
 #include "screen/window.h"
 
 #include <gtest/gtest.h>
@@ -880,6 +881,165 @@ TEST(ToolkitFrame, WindowsStackInPaintOrderAndHideRestoresWhatWasUnder) {
     EXPECT_EQ('x', screen_compose().cells[3][6].ch);
     EXPECT_EQ(0x17, screen_compose().cells[3][6].attr);
     EXPECT_EQ(back.get(), window_at(3, 6));
+}
+
+// ---------------------------------------------------------- bound windows
+
+// A dialog at (4,14), inside from (5,15), holding a text area (a form of one
+// editor field, 6 rows by 30 columns inside its frame) at its (1,0): the
+// area's frame at (6,15), its text from (7,16). The area passes a click
+// outside itself back to the dialog and leaves, as the program's text areas
+// do; a click that bounces between the two more than a few times ends the
+// run with code 99 instead of spinning.
+struct BoundArea {
+    Window* area = nullptr;
+    Window* dialog = nullptr;
+    Field* editor = nullptr;
+    static int bounces;
+
+    static int area_keys(Window* w, KeyCode key) {
+        if (key == KEY_ESC) {
+            form_exit(window_parent(w), 1);
+            return 1;
+        }
+        if (!key_is_mouse(key)) return 0;
+        int r, c;
+        mouse_last_event(&r, &c);
+        if (window_contains(w, r, c)) return 0;
+        if (++bounces > 5) {
+            form_exit(window_parent(w), 99);
+            return 1;
+        }
+        if (key == KEY_MOUSE_LEFT) key_push(key);
+        form_leave(w, KEY_MOVE_NEXT);
+        return 1;
+    }
+
+    BoundArea(const std::string& text, int dialog_row = 4, int dialog_col = 14) {
+        bounces = 0;
+        const ScreenLine area_lines[] = {{"@p[0,0]@fd2[]", nullptr, &ftype_text_editor}};
+        WindowLook area_look;
+        area_look.height = 6;
+        area_look.width = 30;
+        area_look.shadow = false;
+        area = form_from_lines(area_lines, 1, area_look);
+        editor = form_get_field(area, 0);
+        text_load(editor, text.data(), static_cast<int>(text.size()));
+        window_set_special(area, area_keys);
+        const ScreenLine lines[] = {
+            {"@p[0,0] Text:"},
+            {"@p[1,0]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(area)},
+            {"@p[9,2]@f[ Accept ]", nullptr, &ftype_button},
+        };
+        WindowLook look = plain_look(dialog_row, dialog_col);
+        look.height = 10;
+        look.width = 40;
+        dialog = form_from_lines(lines, count_of(lines), look);
+    }
+    ~BoundArea() {
+        window_close(dialog);
+        window_close(area);
+    }
+};
+int BoundArea::bounces = 0;
+
+std::string click_at(int row, int col) {
+    return "\x1b[<0;" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + "M";
+}
+
+TEST(ToolkitBound, ABoundFormStandsAtItsBoxBeforeTheScreenIsDrawn) {
+    BoundArea b("text");
+    ASSERT_TRUE(b.area && b.dialog);
+    struct Case {
+        int row, col;
+        bool inside;
+    };
+    // The frame covers rows 6..13 and columns 15..46.
+    const Case cases[] = {
+        {6, 15, true},   {13, 46, true}, {10, 30, true}, {5, 15, false},
+        {14, 15, false}, {6, 14, false}, {6, 47, false}, {0, 0, false},
+    };
+    auto check = [&](int dr, int dc) {
+        EXPECT_EQ(7 + dr, window_inner_row(b.area));
+        EXPECT_EQ(16 + dc, window_inner_col(b.area));
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.row + dr << "," << k.col + dc);
+            EXPECT_EQ(k.inside, window_contains(b.area, k.row + dr, k.col + dc));
+        }
+    };
+    check(0, 0);
+    // Moving the dialog takes the area along, still without drawing.
+    window_set_position(b.dialog, 7, 20);
+    check(3, 6);
+}
+
+TEST(ToolkitBound, AClickTypedAheadIntoABoundTextAreaPlacesItsCursor) {
+    const std::string text = "line zero\nline one\nline two\nline three\nline four\nline five";
+    struct Case {
+        int row, col, cursor;
+    };
+    // Clicks read before the dialog was ever drawn: on the text of a row, past
+    // a row's end, on the last row, and in the last column of the area.
+    const Case cases[] = {
+        {7, 16, 0},   {9, 20, 23}, {10, 44, 38}, {12, 40, static_cast<int>(text.size())},
+        {11, 45, 48},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "click " << k.row << "," << k.col);
+        BoundArea b(text);
+        ASSERT_TRUE(b.area && b.dialog);
+        text_set_cursor(b.editor, 5);
+        feed(click_at(k.row, k.col));
+        window_paint(b.dialog);
+        EXPECT_EQ(1, form_run(b.dialog));
+        EXPECT_EQ(0, BoundArea::bounces);
+        EXPECT_EQ(k.cursor, text_cursor(b.editor));
+    }
+}
+
+TEST(ToolkitBound, AClickTypedAheadOutsideATextAreaActsInTheDialogOnce) {
+    BoundArea b("abc");
+    ASSERT_TRUE(b.area && b.dialog);
+    // The Accept button at dialog (9,2), screen (14,17), and a cell of the
+    // dialog right of the area.
+    feed(click_at(14, 18));
+    window_paint(b.dialog);
+    EXPECT_EQ(2, form_run(b.dialog)); // the button, field 1, chosen
+    EXPECT_EQ(1, BoundArea::bounces);
+    BoundArea other("abc");
+    feed(click_at(8, 50));
+    window_paint(other.dialog);
+    EXPECT_EQ(0, form_run(other.dialog)); // nothing there: Esc ends it
+    EXPECT_EQ(1, form_current_field(other.dialog));
+    EXPECT_EQ(1, BoundArea::bounces);
+}
+
+TEST(ToolkitBound, AClickTypedAheadIntoABoundListPicksTheRow) {
+    Layout* rl = layout_new();
+    ASSERT_NE(nullptr, rl);
+    layout_add(rl, "@f[ ###### ]@f[ #### ]", nullptr, &ftype_string, nullptr, &ftype_string);
+    layout_finish(rl);
+    WindowPtr list(list_open(rl, 4, nullptr));
+    ASSERT_TRUE(list);
+    for (int r = 0; r < 10; ++r)
+        list_set_cell(list.get(), r, 0, ("n" + std::to_string(r)).c_str());
+    // The dialog at (3,10), inside from (4,11); the list at its (2,3): rows
+    // 6..9 from column 14, the second cell from column 22.
+    const ScreenLine lines[] = {
+        {"@p[0,0] Rows:"},
+        {"@p[2,3]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(list.get())},
+        {"@p[7,2]@f[ Done ]", nullptr, &ftype_button},
+    };
+    WindowLook look = plain_look(3, 10);
+    look.height = 8;
+    look.width = 30;
+    WindowPtr dialog(form_from_lines(lines, count_of(lines), look));
+    ASSERT_TRUE(dialog);
+    feed(click_at(8, 23));
+    window_paint(dialog.get());
+    form_run(dialog.get());
+    EXPECT_EQ(2, list_current_row(list.get()));
+    EXPECT_EQ(1, form_current_field(list.get()));
 }
 
 } // namespace

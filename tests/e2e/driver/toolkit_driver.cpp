@@ -18,7 +18,8 @@
 //                field bound into the dialog) wrapped at width and holding at
 //                most limit characters, and the buttons Accept, Cancel and
 //                Again. Esc in the text area moves to Accept, Ctrl-J accepts
-//                at once. Again opens the dialog anew on the same text, with
+//                at once; a click outside the text area leaves it and acts
+//                in the dialog. Again opens the dialog anew on the same text, with
 //                a new clipboard. On Accept the text is written to out, and
 //                the rows as the editor wrapped them after it, each after a
 //                line "--". The exit status: 2 Accept, 3 Cancel.
@@ -354,6 +355,15 @@ int area_keys(Window* w, KeyCode key) {
         key_push(KEY_ENTER);
         form_leave(w, KEY_MOVE_NEXT);
         return 1;
+    }
+    if (key_is_mouse(key)) {
+        int r, c;
+        mouse_last_event(&r, &c);
+        if (!window_contains(w, r, c)) {
+            if (key == KEY_MOUSE_LEFT) key_push(key);
+            form_leave(w, KEY_MOVE_NEXT);
+            return 1;
+        }
     }
     return 0;
 }
