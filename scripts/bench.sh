@@ -70,14 +70,15 @@ if [ -f "$r/sheet_bytes_bench.txt" ]; then
         /^  action/ { next }
         /^  / && part != "" {
             line = $0
-            # action, then median min max goal [MISSED]
-            if (match(line, /  +[0-9-]+ +[0-9-]+ +[0-9-]+ +[0-9-]+( +[A-Z]+)?$/) == 0) next
+            # action, then median min max fewest ratio goal [MISSED]
+            if (match(line, /  +[0-9-]+ +[0-9-]+ +[0-9-]+ +[0-9-]+ +[0-9.-]+ +[0-9-]+( +[A-Z]+)?$/) == 0) next
             action = trim(substr(line, 1, RSTART - 1))
             split(trim(substr(line, RSTART)), f, / +/)
             if (part == "tally") {
                 order[++n] = action; median[action] = f[1]
-                goal[action] = (f[4] == "-") ? "-" : "at most " f[4] " B"
-                if (f[5] != "") goal[action] = goal[action] " (" f[5] ")"
+                fewest[action] = f[4]; ratio[action] = f[5]
+                goal[action] = (f[6] == "-") ? "within 10% of the fewest" : "at most " f[6] " B, within 10%"
+                if (f[7] != "") goal[action] = goal[action] " (" f[7] ")"
             } else {
                 sc[action] = f[1]
             }
@@ -90,7 +91,7 @@ if [ -f "$r/sheet_bytes_bench.txt" ]; then
                 a = order[i]
                 b = (a in sc) ? a : ((a in twin) ? twin[a] : a)
                 s = (b in sc) ? sc[b] " B" : (sc_installed == "yes" ? "-" : "not installed")
-                printf "| %-44s | %-26s | %-18s | %-34s |\n", a, median[a] " B", s, goal[a]
+                printf "| %-44s | %-26s | %-18s | %-34s |\n", a, median[a] " B (fewest " fewest[a] ", x" ratio[a] ")", s, goal[a]
             }
         }' "$r/sheet_bytes_bench.txt"
 fi

@@ -3,17 +3,27 @@
 # With --sample first, a copy of the sample class in examples/ is made in a
 # new scratch directory outside the checkout and opened there, so the file in
 # the repository is never changed.
+# The build goes outside the source tree (TALLYSLATE_BUILD_DIR, by default
+# ~/.cache/tallyslate/build) and its output into a log there, which is shown
+# only when the build fails: the screen belongs to the program once it runs.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target tallyslate
+build=${TALLYSLATE_BUILD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tallyslate/build}
+mkdir -p "$build"
+log="$build/build.log"
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" --target tallyslate; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "the build failed; the whole log is $log" >&2
+    exit 1
+fi
 if [ "$1" = "--sample" ]; then
     shift
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallyslate-sample.XXXXXX")
     cp "$root/examples/sample.tly" "$scratch/sample.tly"
     echo "The sample class is copied to $scratch/sample.tly"
     cd "$scratch"
-    exec "$root/build/tallyslate" "$@" sample.tly
+    exec "$build/tallyslate" "$@" sample.tly
 fi
-exec "$root/build/tallyslate" "$@"
+exec "$build/tallyslate" "$@"

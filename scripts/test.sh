@@ -9,4 +9,4 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$root/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$root/build-test" --output-on-failure -j2 "$@"
+ctest --test-dir "$root/build-test" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"

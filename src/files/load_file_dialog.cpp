@@ -1,11 +1,13 @@
 #include "files/file_dialogs.h"
 
+#include "screen/cp437.h"
 #include "screen/field_type.h"
 #include "screen/list.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 #include "system/file_system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -24,22 +26,77 @@ struct Entry {
     int kind;
 };
 
-// How an entry is shown: a file as its name padded to 8 and its extension,
-// in lower case; a directory as its name and "/".
-std::string shown_text(const Entry& e) {
-    if (e.kind == ENTRY_DIRECTORY) return e.name + "/";
-    std::string base = e.name, ext;
-    std::size_t dot = e.name.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        base = e.name.substr(0, dot);
-        ext = e.name.substr(dot);
+constexpr int kShownWidth = 30; // characters of a name the list shows
+
+// How the entries are shown: a directory as its name and "/"; a file as its
+// name padded to 8 and its extension, in lower case where no other entry
+// then looks the same (else as spelled on the disk). A name too long for the
+// list is cut, with "~" where it was cut, and names that would still look
+// alike get a number ("~2") so that no two entries are ever shown the same.
+std::vector<std::string> shown_texts(const std::vector<Entry>& entries) {
+    struct Parts {
+        std::string base, ext;
+    };
+    std::vector<Parts> parts;
+    for (const Entry& e : entries) {
+        std::string name = cp437_from_file_name(e.name);
+        Parts p;
+        if (e.kind == ENTRY_DIRECTORY) {
+            p.base = name;
+            p.ext = "/";
+        } else {
+            std::size_t dot = name.rfind('.');
+            p.base = dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
+            p.ext = dot != std::string::npos && dot > 0 ? name.substr(dot) : "";
+        }
+        parts.push_back(p);
     }
-    std::string t = base;
-    if (t.size() < 8) t.resize(8, ' ');
-    t += ext;
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    auto join = [&](const Parts& p, bool pad, const std::string& tag) {
+        std::string base = p.base;
+        const std::size_t room = static_cast<std::size_t>(kShownWidth) - p.ext.size();
+        if (base.size() + tag.size() > room || (!tag.empty() && tag[0] == '~'))
+            base =
+                base.substr(0, room > tag.size() ? std::min(base.size(), room - tag.size()) : 0) +
+                tag;
+        if (pad && base.size() < 8) base.resize(8, ' ');
+        return base + p.ext;
+    };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool file = entries[i].kind != ENTRY_DIRECTORY;
+        const bool cut = parts[i].base.size() + parts[i].ext.size() > kShownWidth;
+        out.push_back(lower(join(parts[i], file, cut ? "~" : "")));
+    }
+    // Lower case only where it makes nothing alike.
+    std::vector<bool> keep_case(out.size(), false);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t j = 0; j < out.size(); ++j)
+            if (i != j && out[i] == out[j]) keep_case[i] = true;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (keep_case[i]) {
+            const bool cut = parts[i].base.size() + parts[i].ext.size() > kShownWidth;
+            out[i] = join(parts[i], entries[i].kind != ENTRY_DIRECTORY, cut ? "~" : "");
+        }
+    // Names still alike (cut the same, or the same "?" in them) are numbered.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int number = 1;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (out[j] != out[i]) continue;
+            std::string tagged;
+            do {
+                tagged = join(parts[i], entries[i].kind != ENTRY_DIRECTORY,
+                              "~" + std::to_string(++number));
+            } while (std::find(out.begin(), out.end(), tagged) != out.end());
+            out[i] = tagged;
+            j = static_cast<std::size_t>(-1); // look again from the start
+        }
+    }
+    return out;
 }
 
 std::vector<Entry> collect(const char* dir) {
@@ -57,7 +114,7 @@ std::vector<Entry> collect(const char* dir) {
 }
 
 const ScreenLine kRow[] = {
-    {"@p[0,2]@f[  @[12,#]  ]  ", nullptr, &ftype_string},
+    {"@p[0,2]@f[  @[30,#]  ]  ", nullptr, &ftype_string},
 };
 
 int list_keys(Window* w, KeyCode key) {
@@ -100,8 +157,9 @@ int run_list(const std::vector<Entry>& entries) {
     }
     window_apply_look(w, FurnitureDialogLook(4, 28, kVisibleRows, l->cols, "[ Load File ]"));
     window_set_cursor_visible(w, 0);
+    const std::vector<std::string> shown = shown_texts(entries);
     for (std::size_t i = 0; i < entries.size(); ++i)
-        list_set_cell(w, static_cast<int>(i), 0, shown_text(entries[i]).c_str());
+        list_set_cell(w, static_cast<int>(i), 0, shown[i].c_str());
     int code = entries.empty() ? 0 : form_run(w);
     window_close(w);
     return code - 1;

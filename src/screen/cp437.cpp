@@ -172,3 +172,19 @@ std::string cp437_to_utf8(const std::string& cp437) {
         utf8_append(out, cp437_to_unicode(static_cast<unsigned char>(c)));
     return out;
 }
+
+std::string cp437_from_file_name(const std::string& utf8) {
+    std::string out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t left = utf8.size();
+    while (left > 0) {
+        char32_t cp = 0;
+        int n = utf8_decode_one(p, left, &cp);
+        int byte = n > 0 ? cp437_from_unicode(cp) : -1;
+        out.push_back(byte > 0 ? static_cast<char>(byte) : '?');
+        if (n <= 0) n = 1;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return out;
+}

@@ -17,6 +17,10 @@ int cp437_from_unicode(char32_t cp);
 // are kept as they are.
 std::string cp437_from_utf8(const char* utf8);
 
+// A name from the file system (UTF-8) in CP437 for showing: characters
+// without a CP437 byte, and bytes that are not valid UTF-8, become '?'.
+std::string cp437_from_file_name(const std::string& utf8);
+
 // A CP437 text as UTF-8 (for print files, the terminal, test output).
 std::string cp437_to_utf8(const std::string& cp437);
 

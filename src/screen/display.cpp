@@ -3,14 +3,19 @@
 #include "screen/cp437.h"
 #include "screen/key_decoder.h"
 #include "screen/screen_image.h"
+#include "screen/terminal_caps.h"
 #include "screen/terminal_output.h"
+#include "screen/terminfo_keys.h"
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <langinfo.h>
+#include <string>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,12 +24,6 @@
 #include <unistd.h>
 
 #include "system/signal_handling.h"
-// The program's codes of the keys whose names curses.h takes for macros of
-// its own (KEY_UP, KEY_HOME ...), fixed before it is included.
-namespace {
-constexpr KeyCode kCodeUp = KEY_UP, kCodeDown = KEY_DOWN, kCodeLeft = KEY_LEFT,
-                  kCodeRight = KEY_RIGHT, kCodeHome = KEY_HOME, kCodeEnd = KEY_END;
-} // namespace
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -34,6 +33,12 @@ constexpr KeyCode kCodeUp = KEY_UP, kCodeDown = KEY_DOWN, kCodeLeft = KEY_LEFT,
 
 namespace {
 
+// The largest size handed to the library: the screen never needs more, and
+// a terminal that reports an absurd size must not make it allocate one.
+constexpr int kLibraryMaxRows = 256;
+constexpr int kLibraryMaxCols = 512;
+constexpr int kFewestRows = kScreenRows - 1; // 80x24 runs without screen row 23
+
 SCREEN* g_screen = nullptr;
 FILE* g_out = nullptr;
 bool g_open = false;
@@ -42,67 +47,29 @@ int g_colours = 8;
 unsigned long g_drawn_generation = 0;
 TerminalState g_terminal; // what the terminal shows
 bool g_too_small = false;
+bool g_mouse = false;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_stop_noted = 0;
+volatile std::sig_atomic_t g_continue_noted = 0;
+
+// Sequences of the terminal's entry, read at start-up.
+struct Modes {
+    std::string keypad_on, keypad_off; // smkx, rmkx
+    std::string mouse_on, mouse_off;
+    bool xterm = false; // the entry says xterm-compatible (XT): Alt as Esc is asked for
+    std::string bell_bytes = "\a";
+} g_modes;
 struct termios g_shell_modes; // the terminal as the program found it
 bool g_have_shell_modes = false;
 
 void on_winch(int) {
     g_resized = 1;
 }
-
-// Keys the terminal's description names, beside the raw forms the decoder
-// knows: the extended names of modified keys and the function keys.
-void add_terminfo_keys() {
-    struct Named {
-        const char* cap;
-        KeyCode code;
-        unsigned shift;
-    };
-    static const Named kKeys[] = {
-        {"kcuu1", kCodeUp, 0},
-        {"kcud1", kCodeDown, 0},
-        {"kcub1", kCodeLeft, 0},
-        {"kcuf1", kCodeRight, 0},
-        {"khome", kCodeHome, 0},
-        {"kend", kCodeEnd, 0},
-        {"kpp", KEY_PGUP, 0},
-        {"knp", KEY_PGDN, 0},
-        {"kich1", KEY_INS, 0},
-        {"kdch1", KEY_DEL, 0},
-        {"kcbt", KEY_SHIFT_TAB, SHIFT_LEFT},
-        {"kf1", KEY_F1, 0},
-        {"kf2", KEY_F2, 0},
-        {"kf3", KEY_F3, 0},
-        {"kf4", KEY_F4, 0},
-        {"kf5", KEY_F5, 0},
-        {"kf6", KEY_F6, 0},
-        {"kf7", KEY_F7, 0},
-        {"kf8", KEY_F8, 0},
-        {"kf9", KEY_F9, 0},
-        {"kf10", KEY_F10, 0},
-        {"kf28", KEY_CTRL_F4, SHIFT_CTRL},
-        {"kf30", KEY_CTRL_F6, SHIFT_CTRL},
-        {"kPRV5", KEY_CTRL_PGUP, SHIFT_CTRL},
-        {"kNXT5", KEY_CTRL_PGDN, SHIFT_CTRL},
-        {"kUP5", KEY_CTRL_UP, SHIFT_CTRL},
-        {"kDN5", KEY_CTRL_DOWN, SHIFT_CTRL},
-        {"kLFT5", KEY_CTRL_LEFT, SHIFT_CTRL},
-        {"kRIT5", KEY_CTRL_RIGHT, SHIFT_CTRL},
-        {"kHOM5", KEY_CTRL_HOME, SHIFT_CTRL},
-        {"kEND5", KEY_CTRL_END, SHIFT_CTRL},
-        {"kDC5", KEY_CTRL_DEL, SHIFT_CTRL},
-        {"kUP", kCodeUp, SHIFT_LEFT},
-        {"kDN", kCodeDown, SHIFT_LEFT},
-        {"kLFT", kCodeLeft, SHIFT_LEFT},
-        {"kRIT", kCodeRight, SHIFT_LEFT},
-    };
-    for (const Named& k : kKeys) {
-        char* seq = tigetstr(k.cap);
-        if (!seq || seq == reinterpret_cast<char*>(-1) || !*seq) continue;
-        // A single byte (Backspace, Tab) is the decoder's own business.
-        if (std::strlen(seq) < 2) continue;
-        key_decoder_add(seq, k.code, k.shift);
-    }
+void on_stop(int) {
+    g_stop_noted = 1;
+}
+void on_continue(int) {
+    g_continue_noted = 1;
 }
 
 // Writes bytes to the terminal. A termination signal that arrives while the
@@ -145,36 +112,102 @@ std::string capability(const char* name) {
     return seq;
 }
 
-bool check_size() {
-    struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
+// Mouse reports: the entry's own switch (XM), with drags reported as well;
+// an entry that only names the report (kmous) speaks the xterm protocol.
+void read_mouse_modes() {
+    g_modes.mouse_on.clear();
+    g_modes.mouse_off.clear();
+    const std::string kmous = terminfo_string("kmous");
+    if (kmous.empty()) return;
+    const std::string xm = terminfo_string("XM");
+    if (!xm.empty()) {
+        g_modes.mouse_on = terminal_cap(xm, 1);
+        g_modes.mouse_off = terminal_cap(xm, 0);
+        for (std::string* s : {&g_modes.mouse_on, &g_modes.mouse_off}) {
+            std::size_t at = s->find("1000");
+            if (at != std::string::npos) s->replace(at, 4, "1002");
+        }
+        if (g_modes.mouse_on == g_modes.mouse_off) g_modes.mouse_on.clear();
+    } else {
+        g_modes.mouse_on = "\033[?1000h\033[?1002h\033[?1006h";
+        g_modes.mouse_off = "\033[?1006l\033[?1002l\033[?1000l";
     }
-    return LINES >= kScreenRows && COLS >= kScreenCols;
+}
+
+// The modes the program runs the terminal in, and back.
+std::string program_modes() {
+    std::string s = g_modes.keypad_on;
+    if (g_modes.xterm) s += "\033[?1036h"; // Alt sends Esc + key
+    if (g_mouse) s += g_modes.mouse_on;
+    s += terminal_cap(g_terminal.caps.enacs);
+    return s;
+}
+
+std::string shell_modes() {
+    const TerminalCaps& c = g_terminal.caps;
+    std::string s = terminal_cap(c.sgr0);
+    if (!c.se.empty()) s += terminal_cap(c.se);
+    s += terminal_cap(c.cnorm);
+    if (g_mouse) s += g_modes.mouse_off;
+    if (g_modes.xterm) s += "\033[?1036l";
+    s += g_modes.keypad_off;
+    return s;
+}
+
+// Newlines only move down: the drawing uses LF as the entry's cursor-down
+// and index, so the line discipline must not add a carriage return.
+void set_output_mode() {
+    struct termios t {};
+    if (tcgetattr(fileno(g_out), &t) == 0 && (t.c_oflag & ONLCR)) {
+        t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        tcsetattr(fileno(g_out), TCSADRAIN, &t);
+    }
+    def_prog_mode();
+}
+
+// The terminal's size as the kernel reports it; the library is told a size
+// clamped to what it can cope with.
+bool check_size(int* rows) {
+    int r = LINES, c = COLS;
+    struct winsize ws {};
+    if (ioctl(fileno(g_out), TIOCGWINSZ, &ws) == 0) {
+        r = ws.ws_row;
+        c = ws.ws_col;
+    }
+    const int lr = std::clamp(r, 1, kLibraryMaxRows), lc = std::clamp(c, 1, kLibraryMaxCols);
+    if (lr != LINES || lc != COLS) resize_term(lr, lc);
+    *rows = std::min(r, kScreenRows);
+    return r >= kFewestRows && c >= kScreenCols;
+}
+
+void install_handler(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
 }
 
 } // namespace
 
 int display_open(int mono) {
-    if (g_open) return 1;
+    if (g_open) return DISPLAY_OPEN;
     std::setlocale(LC_ALL, "");
-    struct sigaction sa {};
-    sa.sa_handler = on_winch;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGWINCH, &sa, nullptr);
+    install_handler(SIGWINCH, on_winch);
     g_out = stdout;
     // A terminal type without a description cannot be drawn on: found out
     // first, without building a screen that ncurses would not give back.
     const char* type = std::getenv("TERM");
     int found = 0;
-    if (!type || !*type || setupterm(type, STDOUT_FILENO, &found) != OK || found != 1) {
+    if (!type || !*type || setupterm(type, fileno(g_out), &found) != OK || found != 1) {
         if (cur_term) del_curterm(cur_term);
-        return 0;
+        return DISPLAY_UNKNOWN_TERMINAL;
     }
+    const bool addressable = !terminfo_string("cup").empty();
     del_curterm(cur_term);
+    if (!addressable) return DISPLAY_NO_CURSOR;
     g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
     g_screen = newterm(nullptr, g_out, stdin);
-    if (!g_screen) return 0;
+    if (!g_screen) return DISPLAY_UNKNOWN_TERMINAL;
     set_term(g_screen);
     raw();
     noecho();
@@ -189,40 +222,52 @@ int display_open(int mono) {
     } else {
         g_mono = true;
     }
-    // ncurses sets the terminal up (raw keyboard, the alternate screen,
-    // cleared); from here on the screen is drawn by our own updates, which
-    // send only what changed and keep the pen between updates.
-    refresh();
-    std::fflush(g_out);
-    terminal_invalidate(g_terminal);
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 =
+        codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    g_terminal = TerminalState{};
+    g_terminal.caps = terminal_caps_from_terminfo(utf8);
     g_terminal.colours = g_mono ? COLOURS_MONO : g_colours >= 16 ? COLOURS_16 : COLOURS_8;
-    // Alt sends Esc + key.
-    std::fputs("\033[?1036h", g_out);
-    std::fflush(g_out);
-    add_terminfo_keys();
-    const char* term = std::getenv("TERM");
-    if (term && std::strncmp(term, "linux", 5) == 0) key_decoder_linux_console();
+    g_modes.keypad_on = terminal_cap(terminfo_string("smkx"));
+    g_modes.keypad_off = terminal_cap(terminfo_string("rmkx"));
+    g_modes.xterm = terminfo_flag("XT");
+    std::string bel = terminfo_string("bel");
+    g_modes.bell_bytes = bel.empty() ? "\a" : terminal_cap(bel);
+    read_mouse_modes();
+    // ncurses sets the terminal up (raw keyboard, the alternate screen);
+    // from here on the screen is drawn by our own updates, which send only
+    // what changed and keep the pen between updates. Nothing is drawn until
+    // the first screen is ready.
+    refresh();
+    set_output_mode();
+    terminal_invalidate(g_terminal);
+    emit(program_modes());
+    terminfo_keys_add();
+    if (type && std::strncmp(type, "linux", 5) == 0) key_decoder_linux_console();
+    install_handler(SIGTSTP, on_stop);
+    install_handler(SIGCONT, on_continue);
     g_open = true;
-    display_update();
-    return 1;
+    return DISPLAY_OPEN;
 }
 
 int mouse_open() {
-    if (!g_open) return 0;
-    // Clicks and drags reported in the SGR form.
-    emit("\033[?1000h\033[?1002h\033[?1006h");
+    if (!g_open || g_modes.mouse_on.empty()) return 0;
+    g_mouse = true;
+    emit(g_modes.mouse_on);
     return 1;
 }
 
 void display_close() {
     if (!g_open) return;
-    std::fputs("\033[0m\033[?25h\033[?1006l\033[?1002l\033[?1000l\033[?1036l", g_out);
-    std::fflush(g_out);
+    emit(shell_modes());
     endwin();
     std::fflush(g_out);
     delscreen(g_screen);
     g_screen = nullptr;
     g_open = false;
+    g_mouse = false;
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
 }
 
 void display_abandon() {
@@ -231,8 +276,7 @@ void display_abandon() {
     // Nothing here may wait for the terminal: its output may be stalled.
     const int fl = fcntl(STDOUT_FILENO, F_GETFL);
     if (fl != -1) fcntl(STDOUT_FILENO, F_SETFL, fl | O_NONBLOCK);
-    const std::string reset = "\033[0m\033[?25h\033[?1006l\033[?1002l\033[?1000l\033[?1036l" +
-                              capability("rmkx") + capability("cnorm") + capability("rmcup");
+    const std::string reset = shell_modes() + terminal_cap(capability("rmcup"));
     ssize_t ignored = ::write(STDOUT_FILENO, reset.data(), reset.size());
     (void)ignored;
     if (g_have_shell_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
@@ -253,7 +297,7 @@ int screen_cols() {
 
 void beep_sound(int, int) {
     if (g_open) {
-        emit("\a");
+        emit(g_modes.bell_bytes);
     } else {
         std::fputs("\a", stdout); // the plain console rings the same bell
         std::fflush(stdout);
@@ -262,31 +306,82 @@ void beep_sound(int, int) {
 
 void display_redraw_all() {
     terminal_invalidate(g_terminal);
-    if (g_open) emit("\033[0m\033[H\033[2J");
+    g_too_small = false;
     display_update();
+}
+
+void display_suspend() {
+    if (!g_open) return;
+    emit(shell_modes());
+    endwin();
+    std::fflush(g_out);
+    // Stopped as the shell expects, by the stop signal's own action.
+    struct sigaction dfl {
+    }, old{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &old);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    sigaction(SIGTSTP, &old, nullptr);
+    reset_prog_mode();
+    refresh();
+    set_output_mode();
+    emit(program_modes());
+    g_stop_noted = 0;
+    display_redraw_all();
+    g_continue_noted = 0;
+}
+
+int display_check_signals() {
+    if (!g_open) return 0;
+    if (g_stop_noted) {
+        g_stop_noted = 0;
+        display_suspend();
+        return 1;
+    }
+    if (g_continue_noted) {
+        g_continue_noted = 0;
+        // After a stop from outside the terminal may show anything.
+        reset_prog_mode();
+        set_output_mode();
+        emit(program_modes());
+        display_redraw_all();
+        return 1;
+    }
+    return 0;
 }
 
 void display_update() {
     if (!g_open) return;
+    display_check_signals();
     if (g_resized) {
         g_resized = 0;
         terminal_invalidate(g_terminal);
-        emit("\033[0m\033[H\033[2J");
     }
-    bool fits = check_size();
+    int rows = kScreenRows;
+    bool fits = check_size(&rows);
     if (!fits) {
         if (!g_too_small) {
             g_too_small = true;
             terminal_invalidate(g_terminal);
-            emit("\033[0m\033[H\033[2J\033[?25lTALLYSLATE needs a terminal of 80 columns by 25 "
-                 "rows.");
+            const TerminalCaps& c = g_terminal.caps;
+            emit(terminal_cap(c.sgr0) + terminal_cap(c.clear) + terminal_cap(c.civis) +
+                 "TALLYSLATE needs a terminal of at least 80 columns by 24 rows.");
         }
         return;
     }
     if (g_too_small) {
         g_too_small = false;
         terminal_invalidate(g_terminal);
-        emit("\033[0m\033[H\033[2J");
+    }
+    if (rows != g_terminal.rows) {
+        g_terminal.rows = rows;
+        terminal_invalidate(g_terminal);
     }
     if (g_terminal.shown_valid && g_drawn_generation == screen_generation()) return;
     std::string out;
@@ -297,6 +392,10 @@ void display_update() {
 
 int display_too_small() {
     return g_too_small ? 1 : 0;
+}
+
+int display_screen_row(int terminal_row) {
+    return screen_row_of(g_terminal, terminal_row);
 }
 
 void console_print(const char* text) {

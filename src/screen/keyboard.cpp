@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kEscWaitMs = 25;
+constexpr KeyCode kKeyCtrlL = 0x260C;
+constexpr KeyCode kKeyCtrlZ = 0x2C1A;
 constexpr int kIdleTickMs = 100;
 
 std::string g_bytes;          // terminal bytes not decoded yet
@@ -99,7 +101,7 @@ void note_key(const DecodedKey& k) {
         g_shift ^= SHIFT_INSERT;
     }
     if (key_is_mouse(k.code)) {
-        g_mouse_row = k.mouse_row;
+        g_mouse_row = display_screen_row(k.mouse_row);
         g_mouse_col = k.mouse_col;
     }
 }
@@ -124,13 +126,28 @@ KeyCode key_read() {
     }
     int event = 0;
     for (;;) {
-        // On a terminal too small for the screen, keys wait until it grows.
+        // On a terminal too small for the screen, keys are thrown away (with
+        // the bell), never kept to be read once it has grown.
         while (!g_feed_mode && display_is_open() && display_too_small()) {
-            read_bytes(100);
+            g_bytes.clear();
+            if (read_bytes(100)) {
+                g_bytes.clear();
+                beep_sound(0, 0);
+            }
             display_update();
         }
         DecodedKey k;
         if (decode_one(&k, true)) {
+            // Ctrl-L repaints the screen and Ctrl-Z suspends the program,
+            // wherever the program is; neither is a key of its own.
+            if (!g_feed_mode && display_is_open() && k.code == kKeyCtrlL) {
+                display_redraw_all();
+                continue;
+            }
+            if (!g_feed_mode && display_is_open() && k.code == kKeyCtrlZ) {
+                display_suspend();
+                continue;
+            }
             note_key(k);
             return k.code;
         }

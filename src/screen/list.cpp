@@ -191,6 +191,9 @@ int list_field_count(Window* w) {
 int list_current_row(Window* w) {
     return w && w->list ? w->list->row : -1;
 }
+int list_current_field(Window* w) {
+    return w && w->list ? w->list->field : -1;
+}
 int list_top_row(Window* w) {
     return w && w->list ? w->list->top : 0;
 }

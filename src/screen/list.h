@@ -24,6 +24,8 @@ int list_move(Window* list, int delta);
 int list_insert_rows(Window* list, int at, int count);
 int list_delete_rows(Window* list, int at, int count);
 int list_current_row(Window* list);
+// The field of the current cell within its row, or -1.
+int list_current_field(Window* list);
 int list_top_row(Window* list);
 // Screen rows one list row takes (the row layout's height, at least 1).
 int list_row_step(Window* list);

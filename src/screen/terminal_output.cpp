@@ -2,197 +2,843 @@
 
 #include "screen/cp437.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// PC colour numbers (blue 1, red 4) to ANSI colour numbers (red 1, blue 4).
+// PC colour numbers (blue 1, red 4) to the terminal's (red 1, blue 4).
 const int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+constexpr int kRows = kScreenRows;
+constexpr int kCols = kScreenCols;
+constexpr int kBig = INT_MAX / 8;
+
+// ---------------------------------------------------------------- glyphs
+
+// How a CP437 byte is drawn: its bytes, and whether they are in the
+// terminal's line-drawing set.
+struct Glyph {
+    char bytes[4] = {' '};
+    int len = 1;
+    bool acs = false;
+    bool blank = true;
+};
+
+// The VT100 line-drawing letter of a CP437 byte, with the ASCII stand-in for
+// a terminal that lacks it; 0 for a byte outside the line set.
+struct LineChar {
+    unsigned char cp437;
+    char letter;
+    char ascii;
+};
+const LineChar kLineChars[] = {
+    {196, 'q', '-'}, {205, 'q', '='},  {179, 'x', '|'}, {186, 'x', '|'}, {218, 'l', '+'},
+    {201, 'l', '+'}, {213, 'l', '+'},  {214, 'l', '+'}, {191, 'k', '+'}, {187, 'k', '+'},
+    {184, 'k', '+'}, {183, 'k', '+'},  {192, 'm', '+'}, {200, 'm', '+'}, {212, 'm', '+'},
+    {211, 'm', '+'}, {217, 'j', '+'},  {188, 'j', '+'}, {190, 'j', '+'}, {189, 'j', '+'},
+    {195, 't', '+'}, {204, 't', '+'},  {198, 't', '+'}, {199, 't', '+'}, {180, 'u', '+'},
+    {185, 'u', '+'}, {181, 'u', '+'},  {182, 'u', '+'}, {194, 'w', '+'}, {203, 'w', '+'},
+    {209, 'w', '+'}, {210, 'w', '+'},  {193, 'v', '+'}, {202, 'v', '+'}, {207, 'v', '+'},
+    {208, 'v', '+'}, {197, 'n', '+'},  {206, 'n', '+'}, {216, 'n', '+'}, {215, 'n', '+'},
+    {176, 'h', '#'}, {177, 'a', ':'},  {178, 'a', '#'}, {219, '0', '#'}, {220, '0', '#'},
+    {221, '0', '#'}, {222, '0', '#'},  {223, '0', '#'}, {254, '0', '#'}, {16, '+', '>'},
+    {17, ',', '<'},  {30, '-', '^'},   {31, '.', 'v'},  {24, '-', '^'},  {25, '.', 'v'},
+    {26, '+', '>'},  {27, ',', '<'},   {4, '`', '+'},   {7, '~', 'o'},   {249, '~', '.'},
+    {250, '~', '.'}, {248, 'f', '\''}, {241, 'g', '#'}, {243, 'y', '<'}, {242, 'z', '>'},
+    {227, '{', '*'}, {156, '}', 'f'},
+};
+
+// ASCII stand-ins for the other PC characters above 127 and below 32.
+const char kHigh[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"; // 128..175
+const char kGreek[] = "aBGpSsutFTOdoQen=+><()/~o..Vn2# ";                // 224..255
+
+Glyph make_glyph(unsigned char ch, const TerminalCaps& caps) {
+    Glyph g;
+    if (ch == 0 || ch == ' ' || ch == 255) return g;
+    g.blank = false;
+    if (caps.utf8) {
+        char32_t cp = cp437_to_unicode(ch);
+        if (cp == 0x00A0 || cp == 0) {
+            g.blank = true;
+            return g;
+        }
+        if (cp < 0x80) {
+            g.bytes[0] = static_cast<char>(cp);
+            g.len = 1;
+        } else if (cp < 0x800) {
+            g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+            g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            g.len = 2;
+        } else {
+            g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+            g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            g.len = 3;
+        }
+        return g;
     }
+    g.len = 1;
+    if (ch >= 32 && ch < 127) {
+        g.bytes[0] = static_cast<char>(ch);
+        return g;
+    }
+    for (const LineChar& l : kLineChars)
+        if (l.cp437 == ch) {
+            char drawn = caps.acs[static_cast<unsigned char>(l.letter)];
+            if (drawn && !caps.smacs.empty()) {
+                g.bytes[0] = drawn;
+                g.acs = true;
+            } else {
+                g.bytes[0] = l.ascii;
+            }
+            return g;
+        }
+    if (ch >= 128 && ch < 176)
+        g.bytes[0] = kHigh[ch - 128];
+    else if (ch >= 224)
+        g.bytes[0] = kGreek[ch - 224];
+    else
+        g.bytes[0] = '?';
+    if (g.bytes[0] == ' ') g.blank = true;
+    return g;
 }
 
-int utf8_length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3; }
-
-char32_t glyph(unsigned char ch) {
-    char32_t cp = cp437_to_unicode(ch);
-    return cp == 0 ? U' ' : cp;
-}
+// ---------------------------------------------------------------- pens
 
 bool same_pen(const TerminalPen& a, const TerminalPen& b) {
-    return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.reverse == b.reverse;
+    return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.reverse == b.reverse &&
+           a.acs == b.acs;
 }
 
-bool is_blank(unsigned char ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
-// A cell can be drawn with the current pen when it looks the same with it:
-// the same pen, or for a blank the same background (its foreground and
-// brightness show nothing).
-bool pen_fits(const TerminalState& s, const ScreenCell& cell) {
-    if (!s.pen_valid) return false;
-    TerminalPen want = pen_for_attr(cell.attr, s.colours);
-    if (same_pen(want, s.pen)) return true;
-    return is_blank(cell.ch) && !want.reverse && !s.pen.reverse && want.bg == s.pen.bg;
+// A blank shows only its background: it looks the same with any pen of that
+// background (and the same reverse), in either character set.
+bool blank_fits(const TerminalPen& pen, const TerminalPen& want) {
+    return pen.bg == want.bg && pen.reverse == want.reverse;
 }
 
-void append_number(std::string& out, int n) {
-    char buf[12];
-    std::snprintf(buf, sizeof buf, "%d", n);
-    out += buf;
-}
-
-void set_pen(TerminalState& s, const TerminalPen& want, std::string& out) {
-    if (s.pen_valid && same_pen(s.pen, want)) return;
-    std::string parts;
-    auto add = [&](int code) {
-        if (!parts.empty()) parts.push_back(';');
-        append_number(parts, code);
-    };
-    bool reset = !s.pen_valid || (s.pen.bold && !want.bold) || (s.pen.reverse && !want.reverse);
-    if (reset) {
-        add(0);
-        if (want.bold) add(1);
-        if (want.reverse) add(7);
-        if (want.fg != 39) add(want.fg);
-        if (want.bg != 49) add(want.bg);
-    } else {
-        if (want.bold && !s.pen.bold) add(1);
-        if (want.reverse && !s.pen.reverse) add(7);
-        if (want.fg != s.pen.fg) add(want.fg);
-        if (want.bg != s.pen.bg) add(want.bg);
+// The parameters of an SGR capability when it is the plain "CSI params m"
+// (with, at most, a character-set reset beside it), so that several can be
+// sent as one sequence. ok is false otherwise.
+std::string sgr_params(const std::string& expanded, bool* ok) {
+    std::string s = expanded;
+    for (const char* cs : {"\033(B", "\017"}) {
+        std::size_t at;
+        while ((at = s.find(cs)) != std::string::npos)
+            s.erase(at, std::strlen(cs));
     }
-    out += "\033[";
-    out += parts;
-    out.push_back('m');
-    s.pen = want;
-    s.pen_valid = true;
+    if (s.size() < 3 || s[0] != '\033' || s[1] != '[' || s.back() != 'm') {
+        *ok = false;
+        return "";
+    }
+    std::string p = s.substr(2, s.size() - 3);
+    for (char c : p)
+        if (!(c == ';' || (c >= '0' && c <= '9'))) *ok = false;
+    return p;
 }
 
-// Moves the cursor to (r, c), by the shortest of the forms that are safe:
-// absolute, or along the row and column when the position is known.
-void move_to(TerminalState& s, int r, int c, std::string& out) {
-    if (s.cursor_row == r && s.cursor_col == c) return;
-    std::string best = "\033[";
-    if (r > 0 || c > 0) append_number(best, r + 1);
-    if (c > 0) {
-        best.push_back(';');
-        append_number(best, c + 1);
+// What the capabilities cost, worked out once per set of capabilities.
+struct Costs {
+    TerminalCaps caps;
+    bool merge = true; // SGR capabilities combine into one sequence
+    std::string sgr0_p, bold_p, rev_p, fg_p[16], bg_p[16];
+    int cup[kRows][kCols];
+    int hpa[kCols], vpa[kRows];
+    int cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1], cud[kRows + 1];
+    int ech[kCols + 1], rep[kCols + 1]; // rep: the bytes after the character
+    int cuf1, cub1, cuu1, cud1, cr, el, home;
+    bool rep_ok = false;
+    Glyph glyphs[256];
+    int row[kCols][kCols]; // the cheapest move along a row
+};
+
+int cap_len(const std::string& cap, int p1 = 0, int p2 = 0) {
+    if (cap.empty()) return kBig;
+    return static_cast<int>(terminal_cap(cap, p1, p2).size());
+}
+
+bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
+    return a.cup == b.cup && a.hpa == b.hpa && a.vpa == b.vpa && a.cuu == b.cuu && a.cud == b.cud &&
+           a.cuf == b.cuf && a.cub == b.cub && a.cuu1 == b.cuu1 && a.cud1 == b.cud1 &&
+           a.cuf1 == b.cuf1 && a.cub1 == b.cub1 && a.cr == b.cr && a.home == b.home &&
+           a.csr == b.csr && a.ind == b.ind && a.ri == b.ri && a.el == b.el && a.clear == b.clear &&
+           a.ech == b.ech && a.rep == b.rep && a.sgr0 == b.sgr0 && a.bold == b.bold &&
+           a.rev == b.rev && a.setaf == b.setaf && a.setab == b.setab && a.smacs == b.smacs &&
+           a.rmacs == b.rmacs && a.bce == b.bce && a.utf8 == b.utf8 && a.wraps == b.wraps &&
+           std::memcmp(a.acs, b.acs, sizeof a.acs) == 0;
+}
+
+int repeated(int one, int n) {
+    return one >= kBig ? kBig : one * n;
+}
+
+const Costs& costs_for(const TerminalCaps& caps) {
+    static std::vector<std::unique_ptr<Costs>> cache;
+    for (const auto& c : cache)
+        if (same_caps(c->caps, caps)) return *c;
+    cache.push_back(std::make_unique<Costs>());
+    Costs* k = cache.back().get();
+    k->caps = caps;
+    bool ok = true;
+    k->sgr0_p = sgr_params(terminal_cap(caps.sgr0), &ok);
+    if (k->sgr0_p.empty()) k->sgr0_p = "0";
+    if (!caps.bold.empty()) k->bold_p = sgr_params(terminal_cap(caps.bold), &ok);
+    if (!caps.rev.empty()) k->rev_p = sgr_params(terminal_cap(caps.rev), &ok);
+    for (int i = 0; i < 16; ++i) {
+        if (!caps.setaf.empty()) k->fg_p[i] = sgr_params(terminal_cap(caps.setaf, i), &ok);
+        if (!caps.setab.empty()) k->bg_p[i] = sgr_params(terminal_cap(caps.setab, i), &ok);
     }
-    best.push_back('H');
-    if (s.cursor_row >= 0 && s.cursor_col >= 0) {
-        std::string rel;
-        int dr = r - s.cursor_row, dc = c - s.cursor_col;
-        auto step = [&](int n, char fwd, char back) {
-            if (n == 0) return;
-            rel += "\033[";
-            int m = n > 0 ? n : -n;
-            if (m > 1) append_number(rel, m);
-            rel.push_back(n > 0 ? fwd : back);
-        };
-        if (dr == 0 && dc < 0 && dc >= -3) rel.assign(static_cast<std::size_t>(-dc), '\b');
-        else if (c == 0 && dr == 0) rel = "\r";
-        else if (c == 0 && dr == 1) rel = "\r\n";
-        else {
-            step(dr, 'B', 'A');
-            step(dc, 'C', 'D');
+    k->merge = ok;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            k->cup[r][c] = cap_len(caps.cup, r, c);
+    if (!caps.home.empty()) k->cup[0][0] = std::min(k->cup[0][0], cap_len(caps.home));
+    for (int c = 0; c < kCols; ++c)
+        k->hpa[c] = cap_len(caps.hpa, c);
+    for (int r = 0; r < kRows; ++r)
+        k->vpa[r] = cap_len(caps.vpa, r);
+    k->cuf1 = cap_len(caps.cuf1);
+    k->cub1 = cap_len(caps.cub1);
+    k->cuu1 = cap_len(caps.cuu1);
+    k->cud1 = cap_len(caps.cud1);
+    k->cr = cap_len(caps.cr);
+    k->el = cap_len(caps.el);
+    k->home = cap_len(caps.home);
+    for (int n = 0; n <= kCols; ++n) {
+        k->cuf[n] = n == 0 ? 0 : std::min(cap_len(caps.cuf, n), repeated(k->cuf1, n));
+        k->cub[n] = n == 0 ? 0 : std::min(cap_len(caps.cub, n), repeated(k->cub1, n));
+        k->ech[n] = n == 0 ? 0 : cap_len(caps.ech, n);
+        k->rep[n] = kBig;
+    }
+    for (int n = 0; n <= kRows; ++n) {
+        k->cuu[n] = n == 0 ? 0 : std::min(cap_len(caps.cuu, n), repeated(k->cuu1, n));
+        k->cud[n] = n == 0 ? 0 : std::min(cap_len(caps.cud, n), repeated(k->cud1, n));
+    }
+    // The repeat capability: the character, then what repeats it.
+    if (!caps.rep.empty()) {
+        std::string probe = terminal_cap(caps.rep, 'x', 5);
+        k->rep_ok = probe.size() > 1 && probe[0] == 'x';
+        if (k->rep_ok)
+            for (int n = 1; n <= kCols; ++n)
+                k->rep[n] = static_cast<int>(terminal_cap(caps.rep, 'x', n + 1).size()) - 1;
+    }
+    for (int ch = 0; ch < 256; ++ch)
+        k->glyphs[ch] = make_glyph(static_cast<unsigned char>(ch), caps);
+    for (int a = 0; a < kCols; ++a)
+        for (int b = 0; b < kCols; ++b) {
+            int best = 0;
+            if (b > a)
+                best = std::min(k->cuf[b - a], k->hpa[b]);
+            else if (b < a) {
+                best = std::min({k->cub[a - b], k->hpa[b], b == 0 ? k->cr : k->cr + k->cuf[b]});
+            }
+            k->row[a][b] = best;
         }
-        if (rel.size() < best.size()) best = rel;
+    return *k;
+}
+
+// The bytes that change the pen from (valid, from) to to.
+std::string pen_change(const Costs& k, bool valid, const TerminalPen& from, const TerminalPen& to) {
+    if (valid && same_pen(from, to)) return "";
+    const TerminalCaps& caps = k.caps;
+    std::string out;
+    const bool attrs_differ = !valid || from.fg != to.fg || from.bg != to.bg ||
+                              from.bold != to.bold || from.reverse != to.reverse;
+    bool acs_now = valid && from.acs;
+    if (attrs_differ) {
+        const bool reset = !valid || (from.bold && !to.bold) || (from.reverse && !to.reverse) ||
+                           (from.fg >= 0 && to.fg < 0) || (from.bg >= 0 && to.bg < 0);
+        if (k.merge) {
+            std::string parts;
+            auto add = [&](const std::string& p) {
+                if (p.empty()) return;
+                if (!parts.empty()) parts.push_back(';');
+                parts += p;
+            };
+            if (!valid) {
+                // The first change also sets the character set as the entry
+                // resets it.
+                out += terminal_cap(caps.sgr0);
+                acs_now = false;
+            } else if (reset) {
+                add(k.sgr0_p);
+            }
+            const bool fresh = reset || !valid;
+            if (to.bold && (fresh || !from.bold)) add(k.bold_p);
+            if (to.reverse && (fresh || !from.reverse)) add(k.rev_p);
+            if (to.fg >= 0 && (fresh || to.fg != from.fg)) add(k.fg_p[to.fg & 15]);
+            if (to.bg >= 0 && (fresh || to.bg != from.bg)) add(k.bg_p[to.bg & 15]);
+            if (!parts.empty()) out += "\033[" + parts + "m";
+        } else {
+            const bool fresh = reset || !valid;
+            if (fresh) {
+                out += terminal_cap(caps.sgr0);
+                acs_now = false;
+            }
+            if (to.bold && (fresh || !from.bold)) out += terminal_cap(caps.bold);
+            if (to.reverse && (fresh || !from.reverse)) out += terminal_cap(caps.rev);
+            if (to.fg >= 0 && (fresh || to.fg != from.fg)) out += terminal_cap(caps.setaf, to.fg);
+            if (to.bg >= 0 && (fresh || to.bg != from.bg)) out += terminal_cap(caps.setab, to.bg);
+        }
     }
-    out += best;
-    s.cursor_row = r;
-    s.cursor_col = c;
+    if (to.acs && !acs_now) out += terminal_cap(caps.smacs);
+    if (!to.acs && acs_now) out += terminal_cap(caps.rmacs);
+    return out;
 }
 
-void put_cell(TerminalState& s, int r, int c, const ScreenCell& cell, std::string& out) {
-    move_to(s, r, c, out);
-    if (!pen_fits(s, cell)) set_pen(s, pen_for_attr(cell.attr, s.colours), out);
-    append_utf8(out, glyph(cell.ch));
-    s.shown[r][c] = cell;
-    // At the last column the cursor waits to wrap: its place is not known.
-    if (c + 1 >= kScreenCols) s.cursor_col = -1, s.cursor_row = -1;
-    else s.cursor_col = c + 1;
+// ---------------------------------------------------------------- cursor moves
+
+// The cheapest move from (r0, c0) (r0 -1: unknown) to (r, c).
+std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
+    const TerminalCaps& caps = k.caps;
+    if (r0 == r && c0 == c) return "";
+    std::string best = (r == 0 && c == 0 && !caps.home.empty()) ? terminal_cap(caps.home)
+                                                                : terminal_cap(caps.cup, r, c);
+    if (r0 < 0 || c0 < 0) return best;
+    if (c0 >= kCols) {
+        // Waiting to wrap at the end of a row: the next character written
+        // goes to the start of the next row; any move starts with a return.
+        std::string viacr = terminal_cap(caps.cr) + move_bytes(k, r0, 0, r, c);
+        return !caps.cr.empty() && viacr.size() < best.size() ? viacr : best;
+    }
+    auto keep = [&](const std::string& s) {
+        if (s.size() < best.size()) best = s;
+    };
+    auto times = [&](const std::string& cap, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += terminal_cap(cap);
+        return s;
+    };
+    // Along the column, then along the row.
+    std::vector<std::string> vertical;
+    int dr = r - r0;
+    if (dr == 0)
+        vertical.push_back("");
+    else if (dr > 0) {
+        if (!caps.cud1.empty() && dr <= 4) vertical.push_back(times(caps.cud1, dr));
+        if (!caps.cud.empty()) vertical.push_back(terminal_cap(caps.cud, dr));
+    } else {
+        if (!caps.cuu1.empty() && -dr <= 4) vertical.push_back(times(caps.cuu1, -dr));
+        if (!caps.cuu.empty()) vertical.push_back(terminal_cap(caps.cuu, -dr));
+    }
+    if (dr != 0 && !caps.vpa.empty()) vertical.push_back(terminal_cap(caps.vpa, r));
+    for (const std::string& v : vertical) {
+        std::vector<std::string> horizontal;
+        int dc = c - c0;
+        if (dc == 0)
+            horizontal.push_back("");
+        else if (dc > 0) {
+            if (!caps.cuf1.empty() && dc <= 4) horizontal.push_back(times(caps.cuf1, dc));
+            if (!caps.cuf.empty()) horizontal.push_back(terminal_cap(caps.cuf, dc));
+        } else {
+            if (!caps.cub1.empty() && -dc <= 4) horizontal.push_back(times(caps.cub1, -dc));
+            if (!caps.cub.empty()) horizontal.push_back(terminal_cap(caps.cub, -dc));
+        }
+        if (dc != 0 && !caps.hpa.empty()) horizontal.push_back(terminal_cap(caps.hpa, c));
+        if (!caps.cr.empty()) {
+            std::string from0 = terminal_cap(caps.cr);
+            if (c > 0) {
+                if (!caps.cuf1.empty() && c <= 4)
+                    from0 += times(caps.cuf1, c);
+                else if (!caps.cuf.empty())
+                    from0 += terminal_cap(caps.cuf, c);
+                else
+                    from0.clear();
+            }
+            if (!from0.empty()) horizontal.push_back(from0);
+        }
+        for (const std::string& h : horizontal)
+            keep(v + h);
+    }
+    return best;
 }
 
-bool cell_equal(const ScreenCell& a, const ScreenCell& b) { return a.ch == b.ch && a.attr == b.attr; }
+int move_cost(const Costs& k, int r0, int c0, int r, int c) {
+    if (r0 == r && c0 == c) return 0;
+    if (r0 >= 0 && c0 >= kCols) {
+        if (r == r0 + 1 && c == 0) return 0; // only before a character (see plan_entry)
+        return std::min(k.cup[r][c], k.cr + move_cost(k, r0, 0, r, c));
+    }
+    if (r0 == r && c0 >= 0) return std::min(k.row[c0][c], k.cup[r][c]);
+    int best = k.cup[r][c];
+    if (r0 < 0 || c0 < 0) return best;
+    int dr = r - r0;
+    int v = dr > 0 ? k.cud[std::min(dr, kRows)] : k.cuu[std::min(-dr, kRows)];
+    v = std::min(v, k.vpa[r]);
+    int h = k.row[c0][c];
+    if (v < kBig && h < kBig) best = std::min(best, v + h);
+    return best;
+}
 
-// About the bytes it takes to turn row b into row a: the changed cells, and
-// a cursor move for every run of them.
-int row_difference(const ScreenCell* a, const ScreenCell* b) {
+// ---------------------------------------------------------------- one row
+
+// A row's cells as they are to be drawn.
+struct RowCell {
+    TerminalPen pen;
+    const Glyph* glyph;
+    unsigned char ch, attr;
+};
+
+bool looks_same(const RowCell& a, const RowCell& b) {
+    if (a.glyph->blank || b.glyph->blank)
+        return a.glyph->blank && b.glyph->blank && blank_fits(a.pen, b.pen);
+    return a.ch == b.ch && same_pen(a.pen, b.pen);
+}
+
+bool pen_draws(const TerminalPen& pen, const RowCell& cell) {
+    return cell.glyph->blank ? blank_fits(pen, cell.pen) : same_pen(pen, cell.pen);
+}
+
+enum Step : unsigned char { S_DONE, S_WRITE, S_JUMP, S_EL, S_ECH, S_REP };
+
+// The cheapest way to draw one row: a search over (column, pen) from the
+// right end back. f[c][p] is the cost of finishing the row with the cursor
+// at column c and pen p.
+struct RowPlan {
+    std::vector<TerminalPen> pens; // pens[0]: the pen on entry (maybe invalid)
+    bool entry_valid = true;
+    std::vector<int> f; // (kCols + 1) * pens
+    std::vector<unsigned char> step;
+    std::vector<short> arg; // jump target, run length
+    std::vector<short> next_pen;
+    int first_change = -1;
+    int at(int c, int p) const { return c * static_cast<int>(pens.size()) + p; }
+};
+
+int pen_id(RowPlan& plan, const TerminalPen& pen) {
+    for (std::size_t i = 1; i < plan.pens.size(); ++i)
+        if (same_pen(plan.pens[i], pen)) return static_cast<int>(i);
+    plan.pens.push_back(pen);
+    return static_cast<int>(plan.pens.size() - 1);
+}
+
+void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool shown_known,
+              bool entry_valid, const TerminalPen& entry_pen, RowPlan& plan) {
+    plan.pens.clear();
+    plan.pens.push_back(entry_pen);
+    plan.entry_valid = entry_valid;
+    int own[kCols];
+    bool changed[kCols];
+    plan.first_change = -1;
+    for (int c = 0; c < kCols; ++c) {
+        own[c] = pen_id(plan, want[c].pen);
+        changed[c] = !shown_known || !looks_same(want[c], shown[c]);
+        if (changed[c] && plan.first_change < 0) plan.first_change = c;
+    }
+    const int np = static_cast<int>(plan.pens.size());
+    std::vector<int> change(static_cast<std::size_t>(np * np));
+    for (int a = 0; a < np; ++a)
+        for (int b = 0; b < np; ++b)
+            change[static_cast<std::size_t>(a * np + b)] = static_cast<int>(
+                pen_change(k, a == 0 ? entry_valid : true, plan.pens[static_cast<std::size_t>(a)],
+                           plan.pens[static_cast<std::size_t>(b)])
+                    .size());
+    auto fits = [&](int p, int c) {
+        if (p == 0 && !entry_valid) return false;
+        return pen_draws(plan.pens[static_cast<std::size_t>(p)], want[c]);
+    };
+    // Runs that the erase and repeat operations can draw.
+    int blank_run[kCols + 1], same_run[kCols + 1], clean_to_end[kCols + 1];
+    blank_run[kCols] = same_run[kCols] = 0;
+    clean_to_end[kCols] = 1;
+    for (int c = kCols - 1; c >= 0; --c) {
+        const bool blank = want[c].glyph->blank;
+        blank_run[c] = blank && (c + 1 < kCols && want[c + 1].glyph->blank &&
+                                 blank_fits(want[c + 1].pen, want[c].pen))
+                           ? blank_run[c + 1] + 1
+                           : (blank ? 1 : 0);
+        same_run[c] = (c + 1 < kCols && looks_same(want[c + 1], want[c]) &&
+                       want[c + 1].glyph->acs == want[c].glyph->acs && !blank)
+                          ? same_run[c + 1] + 1
+                          : 1;
+        clean_to_end[c] = clean_to_end[c + 1] && !changed[c];
+    }
+    const std::size_t n = static_cast<std::size_t>((kCols + 1) * np);
+    plan.f.assign(n, kBig);
+    plan.step.assign(n, S_DONE);
+    plan.arg.assign(n, 0);
+    plan.next_pen.assign(n, 0);
+    for (int p = 0; p < np; ++p)
+        plan.f[static_cast<std::size_t>(plan.at(kCols, p))] = 0;
+    for (int c = kCols - 1; c >= 0; --c) {
+        for (int p = 0; p < np; ++p) {
+            const std::size_t here = static_cast<std::size_t>(plan.at(c, p));
+            int best = kBig;
+            unsigned char how = S_DONE;
+            int arg = 0, np_next = p;
+            if (clean_to_end[c]) best = 0;
+            // Write the cell (again, when that is cheaper than stepping over it).
+            {
+                int q = fits(p, c) ? p : own[c];
+                int cost = (q == p ? 0 : change[static_cast<std::size_t>(p * np + q)]) +
+                           want[c].glyph->len + plan.f[static_cast<std::size_t>(plan.at(c + 1, q))];
+                if (cost < best) best = cost, how = S_WRITE, np_next = q;
+            }
+            // Step over unchanged cells.
+            for (int t = c + 1; t < kCols && !changed[t - 1]; ++t) {
+                int cost = k.row[c][t] + plan.f[static_cast<std::size_t>(plan.at(t, p))];
+                if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
+            }
+            // Erase to the end of the row, or a run of blanks.
+            if (want[c].glyph->blank) {
+                int q = fits(p, c) ? p : own[c];
+                int pen_cost = q == p ? 0 : change[static_cast<std::size_t>(p * np + q)];
+                const TerminalPen& qp = plan.pens[static_cast<std::size_t>(q)];
+                const bool erase_ok = k.caps.bce || (qp.bg < 0 && !qp.reverse);
+                if (erase_ok && c + blank_run[c] == kCols && k.el < kBig) {
+                    int cost = pen_cost + k.el;
+                    if (cost < best) best = cost, how = S_EL, np_next = q;
+                }
+                int len = blank_run[c];
+                if (erase_ok && len >= 2 && k.ech[len] < kBig && c + len < kCols) {
+                    int cost = pen_cost + k.ech[len] + k.row[c][c + len] +
+                               plan.f[static_cast<std::size_t>(plan.at(c + len, q))];
+                    if (cost < best) best = cost, how = S_ECH, arg = len, np_next = q;
+                }
+            }
+            // A character repeated.
+            // (Not up to the last column: some terminals lose the cell after
+            // a repeat that ends beside the margin.)
+            if (k.rep_ok && std::min(same_run[c], kCols - 2 - c) >= 3) {
+                int len = std::min(same_run[c], kCols - 2 - c);
+                int q = fits(p, c) ? p : own[c];
+                int cost = (q == p ? 0 : change[static_cast<std::size_t>(p * np + q)]) +
+                           want[c].glyph->len + k.rep[len - 1] +
+                           plan.f[static_cast<std::size_t>(plan.at(c + len, q))];
+                if (cost < best) best = cost, how = S_REP, arg = len, np_next = q;
+            }
+            plan.f[here] = best;
+            plan.step[here] = how;
+            plan.arg[here] = static_cast<short>(arg);
+            plan.next_pen[here] = static_cast<short>(np_next);
+        }
+    }
+}
+
+// The cheapest entry into a planned row: the column to start at and the total.
+int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int* start) {
+    *start = -1;
+    if (plan.first_change < 0) return 0;
+    int best = kBig;
+    for (int c = 0; c <= plan.first_change; ++c) {
+        int move = move_cost(k, r0, c0, row, c);
+        const int first = plan.step[static_cast<std::size_t>(plan.at(c, 0))];
+        if (move == 0 && c0 >= kCols && first != S_WRITE && first != S_REP)
+            move = std::min(k.cup[row][c], k.cr + move_cost(k, r0, 0, row, c));
+        int cost = move + plan.f[static_cast<std::size_t>(plan.at(c, 0))];
+        if (cost <= best) best = cost, *start = c;
+    }
+    return best;
+}
+
+// Writes a planned row from column start; updates state.
+void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, const ScreenCell* src,
+              const RowPlan& plan, int start, std::string& out) {
+    const int first = plan.step[static_cast<std::size_t>(plan.at(start, 0))];
+    // From the wrap position a character goes to the next row's start by
+    // itself; anything else needs a move.
+    const bool free_wrap = s.cursor_row >= 0 && s.cursor_col >= kCols && row == s.cursor_row + 1 &&
+                           start == 0 && (first == S_WRITE || first == S_REP);
+    if (!free_wrap) out += move_bytes(k, s.cursor_row, s.cursor_col, row, start);
+    s.cursor_row = row;
+    s.cursor_col = start;
+    int c = start, p = 0;
+    auto take_pen = [&](int q) {
+        if (q == p) return;
+        out +=
+            pen_change(k, p == 0 ? plan.entry_valid : true, plan.pens[static_cast<std::size_t>(p)],
+                       plan.pens[static_cast<std::size_t>(q)]);
+        s.pen = plan.pens[static_cast<std::size_t>(q)];
+        s.pen_valid = true;
+        p = q;
+    };
+    while (c < kCols) {
+        const std::size_t here = static_cast<std::size_t>(plan.at(c, p));
+        const int how = plan.step[here];
+        const int arg = plan.arg[here];
+        const int q = plan.next_pen[here];
+        if (how == S_DONE) break;
+        if (how == S_JUMP) {
+            out += move_bytes(k, row, c, row, arg);
+            c = arg;
+            s.cursor_col = c;
+            continue;
+        }
+        take_pen(q);
+        if (how == S_WRITE) {
+            out.append(want[c].glyph->bytes, static_cast<std::size_t>(want[c].glyph->len));
+            s.shown[row][c] = src[c];
+            ++c;
+        } else if (how == S_REP) {
+            out.append(want[c].glyph->bytes, static_cast<std::size_t>(want[c].glyph->len));
+            std::string r = terminal_cap(k.caps.rep, 'x', arg);
+            out.append(r, 1, std::string::npos);
+            for (int i = 0; i < arg; ++i)
+                s.shown[row][c + i] = src[c + i];
+            c += arg;
+        } else if (how == S_EL) {
+            out += terminal_cap(k.caps.el);
+            for (int i = c; i < kCols; ++i)
+                s.shown[row][i] = src[i];
+            break;
+        } else if (how == S_ECH) {
+            out += terminal_cap(k.caps.ech, arg);
+            for (int i = 0; i < arg; ++i)
+                s.shown[row][c + i] = src[c + i];
+            out += move_bytes(k, row, c, row, c + arg);
+            c += arg;
+        }
+        s.cursor_col = c;
+    }
+    // At the last column the cursor waits to wrap: known where the terminal
+    // wraps as its entry says (and never on the last row, where a wrap
+    // would scroll the screen), else not known.
+    if (s.cursor_col >= kCols && (!k.caps.wraps || row + 1 >= s.rows))
+        s.cursor_row = s.cursor_col = -1;
+    // Cells the plan stepped over were already right.
+    for (int i = 0; i < kCols; ++i)
+        s.shown[row][i] = src[i];
+}
+
+// ---------------------------------------------------------------- the screen
+
+struct Frame {
+    RowCell cells[kRows][kCols];
+    const ScreenCell* src[kRows];
+    int rows;
+};
+
+void build_frame(const Costs& k, const TerminalState& s, const ScreenImage& img, Frame& f) {
+    f.rows = s.rows;
+    for (int t = 0; t < f.rows; ++t) {
+        int r = screen_row_of(s, t);
+        f.src[t] = img.cells[r];
+        for (int c = 0; c < kCols; ++c) {
+            const ScreenCell& cell = img.cells[r][c];
+            RowCell& rc = f.cells[t][c];
+            rc.glyph = &k.glyphs[cell.ch];
+            rc.pen = pen_for_attr(cell.attr, s.colours);
+            rc.pen.acs = rc.glyph->acs;
+            rc.ch = cell.ch;
+            rc.attr = cell.attr;
+        }
+    }
+}
+
+void shown_row(const Costs& k, const TerminalState& s, int t, RowCell* out) {
+    for (int c = 0; c < kCols; ++c) {
+        const ScreenCell& cell = s.shown[t][c];
+        out[c].glyph = &k.glyphs[cell.ch];
+        out[c].pen = pen_for_attr(cell.attr, s.colours);
+        out[c].pen.acs = out[c].glyph->acs;
+        out[c].ch = cell.ch;
+        out[c].attr = cell.attr;
+    }
+}
+
+// The most common background of the blanks on the given rows: the colour a
+// clear or a scrolled-in row is best filled with. A blank's attribute stands
+// for it.
+unsigned char common_blank(const Frame& f, int from, int to) {
+    int count[256] = {};
+    int best = -1;
+    unsigned char attr = 0x07;
+    for (int t = from; t < to; ++t)
+        for (int c = 0; c < kCols; ++c)
+            if (f.cells[t][c].glyph->blank) {
+                int n = ++count[f.cells[t][c].attr];
+                if (n > best) best = n, attr = f.cells[t][c].attr;
+            }
+    return attr;
+}
+
+// Rows in which every cell is what the terminal shows after a clear in attr.
+void mark_blank(TerminalState& s, int t, unsigned char attr) {
+    for (int c = 0; c < kCols; ++c)
+        s.shown[t][c] = ScreenCell{' ', attr};
+    s.row_valid[t] = true;
+}
+
+// About the bytes it takes to turn one row into another (for choosing a band
+// to scroll): the changed cells and a move for every run of them.
+int row_difference(const RowCell* a, const RowCell* b) {
     int n = 0;
     bool in_run = false;
-    for (int c = 0; c < kScreenCols; ++c) {
-        bool differs = !cell_equal(a[c], b[c]);
+    for (int c = 0; c < kCols; ++c) {
+        bool differs = !looks_same(a[c], b[c]);
         if (differs) n += in_run ? 1 : 7;
         in_run = differs;
     }
     return n;
 }
 
-// When a band of rows moved up or down by one (a list scrolled), the
-// terminal is told to scroll that band (a scroll region and one index or
-// reverse index), which is far cheaper than writing the rows again. The
-// band is chosen where it saves the most cells; the row that scrolls in is
-// then written whole.
-void scroll_if_cheaper(TerminalState& s, const ScreenImage& img, std::string& out) {
-    for (int r = 0; r < kScreenRows; ++r)
-        if (!s.row_valid[r]) return;
-    int same[kScreenRows], up[kScreenRows], down[kScreenRows];
-    for (int r = 0; r < kScreenRows; ++r) {
-        same[r] = row_difference(img.cells[r], s.shown[r]);
-        up[r] = r + 1 < kScreenRows ? row_difference(img.cells[r], s.shown[r + 1]) : 4 * kScreenCols;
-        down[r] = r > 0 ? row_difference(img.cells[r], s.shown[r - 1]) : 4 * kScreenCols;
+struct Scroll {
+    int top = -1, bottom = -1, dir = 0; // dir 1 up (index), -1 down (reverse index)
+};
+
+// Scrolls a band of rows in the terminal: the row that comes in is cleared
+// in the background it will mostly show.
+void do_scroll(const Costs& k, TerminalState& s, const Frame& f, const Scroll& sc,
+               std::string& out) {
+    const int in = sc.dir > 0 ? sc.bottom : sc.top;
+    const unsigned char fill = common_blank(f, in, in + 1);
+    TerminalPen pen = pen_for_attr(fill, s.colours);
+    pen.acs = s.pen_valid && s.pen.acs;
+    if (!(s.pen_valid && blank_fits(s.pen, pen))) {
+        out += pen_change(k, s.pen_valid, s.pen, pen);
+        s.pen = pen;
+        s.pen_valid = true;
+    }
+    out += terminal_cap(k.caps.csr, sc.top, sc.bottom);
+    if (sc.dir > 0) {
+        out += terminal_cap(k.caps.cup, sc.bottom, 0);
+        out += terminal_cap(k.caps.ind);
+        for (int r = sc.top; r < sc.bottom; ++r)
+            std::memcpy(s.shown[r], s.shown[r + 1], sizeof s.shown[r]);
+    } else {
+        out += terminal_cap(k.caps.cup, sc.top, 0);
+        out += terminal_cap(k.caps.ri);
+        for (int r = sc.bottom; r > sc.top; --r)
+            std::memcpy(s.shown[r], s.shown[r - 1], sizeof s.shown[r]);
+    }
+    if (k.caps.bce || (pen.bg < 0 && !pen.reverse))
+        mark_blank(s, in, fill);
+    else
+        s.row_valid[in] = false;
+    out += terminal_cap(k.caps.csr, 0, s.rows - 1);
+    s.cursor_row = s.cursor_col = -1;
+}
+
+bool can_scroll(const Costs& k) {
+    return !k.caps.csr.empty() && !k.caps.ind.empty() && !k.caps.ri.empty() && !k.caps.cup.empty();
+}
+
+// The band that saves the most when scrolled (an estimate of the cells saved).
+Scroll choose_scroll(const Costs& k, const TerminalState& s, const Frame& f) {
+    Scroll none;
+    if (!can_scroll(k)) return none;
+    for (int r = 0; r < s.rows; ++r)
+        if (!s.row_valid[r]) return none;
+    RowCell shown[kRows][kCols];
+    for (int t = 0; t < s.rows; ++t)
+        shown_row(k, s, t, shown[t]);
+    int same[kRows], up[kRows], down[kRows];
+    for (int r = 0; r < s.rows; ++r) {
+        same[r] = row_difference(f.cells[r], shown[r]);
+        up[r] = r + 1 < s.rows ? row_difference(f.cells[r], shown[r + 1]) : 4 * kCols;
+        down[r] = r > 0 ? row_difference(f.cells[r], shown[r - 1]) : 4 * kCols;
     }
     constexpr int kScrollCost = 24;
-    constexpr int kRowCost = kScreenCols + 20; // a row written whole
-    int best = 40, best_a = -1, best_b = -1, best_dir = 0;
-    for (int a = 0; a < kScreenRows; ++a) {
+    constexpr int kRowCost = kCols / 2 + 20; // a row that comes in
+    int best = 40;
+    Scroll pick;
+    for (int a = 0; a < s.rows; ++a) {
         int plain = same[a], moved_up = 0, moved_down = 0;
-        for (int b = a + 1; b < kScreenRows; ++b) {
+        for (int b = a + 1; b < s.rows; ++b) {
             plain += same[b];
             moved_up += up[b - 1];
             moved_down += down[b];
             int save_up = plain - (kScrollCost + moved_up + kRowCost);
             int save_down = plain - (kScrollCost + moved_down + kRowCost);
-            if (save_up > best) best = save_up, best_a = a, best_b = b, best_dir = 1;
-            if (save_down > best) best = save_down, best_a = a, best_b = b, best_dir = -1;
+            if (save_up > best) best = save_up, pick = Scroll{a, b, 1};
+            if (save_down > best) best = save_down, pick = Scroll{a, b, -1};
         }
     }
-    if (best_dir == 0) return;
-    out += "\033[";
-    append_number(out, best_a + 1);
-    out.push_back(';');
-    append_number(out, best_b + 1);
-    out.push_back('r');
-    if (best_dir > 0) {
-        out += "\033[";
-        append_number(out, best_b + 1);
-        out += "H\033D";
-        for (int r = best_a; r < best_b; ++r)
-            for (int c = 0; c < kScreenCols; ++c) s.shown[r][c] = s.shown[r + 1][c];
-        s.row_valid[best_b] = false;
-    } else {
-        out += "\033[";
-        append_number(out, best_a + 1);
-        out += "H\033M";
-        for (int r = best_b; r > best_a; --r)
-            for (int c = 0; c < kScreenCols; ++c) s.shown[r][c] = s.shown[r - 1][c];
-        s.row_valid[best_a] = false;
+    return pick;
+}
+
+// Clears the whole screen in attr's background.
+void do_clear(const Costs& k, TerminalState& s, unsigned char attr, std::string& out) {
+    TerminalPen pen = pen_for_attr(attr, s.colours);
+    pen.acs = s.pen_valid && s.pen.acs;
+    if (!(s.pen_valid && blank_fits(s.pen, pen))) {
+        out += pen_change(k, s.pen_valid, s.pen, pen);
+        s.pen = pen;
+        s.pen_valid = true;
     }
-    out += "\033[r";
-    s.cursor_row = s.cursor_col = -1;
+    out += terminal_cap(k.caps.clear);
+    for (int t = 0; t < s.rows; ++t)
+        mark_blank(s, t, attr);
+    s.cursor_row = s.cursor_col = 0;
+}
+
+bool can_clear(const Costs& k, const TerminalState& s, unsigned char attr) {
+    if (k.caps.clear.empty()) return false;
+    TerminalPen pen = pen_for_attr(attr, s.colours);
+    return k.caps.bce || (pen.bg < 0 && !pen.reverse);
+}
+
+// Draws every row that differs, row by row, each by its cheapest plan from
+// where the cursor is.
+void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& out) {
+    RowPlan plan;
+    RowCell shown[kCols];
+    for (int t = 0; t < s.rows; ++t) {
+        const bool known = s.shown_valid && s.row_valid[t];
+        if (known) shown_row(k, s, t, shown);
+        plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, plan);
+        int start;
+        plan_entry(k, plan, t, s.cursor_row, s.cursor_col, &start);
+        if (start >= 0)
+            emit_row(k, s, t, f.cells[t], f.src[t], plan, start, out);
+        else
+            for (int c = 0; c < kCols; ++c)
+                s.shown[t][c] = f.src[t][c];
+        s.row_valid[t] = true;
+    }
+    s.shown_valid = true;
+}
+
+// The cost of drawing the rows with the state as it is, without changing it.
+int rows_cost(const Costs& k, const TerminalState& s, const Frame& f) {
+    TerminalState copy = s;
+    std::string out;
+    draw_rows(k, copy, f, out);
+    return static_cast<int>(out.size());
+}
+
+void set_cursor(const Costs& k, TerminalState& s, const ScreenImage& img, std::string& out) {
+    int row = terminal_row_of(s, img.cursor_row);
+    const bool on = img.cursor_on && row >= 0;
+    if (on) {
+        out += move_bytes(k, s.cursor_row, s.cursor_col, row, img.cursor_col);
+        s.cursor_row = row;
+        s.cursor_col = img.cursor_col;
+        if (!s.cursor_known || !s.cursor_visible) out += terminal_cap(k.caps.cnorm);
+        s.cursor_visible = true;
+        // The insert state shows as a bar where the terminal has cursor
+        // shapes, else as the very visible cursor.
+        if (!s.cursor_known || s.cursor_insert != img.cursor_insert) {
+            if (!k.caps.ss.empty()) {
+                out += img.cursor_insert
+                           ? terminal_cap(k.caps.ss, 6)
+                           : terminal_cap(k.caps.se.empty() ? k.caps.ss : k.caps.se, 0);
+            } else if (img.cursor_insert && !k.caps.cvvis.empty()) {
+                out += terminal_cap(k.caps.cvvis);
+            } else if (s.cursor_known && !img.cursor_insert) {
+                out += terminal_cap(k.caps.cnorm);
+            }
+            s.cursor_insert = img.cursor_insert;
+        }
+    } else if (!s.cursor_known || s.cursor_visible) {
+        out += terminal_cap(k.caps.civis);
+        s.cursor_visible = false;
+    }
+    s.cursor_known = true;
 }
 
 } // namespace
+
+TerminalCaps::TerminalCaps() {
+    const char pairs[] = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~++,,--..00";
+    for (const char* p = pairs; p[0] && p[1]; p += 2)
+        acs[static_cast<unsigned char>(p[0])] = p[1];
+}
 
 TerminalPen pen_for_attr(unsigned char attr, int colours) {
     TerminalPen p;
@@ -202,11 +848,11 @@ TerminalPen pen_for_attr(unsigned char attr, int colours) {
         p.bold = (fg & 8) != 0;
         return p;
     }
-    p.bg = 40 + kPcToAnsi[bg];
+    p.bg = kPcToAnsi[bg];
     if (colours >= COLOURS_16 && (fg & 8)) {
-        p.fg = 90 + kPcToAnsi[fg & 7];
+        p.fg = 8 + kPcToAnsi[fg & 7];
     } else {
-        p.fg = 30 + kPcToAnsi[fg & 7];
+        p.fg = kPcToAnsi[fg & 7];
         p.bold = (fg & 8) != 0;
     }
     return p;
@@ -214,45 +860,161 @@ TerminalPen pen_for_attr(unsigned char attr, int colours) {
 
 void terminal_invalidate(TerminalState& s) {
     s.shown_valid = false;
-    for (bool& v : s.row_valid) v = false;
+    for (bool& v : s.row_valid)
+        v = false;
     s.pen_valid = false;
     s.cursor_row = s.cursor_col = -1;
     s.cursor_known = false;
 }
 
+int terminal_row_of(const TerminalState& s, int screen_row) {
+    if (s.rows >= kScreenRows) return screen_row;
+    if (screen_row < s.rows - 1) return screen_row;
+    if (screen_row == kScreenRows - 1) return s.rows - 1;
+    return -1;
+}
+
+int screen_row_of(const TerminalState& s, int terminal_row) {
+    if (s.rows >= kScreenRows) return terminal_row;
+    return terminal_row == s.rows - 1 ? kScreenRows - 1 : terminal_row;
+}
+
 void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out) {
-    if (s.shown_valid) scroll_if_cheaper(s, img, out);
-    for (int r = 0; r < kScreenRows; ++r) {
-        const bool all = !s.shown_valid || !s.row_valid[r];
-        for (int c = 0; c < kScreenCols; ++c) {
-            const ScreenCell& cell = img.cells[r][c];
-            if (!all && cell_equal(s.shown[r][c], cell)) continue;
-            // A short run of unchanged cells before this one is cheaper to
-            // write again than to step over, when the pen draws them as they are.
-            if (!all && s.cursor_row == r && s.cursor_col >= 0 && s.cursor_col < c &&
-                c - s.cursor_col <= 4) {
-                int cost = 0;
-                bool fits = true;
-                for (int k = s.cursor_col; k < c && fits; ++k) {
-                    fits = pen_fits(s, img.cells[r][k]);
-                    cost += utf8_length(glyph(img.cells[r][k].ch));
-                }
-                int step = c - s.cursor_col == 1 ? 3 : 4;
-                if (fits && cost < step)
-                    for (int k = s.cursor_col; k < c; ++k) put_cell(s, r, k, img.cells[r][k], out);
-            }
-            put_cell(s, r, c, cell, out);
+    const Costs& k = costs_for(s.caps);
+    Frame f;
+    build_frame(k, s, img, f);
+    int unknown = 0;
+    for (int t = 0; t < s.rows; ++t)
+        if (!s.row_valid[t]) ++unknown;
+    if (!s.shown_valid) {
+        // What the terminal shows is not known (the first screen, after a
+        // resize, a suspend, Ctrl-L): cleared in the commonest background,
+        // and then only what is not blank in it is drawn.
+        unsigned char fill = common_blank(f, 0, s.rows);
+        if (can_clear(k, s, fill)) {
+            do_clear(k, s, fill, out);
+        } else if (!k.caps.clear.empty()) {
+            TerminalPen plain;
+            plain.acs = false;
+            out += pen_change(k, s.pen_valid, s.pen, plain);
+            s.pen = plain;
+            s.pen_valid = true;
+            out += terminal_cap(k.caps.clear);
+            s.cursor_row = s.cursor_col = 0;
         }
-        s.row_valid[r] = true;
+        s.shown_valid = true;
+    } else if (unknown == 0) {
+        Scroll sc = choose_scroll(k, s, f);
+        if (sc.dir != 0) do_scroll(k, s, f, sc, out);
+    } else if (unknown > s.rows / 2) {
+        unsigned char fill = common_blank(f, 0, s.rows);
+        if (can_clear(k, s, fill)) {
+            TerminalState cleared = s;
+            std::string pre;
+            do_clear(k, cleared, fill, pre);
+            if (static_cast<int>(pre.size()) + rows_cost(k, cleared, f) < rows_cost(k, s, f)) {
+                out += pre;
+                s = cleared;
+            }
+        }
     }
-    s.shown_valid = true;
-    if (img.cursor_on) {
-        move_to(s, img.cursor_row, img.cursor_col, out);
-        if (!s.cursor_known || !s.cursor_visible) out += "\033[?25h";
-        s.cursor_visible = true;
-    } else if (!s.cursor_known || s.cursor_visible) {
-        out += "\033[?25l";
-        s.cursor_visible = false;
+    draw_rows(k, s, f, out);
+    set_cursor(k, s, img, out);
+}
+
+long long terminal_minimum_bytes(const TerminalState& state, const ScreenImage& img) {
+    const Costs& k = costs_for(state.caps);
+    Frame f;
+    build_frame(k, state, img, f);
+    std::vector<TerminalState> starts;
+    starts.push_back(state);
+    std::vector<long long> pre_cost(1, 0);
+    // Every clear, in every background the image's blanks show.
+    bool seen[256] = {};
+    for (int t = 0; t < state.rows; ++t)
+        for (int c = 0; c < kCols; ++c) {
+            const RowCell& cell = f.cells[t][c];
+            if (!cell.glyph->blank || seen[cell.attr] || !can_clear(k, state, cell.attr)) continue;
+            seen[cell.attr] = true;
+            TerminalState cleared = state;
+            std::string pre;
+            do_clear(k, cleared, cell.attr, pre);
+            cleared.shown_valid = true;
+            starts.push_back(cleared);
+            pre_cost.push_back(static_cast<long long>(pre.size()));
+        }
+    // Every band scrolled by one row, either way.
+    bool all_known = state.shown_valid;
+    for (int t = 0; t < state.rows; ++t)
+        all_known = all_known && state.row_valid[t];
+    if (all_known && can_scroll(k))
+        for (int a = 0; a < state.rows; ++a)
+            for (int b = a + 1; b < state.rows; ++b)
+                for (int dir : {1, -1}) {
+                    TerminalState scrolled = state;
+                    std::string pre;
+                    do_scroll(k, scrolled, f, Scroll{a, b, dir}, pre);
+                    starts.push_back(scrolled);
+                    pre_cost.push_back(static_cast<long long>(pre.size()));
+                }
+    long long best = LLONG_MAX;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const TerminalState& s = starts[i];
+        // Across the rows: every cursor column and pen a row can be left
+        // with, carried to the next row (a search over the path between rows).
+        struct Entry {
+            int row, col;
+            TerminalPen pen;
+            bool pen_valid;
+            long long cost;
+        };
+        std::vector<Entry> states = {{s.cursor_row, s.cursor_col, s.pen, s.pen_valid, pre_cost[i]}};
+        RowPlan plan;
+        RowCell shown[kCols];
+        for (int t = 0; t < s.rows; ++t) {
+            const bool known = s.shown_valid && s.row_valid[t];
+            if (known) shown_row(k, s, t, shown);
+            std::vector<Entry> next;
+            for (const Entry& e : states) {
+                plan_row(k, f.cells[t], shown, known, e.pen_valid, e.pen, plan);
+                if (plan.first_change < 0) {
+                    next.push_back(e);
+                    continue;
+                }
+                for (int c = 0; c <= plan.first_change; ++c) {
+                    long long cost = e.cost + move_cost(k, e.row, e.col, t, c) +
+                                     plan.f[static_cast<std::size_t>(plan.at(c, 0))];
+                    // Where that plan leaves the cursor and the pen.
+                    TerminalState probe = s;
+                    probe.pen = e.pen;
+                    probe.pen_valid = e.pen_valid;
+                    probe.cursor_row = t;
+                    probe.cursor_col = c;
+                    std::string ignored;
+                    emit_row(k, probe, t, f.cells[t], f.src[t], plan, c, ignored);
+                    Entry out{probe.cursor_row, probe.cursor_col, probe.pen, probe.pen_valid, cost};
+                    bool merged = false;
+                    for (Entry& n : next)
+                        if (n.row == out.row && n.col == out.col && n.pen_valid == out.pen_valid &&
+                            same_pen(n.pen, out.pen)) {
+                            n.cost = std::min(n.cost, out.cost);
+                            merged = true;
+                        }
+                    if (!merged) next.push_back(out);
+                }
+            }
+            states.swap(next);
+        }
+        for (const Entry& e : states) {
+            TerminalState end = s;
+            end.cursor_row = e.row;
+            end.cursor_col = e.col;
+            end.pen = e.pen;
+            end.pen_valid = e.pen_valid;
+            std::string tail;
+            set_cursor(k, end, img, tail);
+            best = std::min(best, e.cost + static_cast<long long>(tail.size()));
+        }
     }
-    s.cursor_known = true;
+    return best;
 }

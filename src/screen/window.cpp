@@ -174,7 +174,9 @@ int field_cursor_offset(const Field& f) {
         last = i;
         ++k;
     }
-    return (last < 0 ? 0 : last + 1) - f.scroll;
+    // Past the last character of a full field the cursor stays on its last
+    // place, inside the field.
+    return (last < 0 ? 0 : last) - f.scroll;
 }
 
 void draw_layout_text(ScreenImage& img, const Window* w, int origin_row, int origin_col,

@@ -66,6 +66,10 @@ void on_row_change(Window* w, int, int new_row) {
     move_marker(w, new_row);
 }
 
+// The cursor is put on the name column by the first fill after the window
+// is built (before it the list has no rows to put it on).
+bool g_start_on_name = false;
+
 int build_window() {
     GridView& g = TheGridView();
     bool sheet = spreadsheet();
@@ -95,8 +99,8 @@ int build_window() {
     look.border_colour = ColourTable[CR_VIEW_BORDER];
     window_apply_look(w, look);
     list_set_row_hook(w, on_row_change);
-    // The cursor starts on the name column.
-    list_goto(w, 0, sheet ? static_cast<int>(GF_NAME) : static_cast<int>(RF_NAME));
+    // The cursor starts on the name column, once the list has its rows.
+    g_start_on_name = true;
     g.window = w;
     g.marked_row = -1;
     return 1;
@@ -279,6 +283,15 @@ int grid_key_handler(Window* w, KeyCode key) {
         return 1;
     }
     if (key == KEY_MOUSE_LEFT) {
+        // A click on the menu bar: the bar is opened and takes the click
+        // itself (a title opens its pull-down, a scroll button runs).
+        int row, col;
+        mouse_last_event(&row, &col);
+        if (row == 0) {
+            key_push(KEY_MOUSE_LEFT);
+            command(w, 99);
+            return 1;
+        }
         if (list_click(w)) open_data_box(w);
         return 1;
     }
@@ -359,6 +372,8 @@ int FillGrid() {
         list_delete_rows(w, 0, rows - count);
         key_push(KEY_HOME);
         if (TheGridView().marked_row >= count) TheGridView().marked_row = -1;
+        // Back to the first row, in the same column.
+        list_goto(w, 0, list_current_field(w));
     }
     const GridState& s = TheGridState();
     StudentRecord r;
@@ -379,6 +394,10 @@ int FillGrid() {
         }
     }
     write_row_numbers();
+    if (g_start_on_name) {
+        g_start_on_name = false;
+        list_goto(w, 0, spreadsheet() ? static_cast<int>(GF_NAME) : static_cast<int>(RF_NAME));
+    }
     move_marker(w, list_current_row(w));
     window_paint(w);
     return 1;

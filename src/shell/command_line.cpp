@@ -64,7 +64,8 @@ void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
         const char* a = argv[i];
         const char* attached = nullptr;
         const BatchWord* w = FindBatchWord(a, &attached);
-        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0 || IsSchemeWord(a))
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0 ||
+            std::strcmp(a, "--version") == 0 || IsSchemeWord(a))
             continue;
         if (!w) {
             if (a[0] == '-' && a[1])
@@ -102,31 +103,62 @@ void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
 
 } // namespace
 
+namespace {
+
+enum WordMeaning { WORD_B, WORD_L, WORD_HELP, WORD_VERSION };
+
+// The full-screen program's option words, spelled exactly so.
+const struct {
+    const char* word;
+    WordMeaning meaning;
+    bool first_two_only; // only looked at among the first two arguments
+} kOptionWords[] = {
+    {"-b", WORD_B, true},
+    {"-B", WORD_B, true},
+    {"/b", WORD_B, true},
+    {"/B", WORD_B, true},
+    {"-l", WORD_L, true},
+    {"-L", WORD_L, true},
+    {"/l", WORD_L, true},
+    {"/L", WORD_L, true},
+    {"-h", WORD_HELP, false},
+    {"--help", WORD_HELP, false},
+    {"--version", WORD_VERSION, false},
+};
+
+const WordMeaning* OptionWord(const char* a, bool* first_two_only) {
+    for (const auto& w : kOptionWords)
+        if (std::strcmp(a, w.word) == 0) {
+            *first_two_only = w.first_two_only;
+            return &w.meaning;
+        }
+    return nullptr;
+}
+
+} // namespace
+
 void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
     *out = CommandLine{};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) out->help = true;
-        if (std::strcmp(argv[i], "--version") == 0) out->version = true;
-    }
-    bool b = false, l = false;
-    for (int i = 1; i < argc && i <= 2; ++i) {
-        const char* a = argv[i];
-        if (a[0] == '-' || a[0] == '/') {
-            char c = a[1];
-            if (c == 'b' || c == 'B') b = true;
-            if (c == 'l' || c == 'L') l = true;
-        } else if (!out->gradebook[0]) {
-            std::snprintf(out->gradebook, sizeof out->gradebook, "%s", a);
-        }
-    }
-    out->scheme = l ? SCHEME_L : b ? SCHEME_B : SCHEME_COLOUR;
+    bool b = false, l = false, batch = false;
     for (int i = 1; i < argc; ++i) {
         const char* attached = nullptr;
-        if (FindBatchWord(argv[i], &attached)) {
-            ParseBatch(argc, argv, &out->batch);
-            break;
-        }
+        if (FindBatchWord(argv[i], &attached)) batch = true;
     }
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        bool first_two_only = false;
+        const WordMeaning* m = OptionWord(a, &first_two_only);
+        if (m && *m == WORD_HELP) out->help = true;
+        if (m && *m == WORD_VERSION) out->version = true;
+        if (!m && !batch && !out->unknown && a[0] == '-' && a[1] == '-' && a[2]) out->unknown = a;
+        if (i > 2 || (m && !first_two_only)) continue;
+        if (m && *m == WORD_B) b = true;
+        if (m && *m == WORD_L) l = true;
+        if (!m && !out->gradebook[0] && !(a[0] == '-' && a[1] == '-' && a[2]))
+            std::snprintf(out->gradebook, sizeof out->gradebook, "%s", a);
+    }
+    out->scheme = l ? SCHEME_L : b ? SCHEME_B : SCHEME_COLOUR;
+    if (batch) ParseBatch(argc, argv, &out->batch);
 }
 
 const char* UsageText() {
@@ -136,7 +168,7 @@ const char* UsageText() {
            "       tallyslate --average [--dry-run] CLASS.tly...\n"
            "A teacher's gradebook for one class at a time (.tly is added to a bare name).\n"
            "  -B, /B  the black-and-white colours    -L, /L     the light colours (wins)\n"
-           "  --help  this text                      --version  the version\n"
+           "  -h, --help  this text                  --version  the version\n"
            "Batch commands (no display; messages on standard error):\n"
            "  --export-csv     the class as CSV on standard output, or in the file OUT\n"
            "  --with-points    a second header row of the columns' points and weights\n"

@@ -1,5 +1,5 @@
-// The command line: an optional gradebook name and the colour-scheme
-// options (a minus sign or slash followed by B or L); --help and --version;
+// The command line: an optional gradebook path and the colour-scheme
+// options (exactly -b -B /b /B -l -L /l /L); -h or --help and --version;
 // the batch commands, which work on files without opening the display.
 #pragma once
 #include <vector>
@@ -23,14 +23,17 @@ struct BatchRequest {
 
 struct CommandLine {
     int scheme = 16;           // SCHEME_COLOUR, SCHEME_L or SCHEME_B
-    char gradebook[4096] = {}; // empty when none was given; kept whole
+    char gradebook[4096] = {}; // empty when none was given; a path kept whole
     bool help = false;
     bool version = false;
-    BatchRequest batch; // command BATCH_NONE: the full-screen program
+    const char* unknown = nullptr; // the first unknown --word: usage, exit status 2
+    BatchRequest batch;            // command BATCH_NONE: the full-screen program
 };
 
 // Reads up to two arguments after the program path; further ones are not
-// examined (--help and --version are recognised anywhere).
+// examined (-h, --help, --version and an unknown --word are noticed
+// anywhere). Only the eight scheme words are options: every other argument,
+// "/home/ann/b.tly" or "-x" alike, is a gradebook path.
 // When any argument is a batch word (a command or one of its options), the
 // whole line is read as a batch command instead: the colour-scheme words are
 // ignored, any other argument that starts with "-" is an unknown option, and

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -65,12 +66,24 @@ int build_background() {
 // Colour scheme and display. 0 when the terminal cannot be used at all (its
 // type is unknown): the program then says so on the console and ends.
 int start_display(int scheme) {
+    // NO_COLOR (set and not empty) asks for no colours: the black-and-white
+    // scheme, unless the light one was asked for.
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (no_colour && *no_colour && scheme == SCHEME_COLOUR) scheme = SCHEME_B;
     ApplyColourScheme(scheme);
     // The scheme only chooses colours: the display is in colour whenever the
     // terminal can show colours.
-    if (!display_open(0)) {
+    const int opened = display_open(0);
+    if (opened != DISPLAY_OPEN) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "TALLYSLATE cannot use this terminal (TERM=%s).\n", term ? term : "");
+        if (opened == DISPLAY_NO_CURSOR)
+            std::fprintf(stderr,
+                         "TALLYSLATE cannot use this terminal (TERM=%s): it cannot move the "
+                         "cursor.\n",
+                         term ? term : "");
+        else
+            std::fprintf(stderr, "TALLYSLATE cannot use this terminal (TERM=%s).\n",
+                         term ? term : "");
         return 0;
     }
     mouse_open();
@@ -121,6 +134,16 @@ int RunProgram(int argc, const char* const* argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (cl.unknown) {
+        // The usage lines, up to the description that --help goes on with.
+        const char* usage = UsageText();
+        const char* end = std::strstr(usage, "\nA ");
+        std::fprintf(
+            stderr, "tallyslate: unknown option %s\n%.*s\n(tallyslate --help tells more)\n",
+            cl.unknown, end ? static_cast<int>(end - usage) : static_cast<int>(std::strlen(usage)),
+            usage);
+        return 2;
+    }
     if (cl.version) {
         std::printf("%s\n", kVersionText);
         return 0;
@@ -130,7 +153,7 @@ int RunProgram(int argc, const char* const* argv) {
     if (!CheckMemory()) return 0;
     std::snprintf(ProgramPath, sizeof ProgramPath, "%s", argc > 0 ? argv[0] : "");
     sys_get_cwd(StartupDirectory, sizeof StartupDirectory);
-    if (!start_display(cl.scheme)) return 0;
+    if (!start_display(cl.scheme)) return 1;
     InstallErrorHandlers();
     BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
@@ -140,9 +163,12 @@ int RunProgram(int argc, const char* const* argv) {
     }
     bool have_class = false;
     if (cl.gradebook[0]) {
-        char name[kGradebookNameSize];
-        std::snprintf(name, sizeof name, "%s", cl.gradebook);
-        have_class = OpenNamedGradebook(&TheGradebookFile(), name, sizeof name) == 1;
+        // The whole path: one too long for a gradebook name is refused by
+        // the name check, never cut into the name of another file.
+        std::string name = cl.gradebook;
+        name.resize(name.size() + kGradebookNameSize, '\0');
+        have_class = OpenNamedGradebook(&TheGradebookFile(), name.data(),
+                                        static_cast<int>(name.size())) == 1;
     }
     if (!have_class && RunTitleScreen() != 1) {
         shutdown();

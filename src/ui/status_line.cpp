@@ -1,5 +1,7 @@
 #include "ui/status_line.h"
 
+#include "screen/cp437.h"
+
 #include "screen/display.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
@@ -12,6 +14,7 @@
 #include "system/text_helpers.h"
 
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 namespace {
@@ -142,7 +145,9 @@ void SetStatusFlag(int which, char flag) {
 void SetStatusFileName(const char* name) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_file_name(name);
     StatusLineState& s = TheStatusLine();
-    std::snprintf(s.file_name, sizeof s.file_name, "%s", name ? name : "");
+    // The name on the disk is UTF-8; shown in the PC character set.
+    std::string shown = cp437_from_file_name(name ? name : "");
+    std::snprintf(s.file_name, sizeof s.file_name, "%s", shown.c_str());
 }
 
 int IdleHandler(int event) {

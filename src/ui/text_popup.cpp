@@ -152,6 +152,11 @@ void ShowKeyReference() {
     }
     window_set_cursor_visible(w, 0);
     window_paint(w);
-    key_read();
+    // Any key, or a click: the release and the drag of a mouse button (such
+    // as the release of the click that chose the item) are not keys.
+    KeyCode k;
+    do {
+        k = key_read();
+    } while (k == KEY_MOUSE_RELEASE || k == KEY_MOUSE_DRAG);
     window_close(w);
 }

@@ -2,11 +2,14 @@
 // keys: one character typed into a text field, and one move to the next
 // field with Tab. The toolkit driver's form runs in an 80x25 pseudo-terminal;
 // each key's bytes are counted from the moment it is sent until its effect is
-// on the screen and the program has fallen quiet. The goal for a typed
-// character is at most 24 bytes.
+// on the screen and the program has fallen quiet, beside the fewest bytes the
+// change could take (bench/support/byte_minimum.h) and the worst ratio of
+// the two. The goals: at most 24 bytes for a typed character, and every key
+// within 10% of its fewest bytes.
 //
 // Exit status: 0 when the goal is met, 1 when it is missed, 2 when the
 // figures could not be taken (the driver is not built, a key had no effect).
+#include "bench/support/shown_screen.h"
 #include "e2e/harness/terminal_session.h"
 
 #include <unistd.h>
@@ -41,7 +44,22 @@ int current_field(const TerminalSession& s) {
 
 struct Figures {
     std::vector<long long> counts;
+    std::vector<long long> fewest;
     void add(long long n) { counts.push_back(n); }
+    double worst_ratio() const {
+        double worst = 0;
+        for (std::size_t i = 0; i < counts.size() && i < fewest.size(); ++i)
+            if (fewest[i] > 0)
+                worst = std::max(worst,
+                                 static_cast<double>(counts[i]) / static_cast<double>(fewest[i]));
+        return worst;
+    }
+    double fewest_average() const {
+        long long sum = 0;
+        for (long long n : fewest)
+            sum += n;
+        return fewest.empty() ? 0.0 : static_cast<double>(sum) / fewest.size();
+    }
     double average() const {
         long long sum = 0;
         for (long long n : counts)
@@ -55,16 +73,19 @@ struct Figures {
 // Sends a key and counts what the program writes until done holds and the
 // line has been quiet; -1 when that never happened.
 long long bytes_for(TerminalSession& s, const std::string& key,
-                    const std::function<bool(const TerminalSession&)>& done) {
+                    const std::function<bool(const TerminalSession&)>& done, Figures& f) {
+    const ShownScreen before = shown_screen(s);
     reset_byte_counter(s);
     if (send_key(s, key) != 1) return -1;
     if (!wait_until(s, done, kWait)) return -1;
     if (!wait_quiet(s, kQuiet, kWait)) return -1;
+    f.fewest.push_back(fewest_bytes(before, shown_screen(s), true));
     return static_cast<long long>(bytes_since_reset(s));
 }
 
 int measure(Figures& typed, Figures& moves) {
     TerminalSession s;
+    s.keep_output = true; // the reference follows the terminal's pen
     SessionOptions o;
     o.argv = {TOOLKIT_DRIVER, "form"};
     if (start_session(s, o) != 1) return -1;
@@ -85,15 +106,18 @@ int measure(Figures& typed, Figures& moves) {
         std::string prefix;
         for (const char* c = kLetters; *c; ++c) {
             prefix += *c;
-            long long n = bytes_for(s, std::string(1, *c), [&](const TerminalSession& t) {
-                return text_at(t, 6, 26, static_cast<int>(prefix.size())) == prefix;
-            });
+            long long n = bytes_for(
+                s, std::string(1, *c),
+                [&](const TerminalSession& t) {
+                    return text_at(t, 6, 26, static_cast<int>(prefix.size())) == prefix;
+                },
+                typed);
             if (n < 0) return -1;
             typed.add(n);
         }
         // Around the form with Tab, back to the name field.
         for (int step = 1; step <= 6; ++step) {
-            long long n = bytes_for(s, "Tab", on_field(step % 6));
+            long long n = bytes_for(s, "Tab", on_field(step % 6), moves);
             if (n < 0) return -1;
             moves.add(n);
         }
@@ -118,12 +142,19 @@ int main() {
         return 2;
     }
     std::printf("terminal bytes per key, toolkit driver form, 80x25 xterm-256color\n");
-    std::printf("  typed character in a text field: %.1f average (%lld..%lld) over %zu keys\n",
-                typed.average(), typed.low(), typed.high(), typed.counts.size());
-    std::printf("  Tab to the next field:           %.1f average (%lld..%lld) over %zu keys\n",
-                moves.average(), moves.low(), moves.high(), moves.counts.size());
+    std::printf("  typed character in a text field: %.1f average (%lld..%lld) over %zu keys, "
+                "fewest %.1f, worst ratio %.2f\n",
+                typed.average(), typed.low(), typed.high(), typed.counts.size(),
+                typed.fewest_average(), typed.worst_ratio());
+    std::printf("  Tab to the next field:           %.1f average (%lld..%lld) over %zu keys, "
+                "fewest %.1f, worst ratio %.2f\n",
+                moves.average(), moves.low(), moves.high(), moves.counts.size(),
+                moves.fewest_average(), moves.worst_ratio());
     const bool met = typed.average() <= kTypedGoal;
     std::printf("  goal for a typed character: at most %lld bytes: %s\n", kTypedGoal,
                 met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    const bool close = typed.worst_ratio() <= 1.10 && moves.worst_ratio() <= 1.10;
+    std::printf("  goal for every key: within 10%% of the fewest bytes: %s\n",
+                close ? "met" : "MISSED");
+    return met && close ? 0 : 1;
 }

@@ -165,8 +165,9 @@ TEST(GradesCompute, AltCFillsTheAveragesAndClearsTheOutOfDateMark) {
     TerminalSession s;
     ASSERT_TRUE(start(s, c));
     ASSERT_TRUE(averages(s, kBlankAverages));
-    // Retype Adams's first score: the mark says the averages are out of date.
-    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Ctrl-Backspace", "8", "0"}));
+    // Retype Adams's first score (the sheet opens on the name column): the
+    // mark says the averages are out of date.
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Ctrl-Backspace", "8", "0"}));
     ASSERT_TRUE(cells(s, student_row(0), score_col(0), "    80"));
     ASSERT_TRUE(cells(s, 24, 0, "*"));
     ASSERT_TRUE(keys(s, {"Alt-c"}));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -73,6 +75,11 @@ struct Run {
     const char* name;
     unsigned seed;
 };
+
+// How a case is named in the test output.
+void PrintTo(const Run& c, std::ostream* os) {
+    *os << c.name << " (seed " << c.seed << ")";
+}
 
 class RandomKeysTest : public ::testing::TestWithParam<Run> {};
 

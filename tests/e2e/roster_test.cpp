@@ -215,6 +215,11 @@ struct SortCase {
     std::vector<std::string> order;
 };
 
+// How a case is named in the test output.
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SortTest : public RosterTest, public ::testing::WithParamInterface<SortCase> {};
 
 const std::vector<std::string> kSortClass = {

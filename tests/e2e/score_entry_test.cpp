@@ -288,6 +288,11 @@ struct AdderCase {
     const char* stored;            // the cell, as saved
 };
 
+// How a case is named in the test output.
+void PrintTo(const AdderCase& c, std::ostream* os) {
+    *os << c.name << ": sum \"" << c.sum << "\"";
+}
+
 class AdderTest : public EntryTest, public ::testing::WithParamInterface<AdderCase> {};
 
 TEST_P(AdderTest, SumReplacesTheScore) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -199,7 +201,7 @@ class SheetTest : public ::testing::Test {
     }
 
     // Tab or Shift-Tab until the cursor is in the field that starts at col
-    // and is width wide (the cursor of a score cell stands just after it).
+    // and is width wide.
     void go_to_field(int col, int width) {
         for (int i = 0; i < 16; ++i) {
             int c = cursor_col();
@@ -320,10 +322,11 @@ TEST_F(SheetTest, RowMarkerFollowsTheCursorRow) {
 TEST_F(SheetTest, TabAndShiftTabVisitTheEditableFieldsInOrder) {
     start_small();
     go_to_field(kGradeCol, 2);
-    // Grade, name, section, then the six score cells (cursor just after each).
+    // Grade, name, section, then the six score cells (a full cell's cursor on
+    // its last place: column 42 for the cell at 37 to 42).
     const int stops[] = {kGradeCol,        kNameCol,         kSectionCol,
-                         score_col(0) + 6, score_col(1) + 6, score_col(2) + 6,
-                         score_col(3) + 6, score_col(4) + 6, score_col(5) + 6};
+                         score_col(0) + 5, score_col(1) + 5, score_col(2) + 5,
+                         score_col(3) + 5, score_col(4) + 5, score_col(5) + 5};
     for (int i = 1; i < 9; ++i) {
         press(i % 2 ? "Tab" : "Ctrl-Right");
         EXPECT_EQ(cursor_col(), stops[i]) << i;
@@ -347,6 +350,11 @@ struct ScrollCase {
     const char* header; // the six column numbers as the header shows them, from column 40
     int first_column;   // 0-based column in the left-most score field
 };
+
+// How a case is named in the test output.
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScrollTest : public SheetTest, public ::testing::WithParamInterface<ScrollCase> {};
 
@@ -396,13 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SheetTest, ScrollingKeepsTheCursorOnItsColumn) {
     start_small();
     go_to_field(score_col(2), 6); // column 3
-    ASSERT_EQ(cursor_col(), score_col(2) + 6);
+    ASSERT_EQ(cursor_col(), score_col(2) + 5);
     press(">"); // column 3 moved one field to the left, the cursor with it
-    EXPECT_EQ(cursor_col(), score_col(1) + 6);
+    EXPECT_EQ(cursor_col(), score_col(1) + 5);
     press("<");
-    EXPECT_EQ(cursor_col(), score_col(2) + 6);
+    EXPECT_EQ(cursor_col(), score_col(2) + 5);
     press("Ctrl-PgDn"); // six columns on: the cursor goes to the left-most field
-    EXPECT_EQ(cursor_col(), score_col(0) + 6);
+    EXPECT_EQ(cursor_col(), score_col(0) + 5);
     EXPECT_EQ(text_at(s, 1, kHeaderNumbersCol, 2), " 7");
     // In the name cell, ">" scrolls instead of being typed.
     go_to_field(kNameCol, 16);
@@ -475,6 +483,11 @@ struct ScoreCase {
     const char* kept; // once the cell is left
     bool beeps_on_leaving;
 };
+
+// How a case is named in the test output.
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.typed << "\"";
+}
 
 class ScoreEntryTest : public SheetTest, public ::testing::WithParamInterface<ScoreCase> {};
 
@@ -729,6 +742,11 @@ struct PullDownCase {
     std::vector<std::string> lines;
 };
 
+// How a case is named in the test output.
+void PrintTo(const PullDownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PullDownTest : public SheetTest, public ::testing::WithParamInterface<PullDownCase> {};
 
 TEST_P(PullDownTest, OpensWhereAndAsTheMenuTreeSays) {
@@ -901,6 +919,18 @@ struct ButtonCase {
     const char* first_header_number;
 };
 
+// How a case is named in the test output.
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    static const char* const kButtons[] = {"<<", "<", ">", ">>"};
+    *os << "Right " << c.rights << " times (" << kButtons[(c.rights - 6) & 3] << "), header from \""
+        << c.first_header_number << "\"";
+}
+
+std::string ButtonName(const ::testing::TestParamInfo<ButtonCase>& i) {
+    static const char* const kNames[] = {"six_back", "one_back", "one_on", "six_on"};
+    return kNames[(i.param.rights - 6) & 3];
+}
+
 class BarButtonTest : public SheetTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(BarButtonTest, ScrollsTheScoreColumns) {
@@ -915,7 +945,8 @@ TEST_P(BarButtonTest, ScrollsTheScoreColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, BarButtonTest,
                          ::testing::Values(ButtonCase{6, "19"}, ButtonCase{7, "24"},
-                                           ButtonCase{8, " 2"}, ButtonCase{9, " 7"}));
+                                           ButtonCase{8, " 2"}, ButtonCase{9, " 7"}),
+                         ButtonName);
 
 TEST_F(SheetTest, ExitAnsweredNoReturnsAndYesEndsWithoutWriting) {
     start_small();

@@ -703,17 +703,25 @@ TEST(Console, ExactlyOneHundredTwentyKilobytesStart) {
 
 struct SchemeCase {
     std::vector<std::string> args;
-    int dialog;     // the title window's colour
-    int background; // the background grid
-    int shadow;     // the title screen's shadow
+    int dialog;                // the title window's colour
+    int background;            // the background grid
+    int shadow;                // the title screen's shadow
+    const char* box = nullptr; // a message shown first (the word was a path)
 };
 
 TEST(ColourSchemes, OptionsChooseTheScheme) {
     const SchemeCase cases[] = {
-        {{}, 0x30, 0x01, 0x08},           {{"/x"}, 0x30, 0x01, 0x08},
-        {{"-B"}, 0x70, 0x00, 0x07},       {{"/b"}, 0x70, 0x00, 0x07},
-        {{"-L"}, 0x0F, 0x00, 0x07},       {{"/L"}, 0x0F, 0x00, 0x07},
-        {{"-b", "/l"}, 0x0F, 0x00, 0x07}, {{"/L", "-B"}, 0x0F, 0x00, 0x07},
+        // Only the exact words are options: "/x" and "/bio" are paths.
+        {{}, 0x30, 0x01, 0x08},
+        {{"/x"}, 0x30, 0x01, 0x08, "Can't locate file."},
+        {{"/bio"}, 0x30, 0x01, 0x08, "Can't locate file."},
+        {{"/lab", "-L"}, 0x0F, 0x00, 0x07, "Can't locate file."},
+        {{"-B"}, 0x70, 0x00, 0x07},
+        {{"/b"}, 0x70, 0x00, 0x07},
+        {{"-L"}, 0x0F, 0x00, 0x07},
+        {{"/L"}, 0x0F, 0x00, 0x07},
+        {{"-b", "/l"}, 0x0F, 0x00, 0x07},
+        {{"/L", "-B"}, 0x0F, 0x00, 0x07},
     };
     for (const SchemeCase& c : cases) {
         std::string shown;
@@ -723,6 +731,11 @@ TEST(ColourSchemes, OptionsChooseTheScheme) {
         WorkDir dir;
         TerminalSession s;
         ASSERT_EQ(start(s, dir, c.args), 1);
+        if (c.box) {
+            ASSERT_TRUE(wait_for_text(s, c.box, 8000)) << dump_screen(s);
+            ASSERT_TRUE(wait_quiet(s, 150));
+            ASSERT_EQ(send_key(s, "Enter"), 1);
+        }
         ASSERT_TRUE(wait_title(s)) << dump_screen(s);
         ASSERT_TRUE(wait_quiet(s, 150));
         EXPECT_TRUE(cell_has_attr(s, kTitleTop + 1, 40, c.dialog));

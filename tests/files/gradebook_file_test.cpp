@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -249,6 +251,11 @@ struct ResaveCase {
     bool lf_only; // the fixture's CR LF turned into LF before loading
 };
 
+// How a case is named in the test output.
+void PrintTo(const ResaveCase& c, std::ostream* os) {
+    *os << "\"" << c.fixture << (c.lf_only ? "\" with LF lines" : "\"");
+}
+
 class GradebookResaveTest : public GradebookFileTest,
                             public ::testing::WithParamInterface<ResaveCase> {};
 
@@ -370,6 +377,11 @@ struct SlotCase {
     const char* written; // characters 65 to 69
 };
 
+// How a case is named in the test output.
+void PrintTo(const SlotCase& c, std::ostream* os) {
+    *os << "slot " << c.slot;
+}
+
 class GradebookNoteSlotTest : public GradebookFileTest,
                               public ::testing::WithParamInterface<SlotCase> {};
 
@@ -489,6 +501,11 @@ struct BrokenCase {
     std::string bytes;
     const char* message;
 };
+
+// How a case is named in the test output.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << "\"" << c.what << "\"";
+}
 
 // The canonical fixture with value line n replaced (or removed when text is
 // null), or cut after line keep.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +67,11 @@ struct NameCase {
     const char* note; // relative; null when refused
     std::vector<std::string> boxes;
 };
+
+// How a case is named in the test output.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << "mode " << c.mode << ", \"" << c.typed << "\"";
+}
 
 class GradebookNameCaseTest : public GradebookNameTest,
                               public ::testing::WithParamInterface<NameCase> {};
@@ -259,6 +266,11 @@ struct BareCase {
     const char* bare;
 };
 
+// How a case is named in the test output.
+void PrintTo(const BareCase& c, std::ostream* os) {
+    *os << "\"" << c.path << "\" in " << c.size;
+}
+
 class BareFileNameTest : public ::testing::TestWithParam<BareCase> {};
 
 TEST_P(BareFileNameTest, NameAndExtensionWithoutTheDirectory) {
@@ -284,6 +296,11 @@ struct TextCase {
     const char* converted; // the text afterwards
     const char* message;   // null: none
 };
+
+// How a case is named in the test output.
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << "\"" << c.text << "\"";
+}
 
 class CheckFileNameTextTest : public ::testing::TestWithParam<TextCase> {
   protected:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -101,6 +103,11 @@ struct CutCase {
     int size;
     std::vector<std::string> lines;
 };
+
+// How a case is named in the test output.
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.size << " bytes of " << ::testing::PrintToString(std::string(c.bytes));
+}
 
 class LineFileCutTest : public LineFileTest, public ::testing::WithParamInterface<CutCase> {};
 

@@ -4,6 +4,8 @@
 #include "screen/terminal_output.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <vterm.h>
 
 #include <random>
@@ -62,7 +64,8 @@ void expect_shows(const Emulator& e, const ScreenImage& img, int colours) {
 ScreenImage filled(unsigned char attr) {
     ScreenImage img;
     for (auto& row : img.cells)
-        for (auto& c : row) c = ScreenCell{' ', attr};
+        for (auto& c : row)
+            c = ScreenCell{' ', attr};
     return img;
 }
 
@@ -87,7 +90,8 @@ ScreenImage sheet(int top, int current_row) {
         write_text(img, r, 17, buf, r == current_row ? 0x7E : 0x1F);
         std::snprintf(buf, sizeof buf, "%6d", student * 7 % 100);
         write_text(img, r, 37, buf, 0x1F);
-        img.cells[r][15] = ScreenCell{static_cast<unsigned char>(r == current_row ? 16 : ' '), 0x1F};
+        img.cells[r][15] =
+            ScreenCell{static_cast<unsigned char>(r == current_row ? 16 : ' '), 0x1F};
     }
     img.cursor_on = true;
     img.cursor_row = current_row;
@@ -99,6 +103,11 @@ struct Case {
     const char* name;
     int colours;
 };
+
+// How a case is named in the test output.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TerminalOutputTest : public ::testing::TestWithParam<Case> {};
 
@@ -127,7 +136,8 @@ TEST_P(TerminalOutputTest, EveryUpdateShowsTheImageExactly) {
         }
         img = sheet(top, row);
         for (int k = 0; k < static_cast<int>(rng() % 6); ++k) {
-            int r = static_cast<int>(rng() % kScreenRows), c = static_cast<int>(rng() % kScreenCols);
+            int r = static_cast<int>(rng() % kScreenRows),
+                c = static_cast<int>(rng() % kScreenCols);
             img.cells[r][c] = ScreenCell{static_cast<unsigned char>(32 + rng() % 223),
                                          static_cast<unsigned char>(rng() % 128)};
         }
@@ -174,8 +184,9 @@ TEST(TerminalOutput, ABlankOnTheSameBackgroundKeepsThePen) {
     img.cells[3][4] = ScreenCell{' ', 0x17};
     out.clear();
     terminal_update(state, img, out);
-    // One colour change for the x; the blank after it needs none.
-    EXPECT_EQ(out, "\033[4;4H\033[93mx ");
+    // One colour change for the x; the blank after it needs none, and is not
+    // even written: on the same background it looks as it did.
+    EXPECT_EQ(out, "\033[4;4H\033[93mx");
 }
 
 TEST(TerminalOutput, LeavingBrightOnEightColoursResetsThePen) {
@@ -188,7 +199,8 @@ TEST(TerminalOutput, LeavingBrightOnEightColoursResetsThePen) {
     img.cells[0][0] = ScreenCell{'a', 0x17};
     out.clear();
     terminal_update(state, img, out);
-    EXPECT_EQ(out, "\033[H\033[0;37;44ma");
+    // The first screen was cleared, so the cursor is known to be at home.
+    EXPECT_EQ(out, "\033[0;37;44ma");
 }
 
 TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
@@ -200,9 +212,11 @@ TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
     const std::size_t full = out.size();
     out.clear();
     terminal_update(state, sheet(1, 22), out);
-    // A scroll region over the list rows, scrolled up by one index.
+    // A scroll region over the list rows, scrolled up by one index (the
+    // entry's scroll region and index capabilities).
     EXPECT_EQ(out.rfind("\033[3;", 0), 0u) << out.substr(0, 40);
-    EXPECT_NE(out.find("\033D"), std::string::npos);
+    EXPECT_NE(out.find(";1H" + terminal_cap(state.caps.ind) + terminal_cap(state.caps.csr, 0, 24)),
+              std::string::npos);
     EXPECT_LT(out.size(), full / 5);
 }
 

@@ -38,21 +38,26 @@ TEST(CommandLine, SchemesAndGradebookName) {
         {{"/l"}, SCHEME_L, ""},
         {{"-B", "-L"}, SCHEME_L, ""},
         {{"/L", "/b"}, SCHEME_L, ""},
-        {{"/x"}, SCHEME_COLOUR, ""},
-        {{"-"}, SCHEME_COLOUR, ""},
-        {{"/"}, SCHEME_COLOUR, ""},
-        // Only the second character counts.
-        {{"-Black"}, SCHEME_B, ""},
-        {{"/xB"}, SCHEME_COLOUR, ""},
+        // Only the eight exact words are options; anything else is a path,
+        // an absolute one included.
+        {{"/x"}, SCHEME_COLOUR, "/x"},
+        {{"-"}, SCHEME_COLOUR, "-"},
+        {{"/"}, SCHEME_COLOUR, "/"},
+        {{"-Black"}, SCHEME_COLOUR, "-Black"},
+        {{"/xB"}, SCHEME_COLOUR, "/xB"},
+        {{"/home/ann/classes/algebra.tly"}, SCHEME_COLOUR, "/home/ann/classes/algebra.tly"},
+        {{"/bio/period1.tly"}, SCHEME_COLOUR, "/bio/period1.tly"},
+        {{"/lab.tly", "-B"}, SCHEME_B, "/lab.tly"},
+        {{"/Lx", "/b"}, SCHEME_B, "/Lx"},
         // The name first or second, copied as given (no extension added).
         {{"class1"}, SCHEME_COLOUR, "class1"},
         {{"CLASS1.TLY", "-b"}, SCHEME_B, "CLASS1.TLY"},
         {{"/b", "sub/class1.tly"}, SCHEME_B, "sub/class1.tly"},
         {{"first", "second"}, SCHEME_COLOUR, "first"},
-        {{"-x", "name"}, SCHEME_COLOUR, "name"},
+        {{"-x", "name"}, SCHEME_COLOUR, "-x"},
         // Arguments after the second are not looked at.
-        {{"-x", "-x", "-L"}, SCHEME_COLOUR, ""},
-        {{"-x", "-x", "name"}, SCHEME_COLOUR, ""},
+        {{"-x", "-x", "-L"}, SCHEME_COLOUR, "-x"},
+        {{"-B", "-b", "name"}, SCHEME_B, ""},
         {{"name", "-B", "-L"}, SCHEME_B, "name"},
         {{"a", "b", "c"}, SCHEME_COLOUR, "a"},
     };
@@ -69,6 +74,15 @@ TEST(CommandLine, SchemesAndGradebookName) {
     }
 }
 
+TEST(CommandLine, LongPathIsKeptWhole) {
+    std::string name = "/" + std::string(300, 'd') + "/" + std::string(250, 'n') + ".tly";
+    CommandLine cl = parse({name.c_str()});
+    EXPECT_EQ(std::string(cl.gradebook), name);
+    // As long as Linux allows a path.
+    std::string longest(sizeof cl.gradebook - 1, 'p');
+    EXPECT_EQ(std::string(parse({longest.c_str()}).gradebook), longest);
+}
+
 TEST(CommandLine, LongNameIsKeptWholeAndOnlyCutBeyondTheLongestPath) {
     const std::string whole = std::string(120, 'd') + "/" + std::string(100, 'n') + ".tly";
     EXPECT_EQ(std::string(parse({whole.c_str()}).gradebook), whole);
@@ -78,18 +92,43 @@ TEST(CommandLine, LongNameIsKeptWholeAndOnlyCutBeyondTheLongestPath) {
     EXPECT_EQ(std::string(cl.gradebook), name.substr(0, sizeof cl.gradebook - 1));
 }
 
+TEST(CommandLine, ShortHelpAndUnknownLongOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        bool help;
+        const char* unknown; // nullptr: none
+        const char* gradebook;
+    };
+    const Case cases[] = {
+        {{"-h"}, true, nullptr, ""},
+        {{"class", "-h"}, true, nullptr, "class"},
+        {{"--colour"}, false, "--colour", ""},
+        {{"class", "-B", "--frobnicate", "--x"}, false, "--frobnicate", "class"},
+        {{"-H"}, false, nullptr, "-H"},
+        {{"--"}, false, nullptr, "--"},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl = parse(c.args);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(cl.help, c.help);
+        EXPECT_STREQ(cl.unknown ? cl.unknown : "(none)", c.unknown ? c.unknown : "(none)");
+        EXPECT_STREQ(cl.gradebook, c.gradebook);
+    }
+}
+
 TEST(CommandLine, HelpAndVersionAnywhere) {
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"-B", "class", "--help"}).help);
     EXPECT_FALSE(parse({"-B", "class", "--help"}).version);
     EXPECT_TRUE(parse({"--version"}).version);
     EXPECT_TRUE(parse({"a", "b", "c", "--version"}).version);
-    // Spelled otherwise they are only options with an unknown letter.
+    // Spelled otherwise they are a path and an unknown option.
     CommandLine cl = parse({"-help", "--Version"});
     EXPECT_FALSE(cl.help);
     EXPECT_FALSE(cl.version);
     EXPECT_EQ(cl.scheme, SCHEME_COLOUR);
-    EXPECT_STREQ(cl.gradebook, "");
+    EXPECT_STREQ(cl.gradebook, "-help");
+    EXPECT_STREQ(cl.unknown, "--Version");
 }
 
 TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
@@ -169,6 +208,7 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(cl.batch.command, BATCH_NONE);
     EXPECT_STREQ(cl.batch.error, "");
     EXPECT_STREQ(cl.gradebook, "class");
+    EXPECT_STREQ(cl.unknown, "--foo");
 }
 
 TEST(CommandLine, UsageNamesEveryBatchOption) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Centred {
@@ -9,6 +11,11 @@ struct Centred {
     int width;
     const char* shown;
 };
+
+// How a case is named in the test output.
+void PrintTo(const Centred& c, std::ostream* os) {
+    *os << "\"" << c.text << "\" in " << c.width;
+}
 
 class CentredTextTest : public ::testing::TestWithParam<Centred> {};
 

@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
     const char* out = argc > 2 ? argv[2] : nullptr;
     if (mode != "form" && mode != "menu" && mode != "list" && mode != "editor") return STATUS_USAGE;
     if (mode == "editor" && argc < 5) return STATUS_USAGE;
-    if (!display_open(0)) return STATUS_NO_DISPLAY;
+    if (display_open(0) != DISPLAY_OPEN) return STATUS_NO_DISPLAY;
     mouse_open();
     Window* background = open_background();
     int status = STATUS_NO_MEMORY;

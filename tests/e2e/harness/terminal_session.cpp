@@ -93,6 +93,9 @@ int on_settermprop(VTermProp prop, VTermValue* val, void* user) {
     case VTERM_PROP_MOUSE:
         s->mouse_mode = val->number;
         break;
+    case VTERM_PROP_CURSORSHAPE:
+        s->cursor_shape = val->number;
+        break;
     default:
         break;
     }
@@ -120,7 +123,10 @@ void scan_csi_final(TerminalSession& s, unsigned char final) {
     if (!s.scan_private || (final != 'h' && final != 'l')) return;
     for (int i = 0; i < s.scan_count; ++i) {
         int n = s.scan_params[i];
-        if (n >= 0 && n < static_cast<int>(sizeof s.modes)) s.modes[n] = final == 'h' ? 1 : 0;
+        if (n >= 0 && n < static_cast<int>(sizeof s.modes)) {
+            s.modes[n] = final == 'h' ? 1 : 0;
+            ++s.mode_changes[n];
+        }
     }
 }
 
@@ -141,6 +147,8 @@ void scan_output(TerminalSession& s, const unsigned char* p, size_t len) {
                 s.scan_bang = false;
             } else {
                 if (c == 'c') std::memset(s.modes, -1, sizeof s.modes);
+                if (c == '=') s.keypad_application = 1;
+                if (c == '>') s.keypad_application = 0;
                 s.scan_state = SCAN_GROUND;
             }
             break;
@@ -173,6 +181,7 @@ void scan_output(TerminalSession& s, const unsigned char* p, size_t len) {
 
 void feed(TerminalSession& s, const char* bytes, size_t len) {
     s.bytes_total += len;
+    if (s.keep_output) s.output.append(bytes, len);
     s.bytes_counted += len;
     s.last_output_ms = now_ms();
     scan_output(s, reinterpret_cast<const unsigned char*>(bytes), len);
@@ -863,4 +872,28 @@ int resize_session(TerminalSession& s, int rows, int cols) {
     s.rows = rows;
     s.cols = cols;
     return 1;
+}
+
+int report_size(TerminalSession& s, int rows, int cols) {
+    if (s.master < 0 || rows < 0 || cols < 0 || rows > 65535 || cols > 65535) return -1;
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (ioctl(s.master, TIOCSWINSZ, &ws) < 0) return -1;
+    // The kernel tells the program only of a change; the same size again is
+    // no change, so the signal is sent as well.
+    if (s.pid > 0) kill(s.pid, SIGWINCH);
+    return 1;
+}
+
+void scribble_screen(TerminalSession& s, const std::string& text) {
+    if (!s.vt) return;
+    const std::string bytes = "\033[0m\033[H\033[2J" + text;
+    vterm_input_write(s.vt, bytes.data(), bytes.size());
+}
+
+int mode_change_count(const TerminalSession& s, int n) {
+    return n >= 0 && n < static_cast<int>(sizeof s.mode_changes / sizeof s.mode_changes[0])
+               ? s.mode_changes[n]
+               : 0;
 }

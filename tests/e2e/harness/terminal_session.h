@@ -39,8 +39,10 @@ struct SessionOptions {
     int cols = 80;
 };
 
-// One screen cell as the terminal shows it.
-struct ScreenCell {
+// One screen cell as the terminal shows it. (Named apart from the program's
+// own screen cell, so that a program may link both; ScreenCell is the name
+// the tests use.)
+struct TermCell {
     char32_t ch = U' '; // first code point; ' ' for a cell never written
     int fg_index = -1;  // palette index (0-255) of an indexed colour, else -1
     int bg_index = -1;
@@ -54,6 +56,7 @@ struct ScreenCell {
     bool blink = false;
     int width = 1; // 2 for a double-width character
 };
+using ScreenCell = TermCell;
 
 struct TerminalSession {
     TerminalSession();
@@ -86,6 +89,11 @@ struct TerminalSession {
     int bells = 0;
     // DEC private modes seen in the output (CSI ? n h / l): -1 never, 0 reset, 1 set.
     signed char modes[2100];
+    int mode_changes[2100] = {}; // how often each was set or reset
+    int keypad_application = -1; // ESC = (1) or ESC > (0) last seen; -1 never
+    int cursor_shape = 0;        // VTERM_PROP_CURSORSHAPE_* (0: never set)
+    bool keep_output = false;    // set before start_session: output keeps every byte
+    std::string output;
     // Scanner of the output for those modes, across reads.
     int scan_state = 0;
     int scan_params[16] = {};
@@ -190,3 +198,12 @@ int pending_input(const TerminalSession& s);
 
 // Changes the terminal's size (the program gets SIGWINCH). Returns 1 or -1.
 int resize_session(TerminalSession& s, int rows, int cols);
+// Makes the pseudo-terminal report a size (0 to 65535 each way) and sends
+// SIGWINCH, while the emulator keeps its own size: for sizes no emulator
+// could hold. Returns 1 or -1.
+int report_size(TerminalSession& s, int rows, int cols);
+// Draws over the emulator's screen as another program would (cleared, then
+// text), without the program knowing.
+void scribble_screen(TerminalSession& s, const std::string& text);
+// How often the program set or reset DEC private mode n.
+int mode_change_count(const TerminalSession& s, int n);

@@ -1,0 +1,15 @@
+// The terminal's capabilities, read from its terminfo entry.
+#pragma once
+#include "screen/terminal_output.h"
+
+#include <string>
+
+// The capabilities of the terminal whose entry is loaded (setupterm or
+// newterm); utf8 tells whether the locale takes UTF-8.
+TerminalCaps terminal_caps_from_terminfo(bool utf8);
+
+// A string capability of the loaded entry by its terminfo name, "" when the
+// entry has none.
+std::string terminfo_string(const char* name);
+// A boolean capability of the loaded entry (extended names too: "XT").
+bool terminfo_flag(const char* name);
