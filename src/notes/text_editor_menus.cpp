@@ -109,14 +109,7 @@ Window* build_pulldown(const PullDown& def) {
             return nullptr;
         }
     }
-    layout_finish(l);
-    Window* m = menu_open(l, 0);
-    if (!m) {
-        layout_free(l);
-        return nullptr;
-    }
-    window_apply_look(m, MenuLook(def.row, def.col, def.height, def.width));
-    return m;
+    return menu_from_layout(l, 0, MenuLook(def.row, def.col, def.height, def.width));
 }
 
 template <int N> Window* build_popup(const Item (&items)[N], int row, int col, int h, int w) {
@@ -129,14 +122,7 @@ template <int N> Window* build_popup(const Item (&items)[N], int row, int col, i
             return nullptr;
         }
     }
-    layout_finish(l);
-    Window* m = menu_open(l, 0);
-    if (!m) {
-        layout_free(l);
-        return nullptr;
-    }
-    window_apply_look(m, MenuLook(row, col, h, w));
-    return m;
+    return menu_from_layout(l, 0, MenuLook(row, col, h, w));
 }
 
 // The code of the popup item a run ended on (its field number + 1).

@@ -1,5 +1,7 @@
 #include "screen/screen_table.h"
 
+#include "screen/menu.h"
+
 int layout_add_lines(Layout* l, const ScreenLine* lines, int count) {
     for (int i = 0; i < count; ++i) {
         const ScreenLine& s = lines[i];
@@ -49,4 +51,15 @@ Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& lo
     }
     window_apply_look(w, look);
     return w;
+}
+
+Window* menu_from_layout(Layout* l, int bar, const WindowLook& look) {
+    layout_finish(l);
+    Window* m = menu_open(l, bar);
+    if (!m) {
+        layout_free(l);
+        return nullptr;
+    }
+    window_apply_look(m, look);
+    return m;
 }

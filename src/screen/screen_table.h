@@ -37,6 +37,10 @@ Layout* layout_from_lines(const ScreenLine* lines, int count);
 void window_apply_look(Window* window, const WindowLook& look);
 // A form of the lines with that look; null when memory ran out.
 Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& look);
+// Finishes the layout and opens a menu on it (bar = 1: a one-row bar) with
+// that look. The menu takes the layout; null (the layout freed) when memory
+// ran out.
+Window* menu_from_layout(Layout* layout, int bar, const WindowLook& look);
 
 template <int N> int count_of(const ScreenLine (&)[N]) {
     return N;

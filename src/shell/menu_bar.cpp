@@ -194,13 +194,8 @@ Window* build_menu(int index) {
             return nullptr;
         }
     }
-    layout_finish(l);
-    Window* m = menu_open(l, 0);
-    if (!m) {
-        layout_free(l);
-        return nullptr;
-    }
-    window_apply_look(m, MenuLook(def.row, def.col, def.height, def.width));
+    Window* m = menu_from_layout(l, 0, MenuLook(def.row, def.col, def.height, def.width));
+    if (!m) return nullptr;
     s.menus[index] = m;
     return m;
 }
