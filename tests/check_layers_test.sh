@@ -39,14 +39,14 @@ if ! out=$("$check" "$scratch"); then
     failures=$((failures + 1))
 fi
 
-expect_fault data/student_table.cpp '#include "shell/menu_bar.h"' "data may not include shell/menu_bar.h"
-expect_fault files/line_file.cpp '#include "sheet/grid_view.h"' "files may not include sheet/grid_view.h"
-expect_fault ui/messages.cpp '#include "data/class_record.h"' "ui may not include data/class_record.h"
+expect_fault core/student_table.cpp '#include "shell/menu_bar.h"' "core may not include shell/menu_bar.h"
+expect_fault core/line_file.cpp '#include "sheet/grid_view.h"' "core may not include sheet/grid_view.h"
+expect_fault ui/messages.cpp '#include "core/class_record.h"' "ui may not include core/class_record.h"
 expect_fault screen/window.cpp '#include "ui/messages.h"' "screen may not include ui/messages.h"
 expect_fault sheet/grid_view.cpp '#include "screen/toolkit_internal.h"' "screen/toolkit_internal.h is internal"
-expect_fault compute/averaging.cpp '#include <ncurses.h>' "talks to ncurses"
-expect_fault files/gradebook_file.cpp '#include <unistd.h>' "talks to the operating system"
-expect_fault data/class_record.h '#include "nowhere/thing.h"' "includes nowhere/thing.h, which is in no layer"
+expect_fault core/averaging.cpp '#include <ncurses.h>' "talks to ncurses"
+expect_fault core/gradebook_file.cpp '#include <unistd.h>' "talks to the operating system"
+expect_fault core/class_record.h '#include "nowhere/thing.h"' "includes nowhere/thing.h, which is in no layer"
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"

@@ -1,10 +1,10 @@
 #include "compute/list_dialog.h"
 #include "compute/averaging_dialog.h"
 
-#include "compute/averaging.h"
+#include "core/averaging.h"
 #include "compute/prompt_cells.h"
-#include "compute/settings_texts.h"
-#include "data/class_record.h"
+#include "core/settings_texts.h"
+#include "core/class_record.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"

@@ -1,7 +1,7 @@
 #include "compute/distribution_screen.h"
 
-#include "compute/statistics.h"
-#include "data/student_table.h"
+#include "core/statistics.h"
+#include "core/student_table.h"
 #include "screen/field_type.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"

@@ -1,6 +1,6 @@
 #include "compute/prompt_cells.h"
 
-#include "data/class_record.h"
+#include "core/class_record.h"
 
 #include "screen/field_type.h"
 #include "screen/window.h"

@@ -1,11 +1,11 @@
 #include "files/file_commands.h"
 
-#include "data/class_record.h"
-#include "data/student_table.h"
-#include "files/class_lock.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "core/class_lock.h"
 #include "files/file_dialogs.h"
-#include "files/gradebook_file.h"
-#include "files/gradebook_name.h"
+#include "core/gradebook_file.h"
+#include "core/gradebook_name.h"
 #include "ui/messages.h"
 #include "ui/view_link.h"
 

@@ -1,6 +1,6 @@
 #include "files/file_dialogs.h"
 
-#include "files/gradebook_name.h"
+#include "core/gradebook_name.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "ui/dialog_look.h"

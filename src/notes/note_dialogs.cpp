@@ -1,8 +1,8 @@
 #include "notes/note_dialogs.h"
 
-#include "data/student_table.h"
-#include "files/gradebook_file.h"
-#include "notes/note_file.h"
+#include "core/student_table.h"
+#include "core/gradebook_file.h"
+#include "core/note_file.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"

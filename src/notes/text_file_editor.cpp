@@ -1,6 +1,6 @@
 #include "notes/text_file_editor.h"
 
-#include "files/file_names.h"
+#include "core/file_names.h"
 #include "notes/text_editor_menus.h"
 #include "screen/cp437.h"
 #include "screen/display.h"

@@ -1,6 +1,6 @@
 #include "print/print_commands.h"
 
-#include "compute/chart_print.h"
+#include "core/chart_print.h"
 #include "compute/distribution_screen.h"
 #include "print/print_job.h"
 #include "print/printer_options_dialog.h"

@@ -1,8 +1,8 @@
 #include "print/print_job.h"
 
 #include "files/file_dialogs.h"
-#include "files/file_names.h"
-#include "files/gradebook_file.h"
+#include "core/file_names.h"
+#include "core/gradebook_file.h"
 #include "notes/text_file_editor.h"
 #include "print/preferences_file.h"
 #include "print/print_windows.h"

@@ -1,7 +1,7 @@
 #include "sheet/adder.h"
 
-#include "compute/score_cell.h"
-#include "data/student_table.h"
+#include "core/score_cell.h"
+#include "core/student_table.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "sheet/dialog_list.h"

@@ -2,7 +2,7 @@
 // date, drop flag, points (numerical only), weight, column number and the
 // entry aid (the adder mode, or quick letters).
 #pragma once
-#include "data/class_record.h"
+#include "core/class_record.h"
 
 enum : int { ENTRY_NUMERICAL = 0, ENTRY_LETTER = 1 };
 

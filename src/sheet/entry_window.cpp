@@ -1,6 +1,6 @@
 #include "sheet/entry_window.h"
 
-#include "data/student_table.h"
+#include "core/student_table.h"
 #include "screen/field_type.h"
 #include "screen/key_decoder.h"
 #include "screen/keyboard.h"

@@ -1,7 +1,7 @@
 // What the sheet lets the user edit under the class's field access level
 // (data/field_access.h), and the lock commands.
 #pragma once
-#include "data/field_access.h"
+#include "core/field_access.h"
 
 // 1 when score cells may be edited: level 2, or the student data box is open.
 int NumericFieldsEditable();

@@ -2,7 +2,7 @@
 // the gradebook file keeps, apart from the view's window.
 #pragma once
 
-#include "data/class_record.h"
+#include "core/class_record.h"
 
 // The view's own state; the layout a class opens in is the class record's
 // default_layout.

@@ -1,7 +1,7 @@
 #include "sheet/grid_view.h"
 #include "ui/view_link.h"
 
-#include "data/student_table.h"
+#include "core/student_table.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"

@@ -1,6 +1,6 @@
 #include "sheet/roster_commands.h"
 
-#include "data/student_table.h"
+#include "core/student_table.h"
 #include "screen/field_type.h"
 #include "sheet/add_students_dialog.h"
 #include "sheet/dialog_list.h"

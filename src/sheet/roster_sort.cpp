@@ -1,8 +1,8 @@
 #include "sheet/roster_sort.h"
 
-#include "compute/letter_grades.h"
-#include "compute/score_cell.h"
-#include "data/student_table.h"
+#include "core/letter_grades.h"
+#include "core/score_cell.h"
+#include "core/student_table.h"
 #include "sheet/grid_view.h"
 #include "ui/messages.h"
 

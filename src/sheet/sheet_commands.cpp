@@ -1,6 +1,6 @@
 #include "sheet/sheet_commands.h"
 
-#include "data/class_record.h"
+#include "core/class_record.h"
 #include "sheet/field_lock.h"
 #include "sheet/grid_view.h"
 #include "sheet/adder.h"

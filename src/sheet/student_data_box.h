@@ -4,7 +4,7 @@
 // pages and the student's note reached without leaving it. While it is open
 // the field locks do not apply.
 #pragma once
-#include "data/student_table.h"
+#include "core/student_table.h"
 
 struct Window;
 

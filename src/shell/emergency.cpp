@@ -1,7 +1,7 @@
 #include "shell/emergency.h"
 
-#include "files/file_names.h"
-#include "files/gradebook_file.h"
+#include "core/file_names.h"
+#include "core/gradebook_file.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/window.h"

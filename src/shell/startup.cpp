@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
-#include "data/student_table.h"
-#include "files/gradebook_file.h"
-#include "files/gradebook_name.h"
+#include "core/student_table.h"
+#include "core/gradebook_file.h"
+#include "core/gradebook_name.h"
 #include "notes/note_dialogs.h"
 #include "print/preferences_file.h"
 #include "print/print_commands.h"

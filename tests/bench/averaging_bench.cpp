@@ -1,12 +1,12 @@
 // Timing of the grade computations on a full class: 300 students with all 24
 // columns filled. Prints the median time of one averaging run for each method
 // and of one distribution page.
-#include "compute/averaging.h"
-#include "compute/dropping.h"
-#include "compute/score_cell.h"
-#include "compute/statistics.h"
-#include "data/class_record.h"
-#include "data/student_table.h"
+#include "core/averaging.h"
+#include "core/dropping.h"
+#include "core/score_cell.h"
+#include "core/statistics.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
 #include "support/recorded_messages.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 // the backup: the figure is the median, a later save's).
 // Runs once in a temporary directory on the disk and once in memory
 // (/dev/shm) where there is one, to show what the disk's sync costs.
-#include "data/class_record.h"
-#include "data/student_table.h"
-#include "files/gradebook_file.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "core/gradebook_file.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 

@@ -2,8 +2,8 @@
 // without a terminal: the pass of the main loop that carries it out, the view
 // stored into the table, the columns moved, the view refilled from the table
 // and the screen image composed. The median and the fastest of many runs.
-#include "data/class_record.h"
-#include "data/student_table.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
 #include "support/recorded_messages.h"

@@ -3,10 +3,10 @@
 // renamed, and the gradebook saved), the median of many runs in
 // microseconds; and the terminal bytes one typed character costs in the
 // student note dialog and in the text file editor.
-#include "data/student_table.h"
+#include "core/student_table.h"
 #include "e2e/harness/terminal_session.h"
-#include "files/gradebook_file.h"
-#include "notes/note_file.h"
+#include "core/gradebook_file.h"
+#include "core/note_file.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 

@@ -1,9 +1,9 @@
 // Timing of the grade sheet of a full class (300 students, all 24 columns
 // filled) to a print file and to a printer command that reads everything
 // ("|sh -c 'cat >/dev/null'"). Prints the median and fastest of the runs.
-#include "data/class_record.h"
-#include "data/student_table.h"
-#include "files/gradebook_file.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "core/gradebook_file.h"
 #include "print/print_job.h"
 #include "print/reports.h"
 #include "support/fixture_files.h"

@@ -9,7 +9,7 @@
 // Data box: the real program in a pseudo-terminal of 80x25 on the same class;
 // the box is opened with F2, and Next (Enter on the Next button) and PgDn
 // are measured several times each; the median byte count is printed.
-#include "data/student_table.h"
+#include "core/student_table.h"
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 #include "sheet/grid_state.h"

@@ -2,8 +2,8 @@
 // helpers. Nothing may crash or write past its buffer; a name the typed-name
 // check passes holds only the characters it allows, and the derived names
 // keep to their buffers.
-#include "files/file_names.h"
-#include "files/gradebook_name.h"
+#include "core/file_names.h"
+#include "core/gradebook_name.h"
 #include "support/recorded_messages.h"
 
 #include <cstddef>

@@ -2,9 +2,9 @@
 // loaded. Nothing may crash, hang or touch memory outside its buffers; a class
 // that loaded must save, and its saved file must load back to the same
 // students.
-#include "data/class_record.h"
-#include "data/student_table.h"
-#include "files/gradebook_file.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "core/gradebook_file.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 

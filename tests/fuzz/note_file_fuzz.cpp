@@ -2,7 +2,7 @@
 // crash or touch memory outside its buffers; every slot reads within its
 // limit; a note written into the file reads back exactly, and the records
 // the write did not touch read as before.
-#include "notes/note_file.h"
+#include "core/note_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // of a "Num" cell, the letter grade of a "Let" cell and the marks. Nothing may
 // crash or read past the cell, and a letter grade read is one of the 13.
 // (Numbers are read the way "%f" reads them, so "nan" and "inf" are numbers.)
-#include "compute/letter_grades.h"
-#include "compute/score_cell.h"
+#include "core/letter_grades.h"
+#include "core/score_cell.h"
 
 #include <cstddef>
 #include <cstdint>

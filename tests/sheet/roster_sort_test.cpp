@@ -1,6 +1,6 @@
 #include "sheet/roster_sort.h"
 
-#include "data/student_table.h"
+#include "core/student_table.h"
 #include "sheet/grid_state.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "sheet/score_entry.h"
 
-#include "data/class_record.h"
-#include "data/student_table.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
 #include "sheet/column_dialog.h"
 #include "sheet/entry_window.h"
 

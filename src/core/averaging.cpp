@@ -1,0 +1,253 @@
+#include "core/averaging.h"
+
+#include "core/letter_grades.h"
+#include "core/score_cell.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "ui/messages.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+struct SelectedColumn {
+    int index;
+    int numeric;
+    double marks; // full marks m(i)
+    double weight;
+};
+
+// One student's selected cells as read: per column the value s(i) and the
+// counted and possible flags c(i), p(i) (0 or 1), or the text that decides the
+// whole average.
+struct StudentCells {
+    float s[kColumnCount];
+    float c[kColumnCount];
+    float p[kColumnCount];
+    const char* decided;
+};
+
+// A cell that does not read: its marks, looked for in the order "*", H or L, X.
+const char* JudgeUnreadCell(const char* text, float* counted, float* possible) {
+    bool star = false;
+    bool dropped = false;
+    bool excused = false;
+    for (const char* q = text; *q; ++q) {
+        star |= *q == '*';
+        dropped |= *q == 'H' || *q == 'L';
+        excused |= *q == 'X' || *q == 'x';
+    }
+    if (star) return kAverageStar;
+    if (dropped) {
+        *counted = 0.0f;
+        *possible = 0.0f;
+        return nullptr;
+    }
+    if (excused) {
+        *counted = 0.0f;
+        *possible = 1.0f;
+        return nullptr;
+    }
+    return kAverageError;
+}
+
+// A cell read by its column's kind (a letter keeps its own grade value, A+
+// included).
+inline int ReadCell(const char (&cell)[7], int numeric, const float* grade_values, float* value) {
+    if (numeric) return ReadScoreCell(cell, value);
+    int index;
+    if (!ReadLetterCell(cell, &index)) return 0;
+    *value = grade_values[index];
+    return 1;
+}
+
+void ReadCells(const StudentRecord& record, const SelectedColumn* columns, int selected,
+               const float* grade_values, StudentCells* out) {
+    out->decided = nullptr;
+    int k = 0;
+    for (; k < selected; ++k) {
+        const char(&text)[7] = record.scores[columns[k].index];
+        if (ReadCell(text, columns[k].numeric, grade_values, &out->s[k])) {
+            out->c[k] = 1.0f;
+            out->p[k] = 1.0f;
+            continue;
+        }
+        out->s[k] = 0.0f;
+        out->decided = JudgeUnreadCell(text, &out->c[k], &out->p[k]);
+        if (out->decided) break;
+    }
+    for (; k < selected; ++k)
+        out->s[k] = out->c[k] = out->p[k] = 0.0f;
+}
+
+// An average kept to what its format writes in six characters: "%6.1f" from
+// -999.9 to 9999.9, "%6.2f" from -99.99 to 999.99, "%6.3f" from -9.999 to
+// 99.999. A value beyond either end becomes that end; one that is not a
+// number is left as it is ("   nan" fits).
+double CapToSixCharacters(double average, int decimals) {
+    static constexpr double kHighest[] = {999999.0, 9999.9, 999.99, 99.999};
+    static constexpr double kLowest[] = {-99999.0, -999.9, -99.99, -9.999};
+    if (average > kHighest[decimals]) return kHighest[decimals];
+    if (average < kLowest[decimals]) return kLowest[decimals];
+    return average;
+}
+
+// Students are summed four at a time: each student's sums are a chain of
+// 32-bit roundings, and four independent chains keep the processor busy.
+constexpr int kBlock = 4;
+
+} // namespace
+
+int RunAveraging() {
+    const StudentTable& table = TheStudentTable();
+    if (table.count < 1 || !table.records) return -1;
+    ClassRecord& cls = TheClass();
+
+    SelectedColumn columns[kColumnCount];
+    int selected = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (cls.selection[i] != 1) continue;
+        columns[selected++] = {i, ColumnIsNumeric(i), ColumnFullMarks(i), cls.columns[i].weight};
+    }
+    if (selected == 0) {
+        StatusMessage("No Scores!", STATUS_ALERT);
+        return 0;
+    }
+
+    const int method = (cls.method >= METHOD_WEIGHTED && cls.method <= METHOD_GRADEPOINT)
+                           ? static_cast<int>(cls.method)
+                           : static_cast<int>(METHOD_TOTAL_POINTS);
+    const bool by_weight = method == METHOD_WEIGHTED || method == METHOD_GRADEPOINT;
+    const double top = TopGradeValue();
+    int too_low = -1; // the first selected column whose full marks are below 0.01
+    if (by_weight)
+        for (int k = 0; k < selected && too_low < 0; ++k)
+            if (columns[k].marks < 0.01) too_low = columns[k].index;
+
+    float largest = -1.0f;
+    for (int base = 0; base < table.count; base += kBlock) {
+        const int in_block = table.count - base < kBlock ? table.count - base : kBlock;
+        StudentCells cells[kBlock];
+        for (int j = 0; j < kBlock; ++j) {
+            if (j < in_block)
+                ReadCells(*table.records[base + j], columns, selected, cls.grades.values,
+                          &cells[j]);
+            else
+                cells[j] = StudentCells{}; // past the last student: all zero, never stored
+        }
+
+        // The sums. Each term is formed in 64 bits from the column's points and
+        // weight and rounded into its 32-bit sum.
+        float score_sum[kBlock] = {};
+        float weight_sum[kBlock] = {};  // methods 0, 3
+        float counted_sum[kBlock] = {}; // methods 1, 2
+        float possible_sum[kBlock] = {};
+        if (by_weight && too_low < 0) {
+            for (int k = 0; k < selected; ++k) {
+                const double weight = columns[k].weight;
+                const double marks = columns[k].marks;
+                for (int j = 0; j < kBlock; ++j) {
+                    const float c = cells[j].c[k];
+                    score_sum[j] =
+                        static_cast<float>(score_sum[j] + c * weight * cells[j].s[k] / marks);
+                    weight_sum[j] = static_cast<float>(weight_sum[j] + c * weight);
+                }
+            }
+        } else if (!by_weight) {
+            for (int k = 0; k < selected; ++k) {
+                const double marks = columns[k].marks;
+                for (int j = 0; j < kBlock; ++j) {
+                    score_sum[j] += cells[j].c[k] * cells[j].s[k];
+                    counted_sum[j] = static_cast<float>(counted_sum[j] + cells[j].c[k] * marks);
+                    possible_sum[j] = static_cast<float>(possible_sum[j] + cells[j].p[k] * marks);
+                }
+            }
+        }
+
+        for (int j = 0; j < in_block; ++j) {
+            const int row = base + j;
+            if (cells[j].decided) {
+                SetAverageText(row, cells[j].decided);
+                continue;
+            }
+            char text[16];
+            if (by_weight) {
+                if (too_low >= 0) {
+                    char message[48];
+                    std::snprintf(message, sizeof message, "Total points too low on score %d.",
+                                  too_low + 1);
+                    ShowMessage(message);
+                    return 0;
+                }
+                if (std::fabs(weight_sum[j]) < 0.001) {
+                    SetAverageText(row, kAverageError);
+                    continue;
+                }
+                const int decimals = method == METHOD_WEIGHTED ? 2 : 3;
+                const double average = static_cast<double>(score_sum[j] / weight_sum[j]) *
+                                       (method == METHOD_WEIGHTED ? 100.0 : top);
+                FormatFixed6(CapToSixCharacters(average, decimals), decimals, text, sizeof text);
+            } else {
+                if (possible_sum[j] > largest) largest = possible_sum[j];
+                if (std::fabs(counted_sum[j]) < 0.001) {
+                    SetAverageText(row, kAverageError);
+                    continue;
+                }
+                const float fraction = score_sum[j] / counted_sum[j];
+                const double average = method == METHOD_NORMALIZED
+                                           ? static_cast<double>(fraction) * 100.0
+                                           : static_cast<double>(fraction * possible_sum[j]);
+                FormatFixed6(CapToSixCharacters(average, 1), 1, text, sizeof text);
+            }
+            SetAverageText(row, text);
+        }
+    }
+
+    switch (method) {
+    case METHOD_TOTAL_POINTS:
+        cls.total_points = largest;
+        break;
+    case METHOD_GRADEPOINT:
+        cls.total_points = top;
+        break;
+    default:
+        cls.total_points = 100.0;
+        break;
+    }
+    return 1;
+}
+
+int ComputeAverages() {
+    SelectColumnsWithScores(TheClass().selection);
+    return RunAveraging();
+}
+
+const char* AveragingMethodText(int method) {
+    switch (method) {
+    case METHOD_WEIGHTED:
+        return " Weighted Average";
+    case METHOD_NORMALIZED:
+        return " Normalized Total Points ";
+    case METHOD_GRADEPOINT:
+        return " Gradepoint Average";
+    default:
+        return " Total Points";
+    }
+}
+
+short AveragingMethodFromText(const char* text) {
+    if (!text || text[0] == '\0') return METHOD_TOTAL_POINTS;
+    switch (text[1]) {
+    case 'G':
+        return METHOD_GRADEPOINT;
+    case 'N':
+        return METHOD_NORMALIZED;
+    case 'T':
+        return METHOD_TOTAL_POINTS;
+    case 'W':
+        return METHOD_WEIGHTED;
+    default:
+        return METHOD_TOTAL_POINTS;
+    }
+}

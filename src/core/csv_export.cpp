@@ -1,0 +1,97 @@
+#include "core/csv_export.h"
+
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "screen/cp437.h"
+
+#include <csv.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The text without blanks at either end, as UTF-8.
+std::string Trimmed(const char* cp437) {
+    std::string s = cp437;
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const std::size_t last = s.find_last_not_of(' ');
+    return cp437_to_utf8(s.substr(first, last - first + 1));
+}
+
+bool NeedsQuotes(const std::string& field) {
+    if (field.empty()) return false;
+    if (field.front() == ' ' || field.back() == ' ') return true;
+    return field.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+std::string Number(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+std::string CsvField(const std::string& field) {
+    if (!NeedsQuotes(field)) return field;
+    const std::size_t need = csv_write(nullptr, 0, field.data(), field.size());
+    std::string quoted(need, '\0');
+    csv_write(quoted.data(), quoted.size(), field.data(), field.size());
+    return quoted;
+}
+
+void AppendCsvRow(std::string* out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) *out += ',';
+        *out += CsvField(fields[i]);
+    }
+    *out += '\n';
+}
+
+int ExportCsv(const CsvExportOptions& options, std::string* out) {
+    const int count = StudentCount();
+    if (count < 1 || !out) return -1;
+    out->clear();
+    std::vector<std::string> row = {"Name", "ID", "Section", "Average", "Grade"};
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (!options.columns[i]) continue;
+        ScoreColumn column;
+        GetColumn(i, &column);
+        std::string title = Trimmed(column.title);
+        row.push_back(title.empty() ? "Score " + std::to_string(i + 1) : title);
+    }
+    AppendCsvRow(out, row);
+    if (options.with_points) {
+        // Under Average: what the averages are out of.
+        row = {"Points and weight", "", "", "points " + Number(GetTotalPoints()), ""};
+        for (int i = 0; i < kColumnCount; ++i) {
+            if (!options.columns[i]) continue;
+            ScoreColumn column;
+            GetColumn(i, &column);
+            const double points = column.type[0] == 'N' ? column.points : TopGradeValue();
+            row.push_back("points " + Number(points) + "; weight " + Number(column.weight));
+        }
+        AppendCsvRow(out, row);
+    }
+    int written = 0;
+    for (int r = 0; r < count; ++r) {
+        StudentRecord record;
+        if (GetRecord(r, &record) != 1) return -1;
+        if (!RecordInUse(record)) continue;
+        row = {Trimmed(record.name), Trimmed(record.id), Trimmed(record.section),
+               Trimmed(record.average), Trimmed(record.grade)};
+        for (int i = 0; i < kColumnCount; ++i) {
+            if (!options.columns[i]) continue;
+            char cell[7];
+            std::memcpy(cell, record.scores[i], sizeof cell);
+            cell[6] = '\0';
+            if (options.cell_filter) options.cell_filter(cell);
+            row.push_back(Trimmed(cell));
+        }
+        AppendCsvRow(out, row);
+        ++written;
+    }
+    return written;
+}

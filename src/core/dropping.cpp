@@ -1,0 +1,243 @@
+#include "core/dropping.h"
+
+#include "core/score_cell.h"
+#include "core/class_record.h"
+#include "core/student_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kCellWidth = 6;
+
+bool HaveTable() {
+    const StudentTable& table = TheStudentTable();
+    return table.count >= 1 && table.records;
+}
+
+int LeadingBlanks(const char* text) {
+    int n = 0;
+    while (text[n] == ' ')
+        ++n;
+    return n;
+}
+
+// What a drop command needs of each eligible column, found once per command.
+struct DropColumn {
+    int index;
+    int numeric;
+    double divisor; // the points (numeric) or the top grade value, at least 0.001
+};
+
+int DropColumns(const short eligible[24], DropColumn* columns) {
+    const double top = TopGradeValue();
+    int n = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (eligible[i] != 1) continue;
+        const int numeric = ColumnIsNumeric(i);
+        const double points = numeric ? TheClass().columns[i].points : top;
+        columns[n++] = {i, numeric, points < 0.001 ? 0.001 : points};
+    }
+    return n;
+}
+
+// One student's choice: the column to mark, or -1.
+// lowest: the smallest fraction (start 1000.0), else the largest (start -1000.0);
+// a candidate replaces the current one only when strictly better.
+int ChooseColumn(const StudentRecord& record, const DropColumn* columns, int count, bool lowest,
+                 const float* grade_values) {
+    float best = lowest ? 1000.0f : -1000.0f;
+    int chosen = -1;
+    for (int k = 0; k < count; ++k) {
+        const int i = columns[k].index;
+        const char(&text)[7] = record.scores[i];
+        float value;
+        int grade;
+        float fraction;
+        if (columns[k].numeric ? ReadScoreCell(text, &value) : ReadLetterCell(text, &grade)) {
+            if (!columns[k].numeric) value = grade_values[grade];
+            fraction = static_cast<float>(value / columns[k].divisor);
+        } else if (TextHasChar(text, 'H') || TextHasChar(text, 'L')) {
+            continue; // already marked
+        } else if (TextHasDoubleX(text)) {
+            fraction = -200.0f;
+        } else if (TextHasChar(text, 'X') || TextHasChar(text, 'x')) {
+            continue; // excused, never dropped
+        } else {
+            return -1; // a cell that cannot be read: no mark for this student
+        }
+        if (lowest ? fraction < best : fraction > best) {
+            best = fraction;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+// Marks one student's chosen cell, right-aligning its text first when it has
+// no room for the mark as it stands. 1 when marked; 0 when the cell has no
+// room even then (the cell is left as it was).
+int MarkColumn(int row, int column, char mark) {
+    char cell[8];
+    GetScoreText(row, column, cell, 6);
+    if (!MakeRoomForDropMark(cell) || !PutDropMark(cell, mark)) return 0;
+    SetScoreText(row, column, cell);
+    return 1;
+}
+
+// Marks each student's lowest (mark L) or highest (mark H) candidate. A
+// student whose chosen cell has no room for the mark keeps every score and
+// is counted in *unmarked.
+void MarkEveryStudent(const short eligible[24], char mark, int* unmarked) {
+    const StudentTable& table = TheStudentTable();
+    DropColumn columns[kColumnCount];
+    const int count = DropColumns(eligible, columns);
+    const float* grade_values = TheClass().grades.values;
+    for (int row = 0; row < table.count; ++row) {
+        int column = ChooseColumn(*table.records[row], columns, count, mark == 'L', grade_values);
+        if (column < 0) continue;
+        if (!MarkColumn(row, column, mark)) ++*unmarked;
+    }
+}
+
+// Drop high and low for each student: the lowest candidate L, then the
+// highest remaining one H. When either chosen cell has no room for its mark,
+// the student keeps every score (an L already put is taken back, the cell's
+// text as it was) and is counted in *unmarked.
+void MarkHighAndLow(const short eligible[24], int* unmarked) {
+    const StudentTable& table = TheStudentTable();
+    DropColumn columns[kColumnCount];
+    const int count = DropColumns(eligible, columns);
+    const float* grade_values = TheClass().grades.values;
+    for (int row = 0; row < table.count; ++row) {
+        const int low = ChooseColumn(*table.records[row], columns, count, true, grade_values);
+        if (low < 0) continue;
+        char before[8];
+        GetScoreText(row, low, before, 6);
+        if (!MarkColumn(row, low, 'L')) {
+            ++*unmarked;
+            continue;
+        }
+        const int high = ChooseColumn(*table.records[row], columns, count, false, grade_values);
+        if (high >= 0 && !MarkColumn(row, high, 'H')) {
+            SetScoreText(row, low, before);
+            ++*unmarked;
+        }
+    }
+}
+
+} // namespace
+
+int DropEligibility(short eligible[24]) {
+    int any = SelectColumnsWithScores(eligible);
+    if (any < 0) return -1;
+    any = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (TheClass().columns[i].drop != 1) eligible[i] = 0;
+        if (eligible[i]) any = 1;
+    }
+    return any;
+}
+
+int CellTakesDropMark(const char* text) {
+    if (!text) return 0;
+    int blanks = LeadingBlanks(text);
+    if (blanks >= 2) return 1;
+    return blanks == 1 && text[1] != '=';
+}
+
+int MakeRoomForDropMark(char* text) {
+    if (CellTakesDropMark(text)) return 1;
+    int length = static_cast<int>(std::strlen(text));
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    if (length >= kCellWidth) return 0;
+    char aligned[kCellWidth + 1];
+    std::snprintf(aligned, sizeof aligned, "%*.*s", kCellWidth, length, text);
+    if (!CellTakesDropMark(aligned)) return 0;
+    std::memcpy(text, aligned, sizeof aligned);
+    return 1;
+}
+
+int PutDropMark(char* text, char mark) {
+    if (!CellTakesDropMark(text)) return 0;
+    int blanks = LeadingBlanks(text);
+    if (blanks >= 2) {
+        text[blanks - 2] = mark;
+        text[blanks - 1] = '=';
+    } else {
+        text[0] = mark;
+    }
+    return 1;
+}
+
+int RemoveDropMark(char* text) {
+    if (!text) return 0;
+    char* p = text + LeadingBlanks(text);
+    if (*p != 'H' && *p != 'L') return 0;
+    *p = ' ';
+    if (p[1] == '=') p[1] = ' ';
+    return 1;
+}
+
+int UndropAll() {
+    if (!HaveTable()) return -1;
+    const StudentTable& table = TheStudentTable();
+    for (int row = 0; row < table.count; ++row) {
+        for (int i = 0; i < kColumnCount; ++i) {
+            const char* text = table.records[row]->scores[i];
+            const char first = text[LeadingBlanks(text)];
+            if (first != 'H' && first != 'L') continue; // nothing to take out
+            char cell[8];
+            GetScoreText(row, i, cell, 6);
+            RemoveDropMark(cell);
+            SetScoreText(row, i, cell);
+        }
+    }
+    return 1;
+}
+
+int DropLowScores() {
+    return DropLowScores(nullptr);
+}
+
+int DropLowScores(int* unmarked) {
+    short eligible[kColumnCount];
+    int count = 0;
+    if (unmarked) *unmarked = 0;
+    if (DropEligibility(eligible) < 0) return -1;
+    UndropAll();
+    MarkEveryStudent(eligible, 'L', &count);
+    if (unmarked) *unmarked = count;
+    return 1;
+}
+
+int DropNextLowest() {
+    return DropNextLowest(nullptr);
+}
+
+int DropNextLowest(int* unmarked) {
+    short eligible[kColumnCount];
+    int count = 0;
+    if (unmarked) *unmarked = 0;
+    if (DropEligibility(eligible) < 0) return -1;
+    MarkEveryStudent(eligible, 'L', &count);
+    if (unmarked) *unmarked = count;
+    return 1;
+}
+
+int DropHighAndLow() {
+    return DropHighAndLow(nullptr);
+}
+
+int DropHighAndLow(int* unmarked) {
+    short eligible[kColumnCount];
+    int count = 0;
+    if (unmarked) *unmarked = 0;
+    if (DropEligibility(eligible) < 0) return -1;
+    UndropAll();
+    MarkHighAndLow(eligible, &count);
+    if (unmarked) *unmarked = count;
+    return 1;
+}

@@ -1,0 +1,583 @@
+#include "core/gradebook_file.h"
+
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "core/class_lock.h"
+#include "core/file_names.h"
+#include "core/line_file.h"
+#include "core/field_access.h"
+#include "ui/messages.h"
+#include "system/file_system.h"
+#include "system/tagged_memory.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+GradebookFile& TheGradebookFile() {
+    static GradebookFile file{};
+    return file;
+}
+
+namespace {
+
+constexpr int kLineBufferSize = 384; // loading and saving
+constexpr int kBackupBufferSize = 260;
+constexpr int kBackupPiece = 255;
+constexpr int kValueLine = 80;    // read size of every value line but two
+constexpr int kGradeFLine = 60;   // read size of the F grade line
+constexpr int kStudentLine = 300; // read size of a student line
+
+const char kFileError[] = "A file error has occured";
+const char kWrongVersion[] = "File Error: Wrong Version!";
+const char kNoBackup[] = "File error: No backup!";
+const char kMemoryNotSaved[] = "Memory error: file NOT saved";
+const char kDiskNotSaved[] = "Disk error: file NOT saved";
+const char kChangedOnDisk[] = "File changed: replace it?";
+const char kNoBackupHere[] = "No backup can be kept in this folder";
+
+// Number scanning in the manner of scanf's conversions: white space is
+// skipped, and the position after the number is returned, or null when no
+// number (or one out of range) stands at p; the value is then left alone.
+// A null p gives null, so that a failed value ends the values after it.
+const char* ScanInt(const char* p, int* out) {
+    if (!p) return nullptr;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX) return nullptr;
+    *out = static_cast<int>(v);
+    return end;
+}
+
+const char* ScanShort(const char* p, short* out) {
+    int v = 0;
+    const char* end = ScanInt(p, &v);
+    if (!end || v < SHRT_MIN || v > SHRT_MAX) return nullptr;
+    *out = static_cast<short>(v);
+    return end;
+}
+
+const char* ScanDouble(const char* p, double* out) {
+    if (!p) return nullptr;
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) return nullptr;
+    *out = v;
+    return end;
+}
+
+const char* ScanFloat(const char* p, float* out) {
+    if (!p) return nullptr;
+    char* end = nullptr;
+    const float v = std::strtof(p, &end);
+    if (end == p) return nullptr;
+    *out = v;
+    return end;
+}
+
+// Characters from..from+count-1 of a line of length len, as far as the line
+// goes, terminated (out has count + 1 places).
+void TakeText(const char* line, std::size_t len, std::size_t from, std::size_t count, char* out) {
+    std::size_t n = 0;
+    if (from < len) n = len - from < count ? len - from : count;
+    if (n) std::memcpy(out, line + from, n);
+    out[n] = '\0';
+}
+
+// The same, padded with blanks to count characters.
+void TakePadded(const char* line, std::size_t len, std::size_t from, std::size_t count, char* out) {
+    TakeText(line, len, from, count, out);
+    std::size_t n = std::strlen(out);
+    while (n < count)
+        out[n++] = ' ';
+    out[count] = '\0';
+}
+
+// Everything the file holds apart from the students.
+struct ClassSettings {
+    ClassRecord cls;
+    short default_layout;
+    int access_level;
+    bool older_layout;
+};
+
+ClassSettings CurrentSettings() {
+    ClassSettings s{};
+    s.cls = TheClass();
+    s.default_layout = TheClass().default_layout;
+    s.access_level = GetAccessLevel();
+    return s;
+}
+
+void StoreLayoutAndAccess(const char* p, ClassSettings* s) {
+    int layout = 0;
+    int access = 0;
+    p = ScanInt(p, &layout);
+    if (p && (layout == LAYOUT_ROSTER || layout == LAYOUT_SPREADSHEET))
+        s->default_layout = static_cast<short>(layout);
+    if (ScanInt(p, &access) && access >= ACCESS_ALL_LOCKED && access <= ACCESS_UNLOCKED)
+        s->access_level = access;
+}
+
+// A score column line of version 200: title, date and type by position, then
+// the drop flag, the weight and the points.
+void ParseColumn(const char* line, ScoreColumn* column) {
+    const std::size_t len = std::strlen(line);
+    TakeText(line, len, 0, 12, column->title);
+    TakeText(line, len, 13, 8, column->date);
+    TakeText(line, len, 22, 3, column->type);
+    const char* p = ScanShort(line + (len < 25 ? len : 25), &column->drop);
+    p = ScanDouble(p, &column->weight);
+    ScanDouble(p, &column->points);
+}
+
+// A score column line of the older layout: title, date, weight and points.
+void ParseOlderColumn(const char* line, ScoreColumn* column) {
+    const std::size_t len = std::strlen(line);
+    TakeText(line, len, 0, 12, column->title);
+    TakeText(line, len, 13, 8, column->date);
+    std::memcpy(column->type, "Num", 4);
+    column->drop = 1;
+    const char* p = ScanDouble(line + (len < 21 ? len : 21), &column->weight);
+    ScanDouble(p, &column->points);
+}
+
+void ParseStudent(const char* line, StudentRecord* r) {
+    const std::size_t len = std::strlen(line);
+    std::memset(r, 0, sizeof *r);
+    TakePadded(line, len, 0, 6, r->average);
+    TakePadded(line, len, 7, 2, r->grade);
+    TakePadded(line, len, 10, 25, r->name);
+    TakePadded(line, len, 36, 25, r->id);
+    TakePadded(line, len, 62, 2, r->section);
+    char slot[5];
+    TakeText(line, len, 65, 4, slot);
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(slot, &end, 16);
+    if (end != slot) r->note_slot = static_cast<unsigned char>(v & 0xFFu);
+    for (int k = 0; k < kScoreColumns; ++k)
+        TakePadded(line, len, static_cast<std::size_t>(70 + 7 * k), 6, r->scores[k]);
+}
+
+// Lines 7 to 41 of a version 200 file.
+int ReadCurrentSettings(LineFile* in, char* line, ClassSettings* s) {
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    ScanDouble(ScanShort(line, &s->cls.method), &s->cls.total_points);
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    short top = 0;
+    if (ScanShort(line, &top) && (top == 0 || top == 1)) s->cls.grades.top_grade = top;
+    float* values = s->cls.grades.values;
+    for (int row = 0; row < 4; ++row) {
+        if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+        const char* p = line;
+        for (int k = 0; k < 3; ++k)
+            p = ScanFloat(p, &values[row * 3 + k]);
+    }
+    if (LineFileReadLine(in, line, kGradeFLine) != 1) return -1;
+    ScanFloat(line, &values[12]);
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    StoreLayoutAndAccess(line, s);
+    for (int k = 0; k < kColumnCount; ++k) {
+        if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+        ParseColumn(line, &s->cls.columns[k]);
+    }
+    return 1;
+}
+
+// The older layout: averaging method and total points, default layout and
+// 24 column lines; letter grades and access level take their defaults.
+int ReadOlderSettings(LineFile* in, char* line, ClassSettings* s) {
+    s->older_layout = true;
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    ScanDouble(ScanShort(line, &s->cls.method), &s->cls.total_points);
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    int layout = 0;
+    if (ScanInt(line, &layout) && (layout == LAYOUT_ROSTER || layout == LAYOUT_SPREADSHEET))
+        s->default_layout = static_cast<short>(layout);
+    s->access_level = ACCESS_UNLOCKED;
+    for (int k = 0; k < kColumnCount; ++k) {
+        if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+        ParseOlderColumn(line, &s->cls.columns[k]);
+    }
+    return 1;
+}
+
+// The whole file into s and students. 1, or -1 after its message.
+int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<StudentRecord>* students,
+                  int* announced) {
+    int version = 0;
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    if (!ScanInt(line, &version)) {
+        ShowMessage(kFileError);
+        return -1;
+    }
+    if (version > kGradebookVersion) {
+        ShowMessage(kWrongVersion);
+        return -1;
+    }
+    int count = 0;
+    if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
+    if (!ScanInt(line, &count) || count < 1) {
+        ShowMessage(kFileError);
+        return -1;
+    }
+    *announced = count;
+    const int read = version == kGradebookVersion ? ReadCurrentSettings(in, line, s)
+                                                  : ReadOlderSettings(in, line, s);
+    if (read != 1) return -1;
+    students->reserve(static_cast<std::size_t>(count < kMaxStudents ? count : kMaxStudents));
+    for (int i = 0; i < count; ++i) {
+        if (LineFileReadLine(in, line, kStudentLine) != 1) return -1;
+        if (i >= kMaxStudents) continue;
+        StudentRecord record;
+        ParseStudent(line, &record);
+        students->push_back(record);
+    }
+    return 1;
+}
+
+int FillTable(const std::vector<StudentRecord>& records) {
+    if (ClearTable() != 1) return -1;
+    if (PutRecord(0, records[0]) != 1) return -1;
+    for (std::size_t i = 1; i < records.size(); ++i)
+        if (AppendRecord(records[i]) != 1) return -1;
+    return 1;
+}
+
+// Replaces the table by students; when that cannot be done in full, the
+// records that were there are put back.
+int CommitStudents(const std::vector<StudentRecord>& students) {
+    const int count = StudentCount();
+    std::vector<StudentRecord> previous(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row)
+        if (GetRecord(row, &previous[static_cast<std::size_t>(row)]) != 1) return -1;
+    if (FillTable(students) == 1) return 1;
+    FillTable(previous);
+    return -1;
+}
+
+void CommitSettings(const ClassSettings& s) {
+    SetAveragingMethod(s.cls.method);
+    SetTotalPoints(s.cls.total_points);
+    for (int k = 0; k < kColumnCount; ++k)
+        PutColumn(k, s.cls.columns[k]);
+    if (s.older_layout) {
+        ResetLetterGrades();
+    } else {
+        SetTopGrade(s.cls.grades.top_grade);
+        for (int g = 0; g < kGradeCount; ++g)
+            SetGradeValue(g, s.cls.grades.values[g]);
+    }
+    TheClass().default_layout = s.default_layout;
+    SetAccessLevel(s.access_level);
+}
+
+__attribute__((format(printf, 4, 5))) int PutLine(LineFile* out, char* line, int width,
+                                                  const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, kLineBufferSize, format, args);
+    va_end(args);
+    return LineFileWriteLine(out, line, width);
+}
+
+void WriteSettings(LineFile* out, char* line, int count) {
+    const ClassRecord& c = TheClass();
+    LineFileWriteComment(out, "TLY data file: DO NOT EDIT");
+    LineFileWriteComment(out, "Version number");
+    PutLine(out, line, 20, "%d", kGradebookVersion);
+    LineFileWriteComment(out, "Total students");
+    PutLine(out, line, 20, "%d", count);
+    LineFileWriteComment(out, "Average type and total points");
+    PutLine(out, line, 30, "%d  %lf", c.method, c.total_points);
+    LineFileWriteComment(out, "Letter grade information");
+    PutLine(out, line, 30, "%d", c.grades.top_grade);
+    const float* v = c.grades.values;
+    for (int row = 0; row < 4; ++row)
+        PutLine(out, line, 60, "%f  \t%f  \t%f", static_cast<double>(v[row * 3]),
+                static_cast<double>(v[row * 3 + 1]), static_cast<double>(v[row * 3 + 2]));
+    PutLine(out, line, 60, "%f  ", static_cast<double>(v[12]));
+    LineFileWriteComment(out, "Default mode and field access level");
+    PutLine(out, line, 30, "%d  %d", TheClass().default_layout, GetAccessLevel());
+    LineFileWriteComment(out, "Score information");
+    for (const ScoreColumn& col : c.columns)
+        PutLine(out, line, 80, "%12.12s %8.8s %3.3s %d %lf %lf", col.title, col.date, col.type,
+                col.drop, col.weight, col.points);
+}
+
+// Copies a field up to its terminator (or its size) and pads it with blanks
+// to width; returns the position after it.
+char* PutField(char* p, const char* field, std::size_t size, std::size_t width) {
+    std::size_t n = strnlen(field, size);
+    if (n > width) n = width;
+    std::memcpy(p, field, n);
+    std::memset(p + n, ' ', width - n);
+    return p + width;
+}
+
+void FormatStudent(const StudentRecord& r, char* line) {
+    char slot[8];
+    std::snprintf(slot, sizeof slot, "%#x", static_cast<unsigned>(r.note_slot));
+    char* p = line;
+    p = PutField(p, r.average, sizeof r.average, 7);
+    p = PutField(p, r.grade, sizeof r.grade, 3);
+    p = PutField(p, r.name, sizeof r.name, 26);
+    p = PutField(p, r.id, sizeof r.id, 26);
+    p = PutField(p, r.section, sizeof r.section, 3);
+    p = PutField(p, slot, sizeof slot, 5);
+    for (const auto& score : r.scores)
+        p = PutField(p, score, sizeof score, 7);
+    *p = '\0';
+}
+
+} // namespace
+
+int LoadGradebook(GradebookFile* file) {
+    const int loaded = ReadGradebookOnly(file);
+    if (loaded == 1) MakeBackup(file);
+    return loaded;
+}
+
+int ReadGradebookOnly(GradebookFile* file) {
+    if (!file) return -1;
+    LineFile in;
+    if (LineFileOpen(&in, file->gradebook_name, LINE_READ) != 1) return 0;
+    if (StudentCount() < 1) {
+        LineFileDiscard(&in);
+        return -1;
+    }
+    char* line = static_cast<char*>(tagged_alloc(TAG_LOAD_LINE, kLineBufferSize));
+    if (!line) {
+        ShowMemoryWarning();
+        LineFileDiscard(&in);
+        return -1;
+    }
+    ClassSettings settings = CurrentSettings();
+    std::vector<StudentRecord> students;
+    int announced = 0;
+    const int read = ReadGradebook(&in, line, &settings, &students, &announced);
+    tagged_free(TAG_LOAD_LINE, line);
+    if (read != 1) {
+        LineFileDiscard(&in);
+        return -1;
+    }
+    SysFileIdentity loaded;
+    sys_file_identity(file->gradebook_name, &loaded);
+    if (LineFileClose(&in) != 1) return -1;
+    if (CommitStudents(students) != 1) return -1;
+    CommitSettings(settings);
+    file->disk = loaded;
+    if (announced > kMaxStudents) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Only the first %d of %d students were loaded.",
+                      kMaxStudents, announced);
+        ShowMessage(text);
+    }
+    return 1;
+}
+
+namespace {
+
+int RemakeBackup(GradebookFile* file);
+
+// The whole class into out, which is open (or failed to open: the writes
+// are then refused and the file counts as failed).
+void WriteClass(LineFile* out, char* line, int count) {
+    WriteSettings(out, line, count);
+    LineFileWriteComment(out, "Student records");
+    for (int row = 0; row < count; ++row) {
+        StudentRecord record;
+        if (GetRecord(row, &record) != 1) {
+            out->failed = 1;
+            break;
+        }
+        FormatStudent(record, line);
+        LineFileWriteLine(out, line, 256);
+    }
+}
+
+struct WriteRequest {
+    const char* path;
+    const char* like; // whose permissions the new file takes
+    bool may_write_in_place;
+    int* told_in_place; // may be null
+    int* lock;          // null: the new file's lock is not kept
+    // The class whose backup, made at load without a sync, reaches the disk
+    // before this file replaces the gradebook (null: none).
+    GradebookFile* backup_owner;
+};
+
+// Writes the class to request.path, from the start again after a device
+// error the user answered with retry. 1, or -1 after "Disk error: file NOT
+// saved" or "Memory error: file NOT saved".
+int WriteClassFile(const WriteRequest& request, char* line) {
+    const int count = StudentCount();
+    int result = -1;
+    for (;;) {
+        LineFile out;
+        out.keep_lock = request.lock ? 1 : 0;
+        int opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_REPLACE);
+        if (opened == kLineNoRoom) {
+            if (request.may_write_in_place && sys_writable(request.path)) {
+                if (request.told_in_place && !*request.told_in_place) {
+                    ShowMessage(kNoBackupHere);
+                    *request.told_in_place = 1;
+                }
+                opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_IN_PLACE);
+            } else {
+                ShowMessage("Can't open file");
+            }
+        }
+        // A failed open was told; the writes below are then refused and the
+        // end reports the file as not saved.
+        WriteClass(&out, line, count);
+        // The backup made at load was written without a sync (a load must be
+        // quick, and the backup matters only once the gradebook is replaced):
+        // it reaches the disk now, before the rename at Close.
+        // A backup whose sync failed cannot be trusted: it is made again (one
+        // that is no longer there is left so).
+        GradebookFile* owner = request.backup_owner;
+        if (owner && owner->backup_unsynced && !LineFileFailed(out)) {
+            if (SyncBackup(owner) == 1)
+                owner->backup_unsynced = 0;
+            else if (sys_last_error() != ENOENT)
+                RemakeBackup(owner);
+        }
+        const bool written = !LineFileFailed(out) && LineFileClose(&out) == 1;
+        if (!written) LineFileDiscard(&out);
+        if (written) {
+            if (request.lock) *request.lock = out.lock;
+            result = 1;
+            break;
+        }
+        if (!out.retry) {
+            ShowMessage(kDiskNotSaved);
+            break;
+        }
+    }
+    return result;
+}
+
+// The line buffer of a save, or null after "Memory error: file NOT saved".
+char* TakeSaveBuffer() {
+    char* line = static_cast<char*>(tagged_alloc(TAG_SAVE_LINE, kLineBufferSize));
+    if (!line) {
+        ShowMemoryWarning();
+        ShowMessage(kMemoryNotSaved);
+    }
+    return line;
+}
+
+} // namespace
+
+int GradebookChangedOnDisk(const GradebookFile* file) {
+    if (!file) return 0;
+    SysFileIdentity now;
+    if (sys_file_identity(file->gradebook_name, &now) != 1) return 0;
+    return sys_same_identity(now, file->disk) ? 0 : 1;
+}
+
+int SaveGradebook(GradebookFile* file) {
+    if (!file) return -1;
+    char* line = TakeSaveBuffer();
+    if (!line) return -1;
+    int result = -1;
+    int lock = -1;
+    if (StudentCount() < 1) {
+        result = -1;
+    } else if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) {
+        result = 0;
+    } else {
+        WriteRequest request{
+            file->gradebook_name, file->gradebook_name, true, &file->told_in_place, &lock, file};
+        result = WriteClassFile(request, line);
+    }
+    tagged_free(TAG_SAVE_LINE, line);
+    if (result != 1) return result;
+    // The new file carries the lock now; written in place, the file is the
+    // one already locked.
+    if (lock >= 0) HoldClassLock(lock);
+    sys_file_identity(file->gradebook_name, &file->disk);
+    return 1;
+}
+
+int SaveGradebookCopy(const GradebookFile* file, const char* path) {
+    if (!file || !path || StudentCount() < 1) return -1;
+    char* line = TakeSaveBuffer();
+    if (!line) return -1;
+    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr};
+    const int result = WriteClassFile(request, line);
+    tagged_free(TAG_SAVE_LINE, line);
+    return result;
+}
+
+namespace {
+
+// Copies the gradebook to its backup; sync 0 leaves the sync to the first
+// save.
+int CopyToBackup(GradebookFile* file, bool sync) {
+    if (!file) return -1;
+    char* buffer = static_cast<char*>(tagged_alloc(TAG_BACKUP_LINE, kBackupBufferSize));
+    if (!buffer) {
+        ShowMemoryWarning();
+        return -1;
+    }
+    char name[kGradebookNameSize];
+    bool ok = DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1;
+    bool again = ok;
+    while (again) {
+        again = false;
+        LineFile in;
+        LineFile out;
+        // The backup keeps the gradebook's permissions.
+        ok = LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
+             LineFileOpenReplacing(&out, name, file->gradebook_name, LINE_REPLACE) == 1;
+        out.sync = sync ? 1 : 0;
+        while (ok) {
+            const int n = LineFileReadChunk(&in, buffer, kBackupPiece);
+            if (n == 0) break;
+            ok = n > 0 && LineFileWriteChunk(&out, buffer, n) == 1;
+        }
+        if (ok) {
+            LineFileClose(&in);
+            ok = LineFileClose(&out) == 1;
+        } else {
+            LineFileDiscard(&in);
+        }
+        if (!ok) {
+            LineFileDiscard(&out);
+            again = out.retry != 0;
+        }
+    }
+    tagged_free(TAG_BACKUP_LINE, buffer);
+    if (!ok) {
+        ShowMessage(kNoBackup);
+        return -1;
+    }
+    file->backup_unsynced = sync ? 0 : 1;
+    return 1;
+}
+
+} // namespace
+
+int MakeBackup(GradebookFile* file) {
+    return CopyToBackup(file, false); // synchronised by the first save
+}
+
+namespace {
+int RemakeBackup(GradebookFile* file) {
+    return CopyToBackup(file, true);
+}
+} // namespace
+
+int SyncBackup(GradebookFile* file) {
+    if (!file) return -1;
+    char name[kGradebookNameSize];
+    if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) != 1) return -1;
+    return sys_sync_path(name) == 1 ? 1 : -1;
+}

@@ -1,0 +1,165 @@
+#include "core/gradebook_name.h"
+
+#include "core/student_table.h"
+#include "core/class_lock.h"
+#include "core/file_names.h"
+#include "core/line_file.h"
+#include "ui/messages.h"
+#include "system/file_system.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kBadExtension[] = "File extension must be .TLY!";
+const char kExists[] = "File already exists!";
+const char kCantLocate[] = "Can't locate file. ";
+const char kCantAccess[] = "Can't access file. ";
+const char kCantOpen[] = "Can't open file. ";
+
+bool EqualsNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+bool CopyInto(char* out, int size, const char* text) {
+    if (!out || size < 1) return false;
+    const int n = std::snprintf(out, static_cast<std::size_t>(size), "%s", text);
+    return n >= 0 && n < size;
+}
+
+bool AllowedInName(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '\\' || c == '/' || c == '.' || c == ':' || c == '_';
+}
+
+int Refuse(const char* message) {
+    ShowMessage(message);
+    return 0;
+}
+
+// Proves that a new file of that name can be made: creates it (it must not
+// exist, and a symbolic link planted at the name is not followed) and
+// deletes it again. 1, or 0.
+int ProveNewName(const char* path) {
+    SysFile* f = sys_create_new(path, nullptr);
+    if (!f) {
+        ShowMessage("Can't open file");
+        return 0;
+    }
+    sys_close(f);
+    sys_remove(path);
+    return 1;
+}
+
+// Makes an empty note file at path, replacing whatever stands at that name
+// (an old note file is emptied; a symbolic link is replaced, never written
+// through). It takes the permissions of the gradebook like, or of a new file.
+int CreateEmptyNote(const char* path, const char* like) {
+    LineFile f;
+    if (LineFileOpenReplacing(&f, path, like, LINE_REPLACE_ENTRY) != 1) {
+        LineFileDiscard(&f);
+        return 0;
+    }
+    return LineFileClose(&f) == 1 ? 1 : 0;
+}
+
+// 1 when the file name (without its directory and extension) is empty:
+// "", "dir/", ".tly".
+bool NameIsEmpty(const char* path) {
+    const char* start = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') start = p + 1;
+    const char* dot = std::strrchr(start, '.');
+    return *start == '\0' || dot == start;
+}
+
+// Asks about a class another program holds. 1 to open it anyway.
+int OpenAnyway(int holder) {
+    const std::string who = "In use by " + sys_process_owner_text(holder);
+    ShowMessage(who.c_str());
+    return AskYesNo("Open it anyway?") == 1 ? 1 : 0;
+}
+
+} // namespace
+
+int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
+    if (!file || !name || size < 1) return 0;
+    for (char* p = name; *p; ++p)
+        if (*p == '\\') *p = '/';
+    if (NameIsEmpty(name)) return Refuse(kCantOpen);
+    std::string path = name;
+    const std::size_t ext = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
+    if (ext == path.size())
+        path += ".tly";
+    else if (!EqualsNoCase(path.c_str() + ext, ".tly"))
+        return Refuse(kBadExtension);
+    if (path.size() >= static_cast<std::size_t>(kGradebookNameSize) ||
+        !CopyInto(name, size, path.c_str()))
+        return Refuse(kCantOpen);
+
+    char found[kGradebookNameSize];
+    const int exists = sys_find_case_insensitive(name, found, sizeof found);
+    if (exists < 0) return Refuse(kCantOpen);
+    if (mode == NAME_NEW && exists == 1) return Refuse(kExists);
+    if (mode != NAME_NEW) {
+        if (exists != 1) return Refuse(kCantLocate);
+        // The spelling on the disk differs from the typed one only in case.
+        if (!CopyInto(name, size, found)) return Refuse(kCantOpen);
+    }
+
+    char note[kGradebookNameSize];
+    if (DerivedFileName(name, ".TLN", note, sizeof note) != 1) return Refuse(kCantOpen);
+
+    if (mode == NAME_NEW) {
+        if (!ProveNewName(name)) return Refuse(kCantOpen);
+        if (!CreateEmptyNote(note, name)) return Refuse(kCantOpen);
+    } else if (mode == NAME_LOAD && !sys_writable(name)) {
+        return Refuse(kCantAccess);
+    }
+    std::memcpy(file->gradebook_name, name, std::strlen(name) + 1);
+    std::memcpy(file->note_name, note, std::strlen(note) + 1);
+    file->disk = SysFileIdentity{};
+    file->told_in_place = 0;
+    file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
+    return 1;
+}
+
+int OpenNamedGradebook(GradebookFile* file, char* name, int size) {
+    if (!file) return 0;
+    GradebookFile candidate = *file;
+    if (CheckGradebookName(&candidate, NAME_LOAD, name, size) != 1) return 0;
+    int lock = -1;
+    int holder = 0;
+    if (sys_lock_file(candidate.gradebook_name, &lock, &holder) == 0 && !OpenAnyway(holder))
+        return 0;
+    if (LoadGradebook(&candidate) != 1) {
+        sys_unlock(lock);
+        return -1;
+    }
+    HoldClassLock(lock);
+    *file = candidate;
+    DropBlankRecords();
+    char bare[kGradebookNameSize];
+    BareFileName(file->gradebook_name, bare, sizeof bare);
+    SetStatusFileName(bare);
+    return 1;
+}
+
+int CheckFileNameText(char* text) {
+    if (!text) return 0;
+    // A name that is only an extension (".tly") would make a hidden file.
+    if (std::strlen(text) > 256 || (*text && NameIsEmpty(text))) return Refuse("Invalid filename");
+    for (const char* p = text; *p; ++p)
+        if (!AllowedInName(static_cast<unsigned char>(*p)))
+            return Refuse("Invalid characters in filename");
+    for (char* p = text; *p; ++p)
+        if (*p == '\\') *p = '/';
+    return 1;
+}

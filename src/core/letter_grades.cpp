@@ -1,0 +1,13 @@
+#include "core/letter_grades.h"
+
+#include "core/class_record.h"
+
+float LetterGradeValue(int index) {
+    return TheClass().grades.values[index];
+}
+
+const char* LetterGradeName(int index) {
+    static const char* const kNames[] = {"A+", "A",  "A-", "B+", "B",  "B-", "C+",
+                                         "C",  "C-", "D+", "D",  "D-", "F"};
+    return (index >= 0 && index < kGradeCount) ? kNames[index] : "";
+}

@@ -1,0 +1,431 @@
+#include "core/averaging.h"
+
+#include "core/gradebook_fixture.h"
+#include "ui/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kNoScores = "status" + std::to_string(STATUS_ALERT) + ":No Scores!";
+
+// Columns 1 and 2: points 100 and 50, weights 1 and 1.
+void TwoColumnClass(int students) {
+    NewClass(students);
+    Column(0, "Num", 100.0);
+    Column(1, "Num", 50.0);
+    TheClass().selection[0] = 1;
+    TheClass().selection[1] = 1;
+}
+
+struct MethodCase {
+    short method;
+    const char* second_cell; // column 2 of the one student; column 1 holds 80
+    const char* average;
+    double total_points;
+};
+
+TEST(RunAveraging, TheFourMethodsOnOneStudent) {
+    const MethodCase cases[] = {
+        {METHOD_WEIGHTED, "    40", " 80.00", 100.0},
+        {METHOD_NORMALIZED, "    40", "  80.0", 100.0},
+        {METHOD_TOTAL_POINTS, "    40", " 120.0", 150.0},
+        {METHOD_GRADEPOINT, "    40", " 3.200", 4.0},
+        // Excused: counts in no sum but still in the possible total.
+        {METHOD_WEIGHTED, "     X", " 80.00", 100.0},
+        {METHOD_NORMALIZED, "     X", "  80.0", 100.0},
+        {METHOD_TOTAL_POINTS, "     X", " 120.0", 150.0},
+        {METHOD_GRADEPOINT, "     x", " 3.200", 4.0},
+        // Dropped: out of the possible total too.
+        {METHOD_WEIGHTED, "  L=40", " 80.00", 100.0},
+        {METHOD_NORMALIZED, "  L=40", "  80.0", 100.0},
+        {METHOD_TOTAL_POINTS, "  L=40", "  80.0", 100.0},
+        {METHOD_TOTAL_POINTS, "  H=40", "  80.0", 100.0},
+        {METHOD_GRADEPOINT, "  L=40", " 3.200", 4.0},
+        // Any code outside 0..3 is Total Points.
+        {7, "    40", " 120.0", 150.0},
+        {-1, "  L=40", "  80.0", 100.0},
+    };
+    for (const MethodCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " [" + c.second_cell + "]");
+        TwoColumnClass(1);
+        TheClass().method = c.method;
+        TheClass().total_points = -55.0;
+        Cell(0, 0, "    80");
+        Cell(0, 1, c.second_cell);
+        ASSERT_EQ(RunAveraging(), 1);
+        EXPECT_EQ(Average(0), c.average);
+        EXPECT_DOUBLE_EQ(TheClass().total_points, c.total_points);
+        EXPECT_TRUE(recorded_messages().log.empty());
+    }
+}
+
+TEST(RunAveraging, TotalPointsIsTheLargestPossibleTotalOfAnyStudent) {
+    TwoColumnClass(3);
+    TheClass().method = METHOD_TOTAL_POINTS;
+    Cell(0, 0, "    80");
+    Cell(0, 1, "  L=40");
+    Cell(1, 0, "    50");
+    Cell(1, 1, "    25");
+    Cell(2, 0, "    90");
+    Cell(2, 1, "  L=45");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "  80.0");
+    EXPECT_EQ(Average(1), "  75.0");
+    EXPECT_EQ(Average(2), "  90.0");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, 150.0);
+
+    // Without the second student nobody reaches 150.
+    Cell(1, 1, "  H=25");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(1), "  50.0");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, 100.0);
+
+    // When no student's cells can all be read the total is -1.
+    for (int row = 0; row < 3; ++row)
+        Cell(row, 0, "   abc");
+    ASSERT_EQ(RunAveraging(), 1);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Average(row), "   err");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, -1.0);
+}
+
+TEST(RunAveraging, WeightsAndFractions) {
+    NewClass(2);
+    Column(0, "Num", 10.0, 3.0);
+    Column(1, "Num", 100.0, 1.0);
+    Column(2, "Num", 20.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        TheClass().selection[i] = 1;
+    Cell(0, 0, "     5"); // 0.5 x 3
+    Cell(0, 1, "   100"); // 1.0 x 1
+    Cell(0, 2, "     0"); // weight 0
+    Cell(1, 0, "     X");
+    Cell(1, 1, "     X");
+    Cell(1, 2, "    20"); // only a zero weight counts: weight sum 0
+    TheClass().method = METHOD_WEIGHTED;
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), " 62.50");
+    EXPECT_EQ(Average(1), "   err");
+
+    TheClass().method = METHOD_NORMALIZED; // points: 5 + 100 + 0 of 130
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "  80.8");
+    EXPECT_EQ(Average(1), " 100.0");
+}
+
+TEST(RunAveraging, LetterColumnUnderGradepointAverage) {
+    NewClass(1);
+    Column(0, "Let", 100.0); // points of a letter column do not matter: full marks = top grade
+    TheClass().selection[0] = 1;
+    TheClass().method = METHOD_GRADEPOINT;
+    Cell(0, 0, "    B+");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), " 3.250");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, 4.0);
+
+    // With "A+" as top grade the scale is 4.25 and an A is 4.0 on it.
+    SetTopGrade(1);
+    Cell(0, 0, "     A");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), " 4.000");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, 4.25);
+
+    // A letter column under Weighted Average: the A+ value against the A scale.
+    SetTopGrade(0);
+    TheClass().method = METHOD_WEIGHTED;
+    Cell(0, 0, "    A+");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "106.25");
+
+    // A drop mark before a letter is not a grade: the column is left out.
+    Column(1, "Let", 4.0);
+    TheClass().selection[1] = 1;
+    Cell(0, 0, "   L=B");
+    Cell(0, 1, "    C ");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), " 50.00");
+    // A number in a letter column does not read as a grade.
+    Cell(0, 1, "     3");
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "   err");
+}
+
+TEST(RunAveraging, FirstStarOrErrorDecides) {
+    struct Case {
+        const char* column5;
+        const char* column9;
+        const char* average;
+    } cases[] = {
+        {"     *", "   abc", "     *"},
+        {"   abc", "     *", "   err"},
+        {"      ", "    90", "   err"},
+        {"", "    90", "   err"},
+        {"    90", "      ", "   err"},
+        {"  *L  ", "    90", "     *"}, // asterisk looked for before the drop marks
+        {" H X  ", "    90", " 90.00"}, // dropped before excused
+        {"   85*", "    95", " 90.00"}, // it reads: the asterisk is never looked at
+        {"   85x", "    95", " 90.00"},
+        {"   x85", "    95", " 95.00"},
+        {"   X85", "    95", " 95.00"},
+        {"    -5", "    95", " 45.00"},
+        {" - 3  ", "    95", "   err"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.column5 + "] [" + c.column9 + "]");
+        NewClass(1);
+        TheClass().method = METHOD_WEIGHTED;
+        TheClass().selection[4] = 1;
+        TheClass().selection[8] = 1;
+        SetAverage(0, "  old ");
+        Cell(0, 4, c.column5);
+        Cell(0, 8, c.column9);
+        Cell(0, 0, "   bad"); // not selected: never looked at
+        ASSERT_EQ(RunAveraging(), 1);
+        EXPECT_EQ(Average(0), c.average);
+    }
+}
+
+TEST(RunAveraging, CapsAt999Point99) {
+    NewClass(2);
+    Column(0, "Num", 10.0);
+    TheClass().selection[0] = 1;
+    Cell(0, 0, "   120"); // 1200 percent
+    Cell(1, 0, "  9999");
+    TheClass().method = METHOD_WEIGHTED;
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "999.99");
+    EXPECT_EQ(Average(1), "999.99");
+    TheClass().method = METHOD_GRADEPOINT; // 12 x 4.0 = 48 is under the cap
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "48.000");
+    EXPECT_EQ(Average(1), "99.999");       // 3999.6 capped where "%6.3f" fits six
+    TheClass().method = METHOD_NORMALIZED; // capped where "%6.1f" fits six
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), "1200.0");
+    EXPECT_EQ(Average(1), "9999.9"); // 99990.0 capped, not cut
+}
+
+// No average is ever cut to six characters: every method caps a value beyond
+// what its format writes in six, above and below.
+TEST(RunAveraging, AveragesThatDoNotFitAreCapped) {
+    struct Case {
+        const char* name;
+        short method;
+        double points[2];
+        double weights[2];
+        const char* cells[2]; // " " leaves column 2 unselected
+        const char* average;
+    } cases[] = {
+        {"total points 1999998",
+         METHOD_TOTAL_POINTS,
+         {100, 100},
+         {1, 1},
+         {"999999", "999999"},
+         "9999.9"},
+        {"total points -1999998",
+         METHOD_TOTAL_POINTS,
+         {100, 100},
+         {1, 1},
+         {"-99999", "-99999"},
+         "-999.9"},
+        {"total points 9999.9 fits",
+         METHOD_TOTAL_POINTS,
+         {1, 1},
+         {1, 1},
+         {"9999.9", "      "},
+         "9999.9"},
+        {"total points -999.9 fits",
+         METHOD_TOTAL_POINTS,
+         {1, 1},
+         {1, 1},
+         {"-999.9", "      "},
+         "-999.9"},
+        {"normalized ten million",
+         METHOD_NORMALIZED,
+         {1, 1},
+         {1, 1},
+         {"100000", "      "},
+         "9999.9"},
+        {"normalized minus ten million",
+         METHOD_NORMALIZED,
+         {1, 1},
+         {1, 1},
+         {"-1e5", "      "},
+         "-999.9"},
+        {"normalized 9999.9 fits",
+         METHOD_NORMALIZED,
+         {10, 1},
+         {1, 1},
+         {"999.99", "      "},
+         "9999.9"},
+        {"weighted -999990000",
+         METHOD_WEIGHTED,
+         {0.01, 1},
+         {0.01, 1},
+         {"-99999", "      "},
+         "-99.99"},
+        {"weighted -99.99 fits", METHOD_WEIGHTED, {100, 1}, {1, 1}, {"-99.99", "      "}, "-99.99"},
+        {"weighted -100", METHOD_WEIGHTED, {100, 1}, {1, 1}, {"  -100", "      "}, "-99.99"},
+        {"weighted 99999 percent", METHOD_WEIGHTED, {1, 1}, {1, 1}, {"   999", "      "}, "999.99"},
+        {"gradepoint 100", METHOD_GRADEPOINT, {4, 1}, {1, 1}, {"   100", "      "}, "99.999"},
+        {"gradepoint 99.999 fits",
+         METHOD_GRADEPOINT,
+         {4, 1},
+         {1, 1},
+         {"99.999", "      "},
+         "99.999"},
+        {"gradepoint -10", METHOD_GRADEPOINT, {4, 1}, {1, 1}, {"   -10", "      "}, "-9.999"},
+        {"gradepoint -9.999 fits",
+         METHOD_GRADEPOINT,
+         {4, 1},
+         {1, 1},
+         {"-9.999", "      "},
+         "-9.999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewClass(1);
+        TheClass().method = c.method;
+        for (int i = 0; i < 2; ++i) {
+            Column(i, "Num", c.points[i], c.weights[i]);
+            Cell(0, i, c.cells[i]);
+        }
+        ASSERT_EQ(ComputeAverages(), 1);
+        EXPECT_EQ(Average(0), c.average);
+    }
+}
+
+TEST(RunAveraging, TooFewPointsStopsTheRun) {
+    NewClass(4);
+    Column(2, "Num", 0.0); // column 3
+    Column(5, "Num", 0.001);
+    for (int i : {0, 2, 5})
+        TheClass().selection[i] = 1;
+    for (int row = 0; row < 4; ++row) {
+        SetAverage(row, "  old ");
+        Cell(row, 0, "    80");
+        Cell(row, 2, "     0");
+        Cell(row, 5, "     0");
+    }
+    Cell(0, 0, "   ???"); // the first student is done before the check is reached
+    TheClass().total_points = 42.0;
+    for (short method : {METHOD_WEIGHTED, METHOD_GRADEPOINT}) {
+        SCOPED_TRACE(method);
+        recorded_messages().clear();
+        TheClass().method = method;
+        EXPECT_EQ(RunAveraging(), 0);
+        EXPECT_EQ(recorded_messages().boxes(),
+                  std::vector<std::string>{"Total points too low on score 3."});
+        EXPECT_EQ(Average(0), "   err");
+        for (int row = 1; row < 4; ++row)
+            EXPECT_EQ(Average(row), "  old ");
+        EXPECT_DOUBLE_EQ(TheClass().total_points, 42.0);
+    }
+    // Points do not matter to the points methods.
+    TheClass().method = METHOD_NORMALIZED;
+    recorded_messages().clear();
+    EXPECT_EQ(RunAveraging(), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_EQ(Average(1), "  80.0");
+    // The check is made on the first column in order that is too low.
+    TheClass().method = METHOD_WEIGHTED;
+    TheClass().selection[2] = 0;
+    recorded_messages().clear();
+    EXPECT_EQ(RunAveraging(), 0);
+    EXPECT_EQ(recorded_messages().boxes(),
+              std::vector<std::string>{"Total points too low on score 6."});
+    // Exactly 0.01 is enough.
+    Column(5, "Num", 0.01);
+    recorded_messages().clear();
+    EXPECT_EQ(RunAveraging(), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+}
+
+TEST(RunAveraging, NoColumnSelectedChangesNothing) {
+    NewClass(2);
+    Cell(0, 0, "    80");
+    SetAverage(0, " 12.00");
+    SetAverage(1, "  old ");
+    TheClass().total_points = 42.0;
+    TheClass().selection[3] = 2; // only a flag of 1 selects
+    EXPECT_EQ(RunAveraging(), 0);
+    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{kNoScores});
+    EXPECT_EQ(Average(0), " 12.00");
+    EXPECT_EQ(Average(1), "  old ");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, 42.0);
+}
+
+TEST(ComputeAverages, SelectsTheColumnsThatHoldScores) {
+    NewClass(3);
+    TheClass().method = METHOD_WEIGHTED;
+    Column(3, "Num", 50.0);
+    Cell(0, 3, "    25");
+    Cell(1, 3, "    50");
+    Cell(2, 3, "      "); // blank in a selected column
+    Cell(2, 7, "    99"); // column 8 holds a score only for the third student
+    Cell(0, 7, "     X");
+    Cell(1, 7, "     x");
+    for (short& s : TheClass().selection)
+        s = 1;
+    ASSERT_EQ(ComputeAverages(), 1);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(TheClass().selection[i], (i == 3 || i == 7) ? 1 : 0);
+    EXPECT_EQ(Average(0), " 50.00");
+    EXPECT_EQ(Average(1), "100.00");
+    EXPECT_EQ(Average(2), "   err");
+}
+
+TEST(ComputeAverages, NoScoresAnywhere) {
+    NewClass(3);
+    SetAverage(1, " 70.00");
+    Cell(2, 4, "      ");
+    EXPECT_EQ(ComputeAverages(), 0);
+    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{kNoScores});
+    EXPECT_EQ(Average(1), " 70.00");
+    ReleaseTable();
+    recorded_messages().clear();
+    EXPECT_EQ(ComputeAverages(), -1);
+    EXPECT_TRUE(recorded_messages().log.empty());
+}
+
+TEST(RunAveraging, RoundsTheQuotient) {
+    NewClass(3);
+    Column(0, "Num", 3.0);
+    TheClass().selection[0] = 1;
+    Cell(0, 0, "     1");
+    Cell(1, 0, "     2");
+    Cell(2, 0, "   0.5");
+    TheClass().method = METHOD_WEIGHTED;
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), " 33.33");
+    EXPECT_EQ(Average(1), " 66.67");
+    EXPECT_EQ(Average(2), " 16.67");
+    TheClass().method = METHOD_GRADEPOINT;
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(0), " 1.333");
+    EXPECT_EQ(Average(1), " 2.667");
+    TheClass().method = METHOD_TOTAL_POINTS;
+    ASSERT_EQ(RunAveraging(), 1);
+    EXPECT_EQ(Average(2), "   0.5");
+    EXPECT_DOUBLE_EQ(TheClass().total_points, 3.0);
+}
+
+TEST(AveragingMethodText, NamesAndCodes) {
+    EXPECT_STREQ(AveragingMethodText(0), " Weighted Average");
+    EXPECT_STREQ(AveragingMethodText(1), " Total Points");
+    EXPECT_STREQ(AveragingMethodText(2), " Normalized Total Points ");
+    EXPECT_STREQ(AveragingMethodText(3), " Gradepoint Average");
+    EXPECT_STREQ(AveragingMethodText(9), " Total Points");
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(AveragingMethodFromText(AveragingMethodText(m)), m);
+    EXPECT_EQ(AveragingMethodFromText(" Gradepoint Average      "), 3);
+    EXPECT_EQ(AveragingMethodFromText("Weighted"), 1);
+    EXPECT_EQ(AveragingMethodFromText(""), 1);
+    EXPECT_EQ(AveragingMethodFromText(nullptr), 1);
+}
+
+} // namespace

@@ -1,0 +1,911 @@
+#include "core/gradebook_file.h"
+
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "core/gradebook_name.h"
+#include "core/field_access.h"
+#include "support/fixture_files.h"
+#include "support/recorded_messages.h"
+#include "system/file_system.h"
+#include "system/tagged_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Text(const char* field, std::size_t size) {
+    return std::string(field, strnlen(field, size));
+}
+
+std::string Pad(const std::string& text, std::size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+
+std::string RecordText(const StudentRecord& r) {
+    std::string s = "[" + Text(r.average, sizeof r.average) + "|" + Text(r.grade, sizeof r.grade) +
+                    "|" + Text(r.name, sizeof r.name) + "|" + Text(r.id, sizeof r.id) + "|" +
+                    Text(r.section, sizeof r.section) + "|" + std::to_string(r.note_slot);
+    for (const auto& score : r.scores)
+        s += "|" + Text(score, sizeof score);
+    return s + "]";
+}
+
+// Everything a load may change, as text, reals exactly (%a).
+std::string StateText() {
+    std::string s = "count " + std::to_string(StudentCount()) + "\n";
+    for (int row = 0; row < StudentCount(); ++row) {
+        StudentRecord r{};
+        GetRecord(row, &r);
+        s += RecordText(r) + "\n";
+    }
+    const ClassRecord& c = TheClass();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "method %d total %a top %d\n", c.method, c.total_points,
+                  c.grades.top_grade);
+    s += buf;
+    for (float v : c.grades.values) {
+        std::snprintf(buf, sizeof buf, "%a ", static_cast<double>(v));
+        s += buf;
+    }
+    s += "\n";
+    for (const ScoreColumn& col : c.columns) {
+        s += "[" + Text(col.title, sizeof col.title) + "|" + Text(col.date, sizeof col.date) + "|" +
+             Text(col.type, sizeof col.type) + "]";
+        std::snprintf(buf, sizeof buf, " %d %a %a\n", col.drop, col.points, col.weight);
+        s += buf;
+    }
+    s += "layout " + std::to_string(TheClass().default_layout) + " access " +
+         std::to_string(GetAccessLevel()) + "\n";
+    return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& l : lines)
+        bytes += l + "\r\n";
+    return bytes;
+}
+
+// The index of the n-th value line (comments skipped), counted from 0.
+std::size_t ValueLine(const std::vector<std::string>& lines, int n) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].empty() || lines[i][0] != '#')
+            if (n-- == 0) return i;
+    return lines.size();
+}
+
+GradebookFile Named(const std::string& path) {
+    GradebookFile f{};
+    std::snprintf(f.gradebook_name, sizeof f.gradebook_name, "%s", path.c_str());
+    std::snprintf(f.note_name, sizeof f.note_name, "%s.note", path.c_str());
+    return f;
+}
+
+int LoadFrom(const std::string& path) {
+    GradebookFile f = Named(path);
+    return LoadGradebook(&f);
+}
+
+int SaveTo(const std::string& path) {
+    GradebookFile f = Named(path);
+    return SaveGradebook(&f);
+}
+
+void Fill(char* field, std::size_t size, const std::string& text) {
+    std::snprintf(field, size, "%s", text.c_str());
+}
+
+// A class in memory whose texts fill their fields completely, so that a save
+// and a load give back exactly the same records.
+void MakeFullClass(int students) {
+    ClearTable();
+    for (int i = 0; i < students; ++i) {
+        StudentRecord r{};
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%6.2f", 50.0 + i % 50);
+        Fill(r.average, sizeof r.average, buf);
+        Fill(r.grade, sizeof r.grade, i % 3 ? "B+" : "A-");
+        std::snprintf(buf, sizeof buf, "Student %03d, Firstname %03d", i, i);
+        Fill(r.name, sizeof r.name, buf);
+        std::snprintf(buf, sizeof buf, "ID-%022d", i * 7919);
+        Fill(r.id, sizeof r.id, buf);
+        std::snprintf(buf, sizeof buf, "%02d", i % 100);
+        Fill(r.section, sizeof r.section, buf);
+        r.note_slot = static_cast<unsigned char>(i % 256);
+        for (int k = 0; k < kScoreColumns; ++k) {
+            std::snprintf(buf, sizeof buf, "%6.1f", (i * 31 + k * 7) % 1000 / 10.0);
+            Fill(r.scores[k], sizeof r.scores[k], buf);
+        }
+        if (i == 0)
+            PutRecord(0, r);
+        else
+            ASSERT_EQ(AppendRecord(r), 1);
+    }
+    ClassRecord& c = TheClass();
+    SetAveragingMethod(METHOD_WEIGHTED);
+    SetTotalPoints(87.5);
+    SetTopGrade(1);
+    for (int g = 0; g < kGradeCount; ++g)
+        SetGradeValue(g, 4.5f - 0.375f * g);
+    for (int k = 0; k < kColumnCount; ++k) {
+        ScoreColumn col{};
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "Column %5d", k);
+        Fill(col.title, sizeof col.title, buf);
+        std::snprintf(buf, sizeof buf, "%02d/%02d/95", k % 12 + 1, k + 1);
+        Fill(col.date, sizeof col.date, buf);
+        Fill(col.type, sizeof col.type, k % 4 == 3 ? "Let" : "Num");
+        col.drop = static_cast<short>(k % 2);
+        col.points = 10.0 * (k + 1);
+        col.weight = 0.25 * (k + 1);
+        PutColumn(k, col);
+    }
+    c.selection[3] = 1; // never saved; a load leaves it alone
+    TheClass().default_layout = LAYOUT_ROSTER;
+    SetAccessLevel(ACCESS_SCORES_LOCKED);
+}
+
+class GradebookFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (StudentCount() < 0) {
+            ASSERT_EQ(AllocateTable(), 1);
+        }
+        ClearTable();
+        ResetClassRecord();
+        TheGradebookFile() = GradebookFile{};
+        sys_fail_writes_after(-1);
+        recorded_messages().clear();
+        budget = memory_budget_bytes();
+    }
+    void TearDown() override {
+        sys_fail_writes_after(-1);
+        memory_set_budget(budget);
+    }
+
+    // A committed fixture copied into the temporary directory.
+    std::string Copy(const std::string& fixture, const std::string& as = "") {
+        const std::string path = dir.file(as.empty() ? fixture : as);
+        write_file_bytes(path, read_file_bytes(fixture_path(fixture)));
+        return path;
+    }
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir;
+    std::size_t budget = 0;
+};
+
+TEST_F(GradebookFileTest, LoadsEveryValueOfACurrentFile) {
+    ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+    ASSERT_EQ(StudentCount(), 3);
+    StudentRecord r{};
+    GetRecord(1, &r);
+    std::string expected = "[  91.0|A-|" + Pad("Baker, Bill", 25) + "|" + Pad("100-201", 25) +
+                           "|02|26|95    |B     |230   |X     ";
+    for (int k = 4; k < kScoreColumns; ++k)
+        expected += "|      ";
+    EXPECT_EQ(RecordText(r), expected + "]");
+    GetRecord(2, &r);
+    EXPECT_EQ(r.note_slot, 255);
+    EXPECT_STREQ(r.average, "   err");
+    EXPECT_STREQ(r.scores[23], "88    ");
+    EXPECT_EQ(GetAveragingMethod(), METHOD_WEIGHTED);
+    EXPECT_EQ(GetTotalPoints(), 100.0);
+    EXPECT_EQ(GetTopGrade(), 1);
+    EXPECT_EQ(GetGradeValue(0), 4.5f);
+    EXPECT_EQ(GetGradeValue(10), 0.75f);
+    EXPECT_EQ(GetGradeValue(12), 0.0f);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(GetAccessLevel(), ACCESS_SCORES_LOCKED);
+    EXPECT_EQ(recorded_messages().flag2, 'S');
+    ScoreColumn col{};
+    GetColumn(0, &col);
+    EXPECT_STREQ(col.title, "      Quiz 1");
+    EXPECT_STREQ(col.date, "09/12/94");
+    EXPECT_STREQ(col.type, "Num");
+    EXPECT_EQ(col.drop, 1);
+    EXPECT_EQ(col.weight, 2.0);
+    EXPECT_EQ(col.points, 100.0);
+    GetColumn(1, &col);
+    EXPECT_STREQ(col.title, "       Essay");
+    EXPECT_STREQ(col.date, "   Oct 3");
+    EXPECT_STREQ(col.type, "Let");
+    EXPECT_EQ(col.drop, 0);
+    EXPECT_EQ(col.points, 4.25);
+    GetColumn(23, &col);
+    EXPECT_STREQ(col.title, "            ");
+}
+
+struct ResaveCase {
+    const char* fixture;
+    bool lf_only; // the fixture's CR LF turned into LF before loading
+};
+
+// How a case is named in the test output.
+void PrintTo(const ResaveCase& c, std::ostream* os) {
+    *os << "\"" << c.fixture << (c.lf_only ? "\" with LF lines" : "\"");
+}
+
+class GradebookResaveTest : public GradebookFileTest,
+                            public ::testing::WithParamInterface<ResaveCase> {};
+
+// Whatever form the file had (comments anywhere, trimmed student lines, LF
+// line ends), saving what was loaded writes the canonical file.
+TEST_P(GradebookResaveTest, SavingTheLoadedClassWritesTheCanonicalFile) {
+    std::string bytes = read_file_bytes(fixture_path(GetParam().fixture));
+    ASSERT_FALSE(bytes.empty());
+    if (GetParam().lf_only) {
+        std::string lf;
+        for (char c : bytes)
+            if (c != '\r') lf += c;
+        bytes = lf;
+    }
+    const std::string in = dir.file("in.tly");
+    write_file_bytes(in, bytes);
+    ASSERT_EQ(LoadFrom(in), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+    const std::string first = dir.file("first.tly");
+    ASSERT_EQ(SaveTo(first), 1);
+    EXPECT_EQ(read_file_bytes(first), read_file_bytes(fixture_path("class_v200.tly")));
+
+    const std::string state = StateText();
+    ClearTable();
+    ResetClassRecord();
+    ASSERT_EQ(LoadFrom(first), 1);
+    EXPECT_EQ(StateText(), state);
+    const std::string second = dir.file("second.tly");
+    ASSERT_EQ(SaveTo(second), 1);
+    EXPECT_EQ(read_file_bytes(second), read_file_bytes(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, GradebookResaveTest,
+                         ::testing::Values(ResaveCase{"class_v200.tly", false},
+                                           ResaveCase{"class_v200.tly", true},
+                                           ResaveCase{"class_v200_comments.tly", false},
+                                           ResaveCase{"class_v200_trimmed.tly", false},
+                                           ResaveCase{"class_v200_trimmed.tly", true}));
+
+TEST_F(GradebookFileTest, ThreeHundredStudentsSaveAndLoadBackUnchanged) {
+    MakeFullClass(kMaxStudents);
+    ASSERT_EQ(StudentCount(), 300);
+    const std::string before = StateText();
+    const std::string path = dir.file("big.tly");
+    ASSERT_EQ(SaveTo(path), 1);
+    const std::string bytes = read_file_bytes(path);
+    const auto lines = SplitLines(bytes);
+    ASSERT_EQ(lines.size(), 42u + 300u);
+    for (std::size_t i = 42; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i].size(), 238u) << i;
+
+    ClearTable();
+    ResetClassRecord();
+    TheClass().selection[3] = 1;
+    ASSERT_NE(StateText(), before);
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_EQ(StateText(), before);
+    EXPECT_EQ(TheClass().selection[3], 1);
+    ASSERT_EQ(SaveTo(dir.file("again.tly")), 1);
+    EXPECT_EQ(read_file_bytes(dir.file("again.tly")), bytes);
+}
+
+TEST_F(GradebookFileTest, WritesEveryLineInItsFormat) {
+    MakeFullClass(1);
+    ScoreColumn col{};
+    GetColumn(0, &col);
+    Fill(col.title, sizeof col.title, "Quiz");
+    Fill(col.date, sizeof col.date, "9/12");
+    col.points = 100.0;
+    col.weight = 2.0;
+    col.drop = 1;
+    PutColumn(0, col);
+    Fill(col.title, sizeof col.title, "");
+    Fill(col.date, sizeof col.date, "");
+    Fill(col.type, sizeof col.type, "Let");
+    col.points = 1e300; // too long for its line: cut to 79 characters
+    PutColumn(1, col);
+    SetTotalPoints(-0.5);
+    const std::string path = dir.file("fmt.tly");
+    ASSERT_EQ(SaveTo(path), 1);
+    const auto lines = SplitLines(read_file_bytes(path));
+    ASSERT_GE(lines.size(), 20u);
+    const std::vector<std::string> head = {
+        "#TLY data file: DO NOT EDIT",
+        "#Version number",
+        "200",
+        "#Total students",
+        "1",
+        "#Average type and total points",
+        "0  -0.500000",
+        "#Letter grade information",
+        "1",
+        "4.500000  \t4.125000  \t3.750000",
+        "3.375000  \t3.000000  \t2.625000",
+        "2.250000  \t1.875000  \t1.500000",
+        "1.125000  \t0.750000  \t0.375000",
+        "0.000000  ",
+        "#Default mode and field access level",
+        "0  1",
+        "#Score information",
+        "        Quiz     9/12 Num 1 2.000000 100.000000",
+    };
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 18), head);
+    EXPECT_EQ(lines[18].size(), 79u);
+    EXPECT_EQ(lines[18].substr(0, 38), std::string(22, ' ') + "Let 1 2.000000 1");
+    EXPECT_EQ(lines[41], "#Student records");
+
+    // Titles and dates come back right-aligned and keep that form.
+    ASSERT_EQ(LoadFrom(path), 1);
+    GetColumn(0, &col);
+    EXPECT_STREQ(col.title, "        Quiz");
+    EXPECT_STREQ(col.date, "    9/12");
+    EXPECT_EQ(col.weight, 2.0);
+    EXPECT_EQ(col.points, 100.0);
+}
+
+struct SlotCase {
+    int slot;
+    const char* written; // characters 65 to 69
+};
+
+// How a case is named in the test output.
+void PrintTo(const SlotCase& c, std::ostream* os) {
+    *os << "slot " << c.slot;
+}
+
+class GradebookNoteSlotTest : public GradebookFileTest,
+                              public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(GradebookNoteSlotTest, NoteSlotIsWrittenInHexAndReadBack) {
+    StudentRecord r{};
+    Fill(r.name, sizeof r.name, "Noted");
+    r.note_slot = static_cast<unsigned char>(GetParam().slot);
+    PutRecord(0, r);
+    const std::string path = dir.file("slot.tly");
+    ASSERT_EQ(SaveTo(path), 1);
+    const auto lines = SplitLines(read_file_bytes(path));
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[42].substr(65, 5), GetParam().written);
+    ClearTable();
+    ASSERT_EQ(LoadFrom(path), 1);
+    GetRecord(0, &r);
+    EXPECT_EQ(r.note_slot, GetParam().slot);
+    EXPECT_STREQ(r.name, "Noted                    ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, GradebookNoteSlotTest,
+                         ::testing::Values(SlotCase{0, "0    "}, SlotCase{1, "0x1  "},
+                                           SlotCase{26, "0x1a "}, SlotCase{127, "0x7f "},
+                                           SlotCase{128, "0x80 "}, SlotCase{255, "0xff "}));
+
+TEST_F(GradebookFileTest, OlderLayoutLoadsWithItsDefaults) {
+    MakeFullClass(2); // letter columns, no drops, own grades, scores locked
+    SetAccessLevel(ACCESS_ALL_LOCKED);
+    TheClass().default_layout = LAYOUT_SPREADSHEET;
+    ASSERT_EQ(LoadFrom(Copy("class_v150.tly")), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_EQ(StudentCount(), 2);
+    EXPECT_EQ(GetAveragingMethod(), METHOD_GRADEPOINT);
+    EXPECT_EQ(GetTotalPoints(), 87.5);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
+    EXPECT_EQ(GetTopGrade(), 0);
+    const float defaults[kGradeCount] = {4.25f, 4.0f,  3.75f, 3.25f, 3.0f,  2.75f, 2.25f,
+                                         2.0f,  1.75f, 1.25f, 0.75f, 0.25f, 0.0f};
+    for (int g = 0; g < kGradeCount; ++g)
+        EXPECT_EQ(GetGradeValue(g), defaults[g]) << g;
+    for (int k = 0; k < kColumnCount; ++k) {
+        ScoreColumn col{};
+        GetColumn(k, &col);
+        EXPECT_STREQ(col.type, "Num") << k;
+        EXPECT_EQ(col.drop, 1) << k;
+    }
+    ScoreColumn col{};
+    GetColumn(0, &col);
+    EXPECT_STREQ(col.title, "       Lab 1");
+    EXPECT_STREQ(col.date, " 1/10/90");
+    EXPECT_EQ(col.weight, 2.0);
+    EXPECT_EQ(col.points, 50.0);
+    GetColumn(1, &col);
+    EXPECT_EQ(col.weight, 0.5);
+    EXPECT_EQ(col.points, 20.0);
+    StudentRecord r{};
+    GetRecord(1, &r);
+    EXPECT_STREQ(r.name, "Evans, Eve               ");
+    EXPECT_EQ(r.note_slot, 2);
+    EXPECT_STREQ(r.scores[0], "45    ");
+}
+
+// The state before a failed load, loaded from a file of its own.
+class GradebookFailedLoadTest : public GradebookFileTest {
+  protected:
+    void SetUp() override {
+        GradebookFileTest::SetUp();
+        char name[kGradebookNameSize];
+        std::snprintf(name, sizeof name, "%s", Copy("class_v150.tly", "open.tly").c_str());
+        ASSERT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name), 1);
+        TheClass().selection[5] = 1;
+        before = StateText();
+        names = std::string(TheGradebookFile().gradebook_name) + "|" + TheGradebookFile().note_name;
+        recorded_messages().clear();
+    }
+    void ExpectNothingChanged() {
+        EXPECT_EQ(StateText(), before);
+        EXPECT_EQ(std::string(TheGradebookFile().gradebook_name) + "|" +
+                      TheGradebookFile().note_name,
+                  names);
+        EXPECT_EQ(TheClass().selection[5], 1);
+    }
+    std::string before;
+    std::string names;
+};
+
+TEST_F(GradebookFailedLoadTest, MissingStudentLineFailsAndChangesNothing) {
+    char name[kGradebookNameSize];
+    std::snprintf(name, sizeof name, "%s", Copy("missing_student.tly").c_str());
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name), -1);
+    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"});
+    EXPECT_FALSE(recorded_messages().has("file:missing_student.tly"));
+    ExpectNothingChanged();
+    EXPECT_FALSE(file_exists(dir.file("missing_student.bkh")));
+    // A later save writes the class in memory to the file it came from.
+    ASSERT_EQ(SaveGradebook(&TheGradebookFile()), 1);
+    ClearTable();
+    ASSERT_EQ(LoadGradebook(&TheGradebookFile()), 1);
+    EXPECT_EQ(StateText(), before);
+}
+
+TEST_F(GradebookFailedLoadTest, NewerVersionIsRefusedAndChangesNothing) {
+    EXPECT_EQ(LoadFrom(Copy("future_v201.tly")), -1);
+    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"File Error: Wrong Version!"});
+    ExpectNothingChanged();
+}
+
+TEST_F(GradebookFailedLoadTest, FileThatCannotBeOpenedGivesZero) {
+    EXPECT_EQ(LoadFrom(dir.file("absent.tly")), 0);
+    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file"});
+    ExpectNothingChanged();
+}
+
+struct BrokenCase {
+    const char* what;
+    std::string bytes;
+    const char* message;
+};
+
+// How a case is named in the test output.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << "\"" << c.what << "\"";
+}
+
+// The canonical fixture with value line n replaced (or removed when text is
+// null), or cut after line keep.
+std::string Edited(int n, const char* text) {
+    auto lines = SplitLines(read_file_bytes(fixture_path("class_v200.tly")));
+    const std::size_t i = ValueLine(lines, n);
+    if (text)
+        lines[i] = text;
+    else
+        lines.erase(lines.begin() + static_cast<long>(i));
+    return JoinLines(lines);
+}
+
+std::string CutAfter(int keep_lines) {
+    auto lines = SplitLines(read_file_bytes(fixture_path("class_v200.tly")));
+    lines.resize(static_cast<std::size_t>(keep_lines));
+    return JoinLines(lines);
+}
+
+class GradebookBrokenFileTest : public GradebookFailedLoadTest,
+                                public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(GradebookBrokenFileTest, BrokenFileFailsWithItsMessageAndChangesNothing) {
+    const std::string path = dir.file("broken.tly");
+    write_file_bytes(path, GetParam().bytes);
+    char name[kGradebookNameSize];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name), -1);
+    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{GetParam().message});
+    ExpectNothingChanged();
+}
+
+const char kFileError[] = "A file error has occured";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, GradebookBrokenFileTest,
+    ::testing::Values(
+        BrokenCase{"empty", "", kFileError},
+        BrokenCase{"only comments", "#TLY data file\r\n#nothing else\r\n", kFileError},
+        BrokenCase{"version not a number", Edited(0, "two hundred"), kFileError},
+        BrokenCase{"binary", std::string("\x00\x01\xfe\xff\r\n\x80\x00\n", 9), kFileError},
+        BrokenCase{"NUL bytes only", std::string(5000, '\0'), kFileError},
+        BrokenCase{"no line ends", std::string(70000, '7'), kFileError},
+        BrokenCase{"version 201", Edited(0, "201"), "File Error: Wrong Version!"},
+        BrokenCase{"huge version", Edited(0, "99999999999999999999"), kFileError},
+        BrokenCase{"count zero", Edited(1, "0"), kFileError},
+        BrokenCase{"count negative", Edited(1, "-3"), kFileError},
+        BrokenCase{"count not a number", Edited(1, "many"), kFileError},
+        BrokenCase{"count too large for a number", Edited(1, "4294967296"), kFileError},
+        BrokenCase{"count far above the lines", Edited(1, "2147483647"), kFileError},
+        BrokenCase{"count above 300 with too few lines", Edited(1, "301"), kFileError},
+        BrokenCase{"a grade line missing", Edited(5, nullptr), kFileError},
+        BrokenCase{"cut among the columns", CutAfter(30), kFileError},
+        BrokenCase{"cut before the students", CutAfter(42), kFileError},
+        BrokenCase{"student line missing", CutAfter(44), kFileError}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) {
+        std::string name;
+        for (char c : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
+    SetAveragingMethod(METHOD_NORMALIZED);
+    SetTotalPoints(55.0);
+    SetTopGrade(0);
+    SetGradeValue(0, 9.0f);
+    SetGradeValue(1, 8.0f);
+    SetGradeValue(12, 7.0f);
+    TheClass().default_layout = LAYOUT_SPREADSHEET;
+    SetAccessLevel(ACCESS_ALL_LOCKED);
+    ScoreColumn col{};
+    GetColumn(2, &col);
+    col.drop = 1;
+    col.weight = 6.0;
+    col.points = 60.0;
+    PutColumn(2, col);
+
+    auto lines = SplitLines(read_file_bytes(fixture_path("class_v200.tly")));
+    lines[ValueLine(lines, 2)] = "x 12.5";             // method and total points
+    lines[ValueLine(lines, 3)] = "7";                  // top grade out of range
+    lines[ValueLine(lines, 4)] = "abc  \t4.0  \t3.75"; // A+ not a number: stops the line
+    lines[ValueLine(lines, 8)] = "F";                  // grade F
+    lines[ValueLine(lines, 9)] = "3  2";               // layout out of range, access taken
+    lines[ValueLine(lines, 12)] = "  Final exam 12/20/94 Num zero 3.5 250";
+    const std::string path = dir.file("odd.tly");
+    write_file_bytes(path, JoinLines(lines));
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_EQ(GetAveragingMethod(), METHOD_NORMALIZED);
+    EXPECT_EQ(GetTotalPoints(), 55.0) << "a value after one that failed is not read";
+    EXPECT_EQ(GetTopGrade(), 0);
+    EXPECT_EQ(GetGradeValue(0), 9.0f);
+    EXPECT_EQ(GetGradeValue(1), 8.0f);
+    EXPECT_EQ(GetGradeValue(3), 3.25f);
+    EXPECT_EQ(GetGradeValue(12), 7.0f);
+    EXPECT_EQ(TheClass().default_layout, LAYOUT_SPREADSHEET);
+    EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
+    GetColumn(2, &col);
+    EXPECT_STREQ(col.title, "  Final exam");
+    EXPECT_EQ(col.drop, 1);
+    EXPECT_EQ(col.weight, 6.0);
+    EXPECT_EQ(col.points, 60.0);
+    EXPECT_EQ(StudentCount(), 3);
+}
+
+TEST_F(GradebookFileTest, LongLinesAreCutWithoutTheirRestBecomingTheNextLine) {
+    auto lines = SplitLines(read_file_bytes(fixture_path("class_v200.tly")));
+    // Each tail would be taken for the line after it if it were read as a line.
+    lines[ValueLine(lines, 1)] += std::string(90, ' ') + "1";
+    lines[ValueLine(lines, 8)] += std::string(60, ' ') + "1  2";
+    lines[ValueLine(lines, 10)] += std::string(80, ' ') + "5";
+    lines[ValueLine(lines, 35)] += std::string(200, ' ') + "  99.9 A Tail, Tom";
+    const std::string path = dir.file("long.tly");
+    write_file_bytes(path, JoinLines(lines));
+    ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
+    const std::string plain = StateText();
+    ClearTable();
+    ResetClassRecord();
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_EQ(StateText(), plain);
+}
+
+TEST_F(GradebookFileTest, CountAbove300KeepsThe300FirstAndReadsPastTheRest) {
+    MakeFullClass(kMaxStudents);
+    const std::string path = dir.file("big.tly");
+    ASSERT_EQ(SaveTo(path), 1);
+    const std::string before = StateText();
+    auto lines = SplitLines(read_file_bytes(path));
+    lines[ValueLine(lines, 1)] = "303";
+    lines.insert(lines.end() - 1, "#a comment among the extra students");
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(std::string(238, 'Q'));
+    write_file_bytes(path, JoinLines(lines));
+    ClearTable();
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_EQ(StateText(), before);
+}
+
+TEST_F(GradebookFileTest, BackupIsAnExactCopyOfTheFileAsLoaded) {
+    const std::string path = Copy("class_v200_comments.tly", "class.tly");
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
+    // Saving leaves the backup as it was at the load.
+    ASSERT_EQ(SaveTo(path), 1);
+    EXPECT_NE(read_file_bytes(path), read_file_bytes(dir.file("class.bkh")));
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
+              read_file_bytes(fixture_path("class_v200_comments.tly")));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
+}
+
+// The backup is written at load without waiting for the disk; the first save
+// puts it on the disk before it replaces the gradebook, and later saves do not
+// touch it again. A backup gone before the save does not stop the save.
+TEST_F(GradebookFileTest, BackupMadeAtLoadIsSynchronisedByTheFirstSave) {
+    const std::string path = Copy("class_v200_comments.tly", "class.tly");
+    GradebookFile f = Named(path);
+    ASSERT_EQ(LoadGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 1);
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
+    ASSERT_EQ(SaveGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 0);
+    ASSERT_EQ(SaveGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 0);
+    EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
+              read_file_bytes(fixture_path("class_v200_comments.tly")));
+
+    ASSERT_EQ(LoadGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 1);
+    std::filesystem::remove(dir.file("class.bkh"));
+    EXPECT_EQ(SyncBackup(&f), -1);
+    ASSERT_EQ(SaveGradebook(&f), 1);
+    EXPECT_EQ(f.backup_unsynced, 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"class.tly"}));
+}
+
+TEST_F(GradebookFileTest, BackupSpelledInAnotherCaseIsReplaced) {
+    const std::string path = Copy("class_v150.tly", "Class.tly");
+    write_file_bytes(dir.file("CLASS.BKH"), "stale");
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"CLASS.BKH", "Class.tly"}));
+    EXPECT_EQ(read_file_bytes(dir.file("CLASS.BKH")), read_file_bytes(path));
+}
+
+TEST_F(GradebookFileTest, FailedBackupIsToldButTheLoadSucceeds) {
+    const std::string path = Copy("class_v200.tly", "class.tly");
+    std::filesystem::create_directory(dir.file("class.bkh"));
+    ASSERT_EQ(LoadFrom(path), 1);
+    EXPECT_TRUE(recorded_messages().has("box:File error: No backup!"));
+    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
+}
+
+class GradebookInterruptedSaveTest : public GradebookFileTest,
+                                     public ::testing::WithParamInterface<long> {};
+
+TEST_P(GradebookInterruptedSaveTest, InterruptedSaveLeavesThePreviousFileByteIdentical) {
+    MakeFullClass(40);
+    const std::string path = dir.file("class.tly");
+    ASSERT_EQ(SaveTo(path), 1);
+    const std::string saved = read_file_bytes(path);
+    StudentRecord r{};
+    GetRecord(0, &r);
+    Fill(r.name, sizeof r.name, "Changed");
+    PutRecord(0, r);
+    recorded_messages().clear();
+    sys_fail_writes_after(GetParam());
+    EXPECT_EQ(SaveTo(path), -1);
+    sys_fail_writes_after(-1);
+    EXPECT_EQ(recorded_messages().boxes(),
+              (std::vector<std::string>{"A file error has occured", "Disk error: file NOT saved"}));
+    EXPECT_EQ(read_file_bytes(path), saved);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"class.tly"});
+}
+
+INSTANTIATE_TEST_SUITE_P(WritesBeforeTheFault, GradebookInterruptedSaveTest,
+                         ::testing::Values(0L, 1L, 5L, 40L, 120L));
+
+TEST_F(GradebookFileTest, SaveThatCannotCreateItsFileIsTold) {
+    EXPECT_EQ(SaveTo(dir.file("no/such/dir/class.tly")), -1);
+    EXPECT_EQ(recorded_messages().boxes(),
+              (std::vector<std::string>{"Can't open file", "Disk error: file NOT saved"}));
+}
+
+TEST_F(GradebookFileTest, OutOfMemoryForTheLineBufferSavesAndLoadsNothing) {
+    const std::string path = Copy("class_v200.tly");
+    MakeFullClass(3);
+    const std::string before = StateText();
+    recorded_messages().clear();
+    memory_set_budget(memory_budget_bytes() - memory_free_bytes());
+    EXPECT_EQ(SaveTo(path), -1);
+    EXPECT_EQ(recorded_messages().log,
+              (std::vector<std::string>{"memory", "box:Memory error: file NOT saved"}));
+    EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
+    recorded_messages().clear();
+    EXPECT_EQ(LoadFrom(path), -1);
+    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{"memory"});
+    EXPECT_EQ(StateText(), before);
+}
+
+TEST_F(GradebookFileTest, LoadWhoseRecordsDoNotFitPutsThePreviousClassBack) {
+    MakeFullClass(kMaxStudents);
+    const std::string path = dir.file("big.tly");
+    ASSERT_EQ(SaveTo(path), 1);
+    MakeFullClass(2);
+    StudentRecord r{};
+    GetRecord(1, &r);
+    Fill(r.name, sizeof r.name, "Still here");
+    PutRecord(1, r);
+    const std::string before = StateText();
+    // Room for the line buffers and a few records, not for 300.
+    memory_set_budget(memory_budget_bytes() - memory_free_bytes() + 384 +
+                      20 * sizeof(StudentRecord));
+    recorded_messages().clear();
+    EXPECT_EQ(LoadFrom(path), -1);
+    EXPECT_TRUE(recorded_messages().has("memory"));
+    EXPECT_EQ(StateText(), before);
+}
+
+TEST_F(GradebookFileTest, SaveWithoutATableWritesNothing) {
+    const std::string path = Copy("class_v200.tly");
+    ASSERT_EQ(ReleaseTable(), 1);
+    EXPECT_EQ(SaveTo(path), -1);
+    EXPECT_EQ(LoadFrom(path), -1);
+    ASSERT_EQ(AllocateTable(), 1);
+    EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"class_v200.tly"});
+}
+
+} // namespace
+
+namespace {
+
+// Random classes, with "#" wherever a field takes it: every class the program
+// can hold saves to a file that loads back to the same class, and saving that
+// again gives the same bytes.
+struct RandomClass {
+    unsigned state;
+    explicit RandomClass(unsigned seed) : state(seed * 2654435761u + 1) {}
+    unsigned Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<unsigned>(n)); }
+    // A character a text field takes: "#" often, else any byte from 32 to 255
+    // but 127.
+    char Char() {
+        if (Below(4) == 0) return '#';
+        int c = 32 + Below(223);
+        if (c >= 127) ++c;
+        return static_cast<char>(c);
+    }
+    std::string Text(int width) {
+        std::string t;
+        for (int i = 0; i < width; ++i)
+            t += Char();
+        return t;
+    }
+    // A text of up to width characters as the file gives it back: right-
+    // aligned in width, its last character not a blank.
+    std::string RightAligned(int width) {
+        std::string t = Text(Below(width + 1));
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
+    }
+    double Quarter(int most) { return Below(most * 4 + 1) / 4.0; }
+};
+
+void MakeRandomClass(RandomClass& rnd) {
+    ClearTable();
+    const int students = 1 + rnd.Below(40);
+    const char* const averages[] = {"      ", "     *", "   err"};
+    for (int i = 0; i < students; ++i) {
+        StudentRecord r{};
+        char buf[32];
+        if (rnd.Below(3) == 0)
+            std::snprintf(buf, sizeof buf, "%s", averages[rnd.Below(3)]);
+        else
+            std::snprintf(buf, sizeof buf, "%6.2f", rnd.Quarter(100));
+        Fill(r.average, sizeof r.average, buf);
+        Fill(r.grade, sizeof r.grade, rnd.Text(2));
+        Fill(r.name, sizeof r.name, rnd.Text(25));
+        Fill(r.id, sizeof r.id, rnd.Text(25));
+        Fill(r.section, sizeof r.section, rnd.Text(2));
+        r.note_slot = static_cast<unsigned char>(rnd.Below(256));
+        for (auto& score : r.scores)
+            Fill(score, sizeof score, rnd.Text(6));
+        if (i == 0)
+            PutRecord(0, r);
+        else
+            ASSERT_EQ(AppendRecord(r), 1);
+    }
+    SetAveragingMethod(static_cast<short>(rnd.Below(4)));
+    SetTotalPoints(rnd.Quarter(1000));
+    SetTopGrade(static_cast<short>(rnd.Below(2)));
+    for (int g = 0; g < kGradeCount; ++g)
+        SetGradeValue(g, static_cast<float>(rnd.Quarter(5)));
+    for (int k = 0; k < kColumnCount; ++k) {
+        ScoreColumn col{};
+        std::string title;
+        do
+            title = rnd.RightAligned(12);
+        while (!ColumnTitleAllowed(title.c_str())); // the title field refuses it
+        Fill(col.title, sizeof col.title, title);
+        Fill(col.date, sizeof col.date, rnd.RightAligned(8));
+        Fill(col.type, sizeof col.type, rnd.Below(2) ? "Let" : "Num");
+        col.drop = static_cast<short>(rnd.Below(2));
+        col.points = rnd.Quarter(999);
+        col.weight = rnd.Quarter(99);
+        PutColumn(k, col);
+    }
+    TheClass().default_layout = rnd.Below(2) ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET;
+    SetAccessLevel(rnd.Below(3));
+}
+
+TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
+    int titles_with_hash = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomClass rnd(seed);
+        MakeRandomClass(rnd);
+        for (const ScoreColumn& c : TheClass().columns)
+            if (std::strchr(c.title, '#')) ++titles_with_hash;
+        const std::string before = StateText();
+        const std::string first = dir.file("first.tly");
+        const std::string second = dir.file("second.tly");
+        ASSERT_EQ(SaveTo(first), 1);
+        ClearTable();
+        ResetClassRecord();
+        ASSERT_EQ(LoadFrom(first), 1) << read_file_bytes(first);
+        ASSERT_EQ(StateText(), before);
+        ASSERT_EQ(SaveTo(second), 1);
+        ASSERT_EQ(read_file_bytes(second), read_file_bytes(first));
+        EXPECT_TRUE(recorded_messages().boxes().empty());
+        recorded_messages().clear();
+    }
+    EXPECT_GT(titles_with_hash, 1000);
+}
+
+TEST(ColumnTitles, OnlyAFullTitleBeginningWithAHashIsRefused) {
+    struct Case {
+        const char* title;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"#ABCDEFGHIJK", 0},
+        {"#ABCDEFGHIJ", 1},
+        {"#ABCDEFGHIJ ", 1},
+        {" #ABCDEFGHIJ", 1},
+        {"ABCDEFGHIJK#", 1},
+        {"############", 0},
+        {"#", 1},
+        {"", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnTitleAllowed(c.title), c.allowed) << c.title;
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include "core/note_file.h"
+
+#include "core/student_table.h"
+#include "core/gradebook_file.h"
+#include "support/fixture_files.h"
+#include "support/recorded_messages.h"
+#include "system/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string S(1, kNoteSeparator);
+
+// A class of three students in a temporary directory, with a note file.
+struct NoteClass {
+    TempDir dir;
+    GradebookFile file{};
+    std::string note;
+    std::string backup;
+
+    explicit NoteClass(const std::string& note_bytes, bool make_note = true) {
+        recorded_messages().clear();
+        std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s",
+                      dir.file("class.tly").c_str());
+        std::snprintf(file.note_name, sizeof file.note_name, "%s", dir.file("class.TLN").c_str());
+        note = file.note_name;
+        backup = dir.file("class.bkn");
+        if (make_note) write_file_bytes(note, note_bytes);
+        ReleaseTable();
+        AllocateTable();
+        const char* names[] = {"Adams, Ann", "Baker, Bob", "Clark, Cy"};
+        for (int i = 0; i < 3; ++i) {
+            StudentRecord r;
+            ClearRecord(&r);
+            std::snprintf(r.name, sizeof r.name, "%s", names[i]);
+            r.note_slot = static_cast<unsigned char>(i == 0 ? 1 : i == 1 ? 3 : 5);
+            if (i == 0)
+                PutRecord(0, r);
+            else
+                AppendRecord(r);
+        }
+    }
+    ~NoteClass() { sys_fail_writes_after(-1); }
+};
+
+std::string Fixture(const char* name) {
+    return read_file_bytes(fixture_path(name));
+}
+
+std::string Read(NoteClass& c, int slot, int* result, int limit = 8182) {
+    std::vector<char> buf(static_cast<std::size_t>(limit) + 1, 'Z');
+    *result = ReadNote(&c.file, slot, buf.data(), limit);
+    return buf.data();
+}
+
+TEST(NoteFile, FileOfOnlyAClassNoteReadsAsTheClassNote) {
+    NoteClass c(Fixture("notes_class_only.TLN"));
+    int r = 0;
+    EXPECT_EQ(Read(c, 0, &r), Fixture("notes_class_only.TLN"));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Read(c, 1, &r), "");
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Error: Can't load note."});
+}
+
+TEST(NoteFile, ReadsEachSlotAndStopsAtTheLimit) {
+    NoteClass c(Fixture("notes_135.TLN"));
+    struct Case {
+        int slot, limit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 8182, "The class note.\n"},
+        {1, 8182, "First note.\n"},
+        {3, 8182, "Third note,\nsecond line.\n"},
+        {5, 8182, "Fifth note."},
+        {3, 5, "Third"},
+        {0x103, 8182, "Third note,\nsecond line.\n"}, // the low 8 bits count
+    };
+    for (const Case& k : cases) {
+        int r = 0;
+        EXPECT_EQ(Read(c, k.slot, &r, k.limit), k.text) << k.slot;
+        EXPECT_EQ(r, 1);
+    }
+    EXPECT_TRUE(recorded_messages().boxes().empty());
+}
+
+TEST(NoteFile, SavingTheClassNoteKeepsEveryRecordByteForByte) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    ASSERT_EQ(WriteNote(&c.file, 0, " ", "New class note.", 24576), 1);
+    const std::string now = read_file_bytes(c.note);
+    EXPECT_EQ(now, "New class note.\n" + old.substr(old.find(kNoteSeparator)));
+    EXPECT_EQ(read_file_bytes(c.backup), old);
+}
+
+TEST(NoteFile, SavingSlotThreeReplacesItInPlace) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    ASSERT_EQ(WriteNote(&c.file, 3, "<Baker>", "Changed.", 8182), 1);
+    const std::string now = read_file_bytes(c.note);
+    const std::size_t r3 = old.find(S + "\n3 ");
+    const std::size_t r5 = old.find(S + " 5 ");
+    EXPECT_EQ(now.substr(0, r3), old.substr(0, r3));            // class note and record 1
+    EXPECT_EQ(now.substr(now.find(S + " 5 ")), old.substr(r5)); // record 5, and nothing appended
+    int r = 0;
+    EXPECT_EQ(Read(c, 3, &r), "Changed.");
+    EXPECT_EQ(Read(c, 1, &r), "First note.\n");
+    EXPECT_EQ(Read(c, 5, &r), "Fifth note.");
+    EXPECT_EQ(read_file_bytes(c.backup), old);
+    // The gradebook was saved with the note.
+    EXPECT_TRUE(file_exists(c.file.gradebook_name));
+}
+
+TEST(NoteFile, ANewSlotAppendsARecord) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    ASSERT_EQ(WriteNote(&c.file, 0x1a, "<Davis>", "Slot 26.", 8182), 1);
+    const std::string now = read_file_bytes(c.note);
+    EXPECT_EQ(now, old + "\n" + S + "\n1a <Davis> \nSlot 26.");
+    int r = 0;
+    EXPECT_EQ(Read(c, 5, &r), "Fifth note.\n"); // the previous last text ends with a newline
+    EXPECT_EQ(Read(c, 26, &r), "Slot 26.");
+}
+
+TEST(NoteFile, TheTextIsCutToSizeLessOne) {
+    NoteClass c(Fixture("notes_135.TLN"));
+    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "abcdefgh", 5), 1);
+    int r = 0;
+    EXPECT_EQ(Read(c, 1, &r), "abcd");
+}
+
+TEST(NoteFile, DeletingSlotFiveKeepsItsTextUnderSlotZero) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    ASSERT_EQ(DeleteNote(&c.file, 5), 1);
+    const std::string now = read_file_bytes(c.note);
+    EXPECT_EQ(now, old.substr(0, old.find(S + " 5 ")) + S + " 0 <Clark>\nFifth note.");
+    int r = 0;
+    EXPECT_EQ(Read(c, 5, &r), "");
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(read_file_bytes(c.backup), old);
+    EXPECT_FALSE(recorded_messages().has("box:Note NOT deleted"));
+}
+
+TEST(NoteFile, TheBackupHoldsTheFileAsBeforeTheLastWrite) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    write_file_bytes(c.backup, "an older backup");
+    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "one", 8182), 1);
+    const std::string after_first = read_file_bytes(c.note);
+    EXPECT_EQ(read_file_bytes(c.backup), old);
+    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "two", 8182), 1);
+    EXPECT_EQ(read_file_bytes(c.backup), after_first);
+}
+
+TEST(NoteFile, TheWrittenFileKeepsTheOldOnesPermissions) {
+    NoteClass c(Fixture("notes_135.TLN"));
+    ASSERT_EQ(chmod(c.note.c_str(), 0640), 0);
+    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "x", 8182), 1);
+    struct stat st;
+    ASSERT_EQ(stat(c.note.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(NoteFile, Tags) {
+    struct Case {
+        const char* name;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"Smith, John", "<Smith>"}, {"O'Day", "<O#Day>"}, {"Li, Ann", "<Li#_A>"},
+        {"Bo", "<Bo___>"},          {"", "<_____>"},      {"M\x81ller", "<M#lle>"},
+        {"ab 12", "<ab_12>"},
+    };
+    for (const Case& k : cases) {
+        char tag[kNoteTagSize];
+        MakeNoteTag(k.name, tag);
+        EXPECT_STREQ(tag, k.tag) << k.name;
+    }
+}
+
+TEST(NoteFile, DateStampIsOneLineOfThirteenCharacters) {
+    char text[64] = "Note";
+    ASSERT_EQ(AppendDateStamp(text, sizeof text), 1);
+    ASSERT_EQ(std::strlen(text), 4u + 13u);
+    std::string stamp(text + 4);
+    EXPECT_EQ(stamp[0], '\n');
+    EXPECT_EQ(stamp.substr(11), ": ");
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    bool day = false;
+    for (const char* d : kDays)
+        day = day || stamp.substr(1, 3) == d;
+    EXPECT_TRUE(day) << stamp;
+    char small[8] = "abc";
+    EXPECT_EQ(AppendDateStamp(small, sizeof small), 0);
+    EXPECT_STREQ(small, "abc");
+}
+
+// A write that fails part of the way leaves the note file and the backup as
+// they were and tells why.
+TEST(NoteFile, FailedWritesLeaveEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        long writes_before_failure;
+        int err;
+        bool delete_note;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"backup write", 0, ENOSPC, false, {"Unable to make backup.", "Note NOT saved"}},
+        {"note write", 1, ENOSPC, false, {"A file error has occured.", "Note NOT saved."}},
+        {"delete, backup", 0, ENOSPC, true, {"Unable to make backup.", "Note NOT deleted"}},
+        {"delete, note", 1, ENOSPC, true, {"A file error has occured.", "Note NOT deleted"}},
+    };
+    for (const Case& k : cases) {
+        const std::string old = Fixture("notes_135.TLN");
+        NoteClass c(old);
+        write_file_bytes(c.backup, "the previous backup");
+        sys_inject_write_error(k.writes_before_failure, k.err);
+        int r = k.delete_note ? DeleteNote(&c.file, 3) : WriteNote(&c.file, 3, "<B>", "new", 8182);
+        sys_fail_writes_after(-1);
+        EXPECT_EQ(r, -1) << k.what;
+        EXPECT_EQ(read_file_bytes(c.note), old) << k.what;
+        EXPECT_EQ(read_file_bytes(c.backup), "the previous backup") << k.what;
+        EXPECT_EQ(recorded_messages().boxes(), k.boxes) << k.what;
+        // Nothing is left beside the files.
+        int entries = 0;
+        for (const char* n : {"class.TLN", "class.bkn"})
+            entries += file_exists(c.dir.file(n)) ? 1 : 0;
+        EXPECT_EQ(entries, 2);
+    }
+}
+
+// In a directory that takes no new file (run as another user when the tests
+// run as root, who may write anywhere).
+TEST(NoteFile, AReadOnlyDirectoryLeavesTheNoteFileAsItWas) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    ASSERT_EQ(chmod(c.dir.path.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(c.note.c_str(), 0444), 0);
+    auto attempt = [&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+        recorded_messages().clear();
+        int r = WriteNote(&c.file, 3, "<B>", "new", 8182);
+        bool same = read_file_bytes(c.note) == old;
+        std::vector<std::string> want{"Unable to make backup.", "Note NOT saved"};
+        bool told = recorded_messages().boxes() == want;
+        std::_Exit(r == -1 && same && told ? 0 : 1);
+    };
+    EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
+    chmod(c.dir.path.c_str(), 0755);
+    EXPECT_EQ(read_file_bytes(c.note), old);
+}
+
+TEST(NoteFile, AMissingNoteFileCannotBeWrittenOrRead) {
+    NoteClass c("", false);
+    EXPECT_EQ(WriteNote(&c.file, 1, "<A>", "x", 8182), -1);
+    int r = 0;
+    Read(c, 1, &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(recorded_messages().boxes(),
+              (std::vector<std::string>{"A file error has occured.", "Note NOT saved.",
+                                        "Can't open note file"}));
+    EXPECT_FALSE(file_exists(c.note));
+}
+
+TEST(NoteFile, EnsureCreatesAnEmptyFileAndClearsTheSlots) {
+    NoteClass c("", false);
+    recorded_messages().yes_no_answer = 0;
+    EXPECT_EQ(EnsureNoteFile(&c.file), 0);
+    EXPECT_FALSE(file_exists(c.note));
+    recorded_messages().yes_no_answer = 1;
+    EXPECT_EQ(EnsureNoteFile(&c.file), 1);
+    EXPECT_EQ(read_file_bytes(c.note), "");
+    for (int row = 0; row < 3; ++row) {
+        int slot = -1;
+        GetNoteSlot(row, &slot);
+        EXPECT_EQ(slot, 0);
+    }
+    EXPECT_TRUE(recorded_messages().has("box:ERROR: Can't open note file"));
+    EXPECT_TRUE(recorded_messages().has("ask:Create new note file?"));
+    EXPECT_EQ(EnsureNoteFile(&c.file), 1); // it exists now: no question
+}
+
+TEST(NoteFile, ANewNoteFileReplacesALinkAtItsNameAndHasTheGradebooksPermissions) {
+    NoteClass c("", false);
+    write_file_bytes(c.file.gradebook_name, "gradebook");
+    ASSERT_EQ(chmod(c.file.gradebook_name, 0600), 0);
+    const std::string victim = c.dir.file("victim.txt");
+    write_file_bytes(victim, "precious");
+    // A link to nothing counts as no note file; its target would be created.
+    ASSERT_EQ(symlink(c.dir.file("made-through-link").c_str(), c.note.c_str()), 0);
+    recorded_messages().yes_no_answer = 1;
+    EXPECT_EQ(EnsureNoteFile(&c.file), 1);
+    EXPECT_FALSE(file_exists(c.dir.file("made-through-link")));
+    struct stat st;
+    ASSERT_EQ(lstat(c.note.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A note written into it keeps those permissions, and so does its backup.
+    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "x", 8182), 1);
+    ASSERT_EQ(stat(c.note.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(c.backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file_bytes(victim), "precious");
+}
+
+TEST(NoteFile, ANoteFileThatIsADirectory) {
+    NoteClass c("", false);
+    ASSERT_EQ(mkdir(c.note.c_str(), 0755), 0);
+    int r = 0;
+    Read(c, 0, &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(WriteNote(&c.file, 1, "<A>", "x", 8182), -1);
+    EXPECT_EQ(EnsureNoteFile(&c.file), 0);
+    EXPECT_TRUE(recorded_messages().has("box:Can't open note file"));
+    EXPECT_TRUE(recorded_messages().has("box:Can't create file."));
+    EXPECT_TRUE(sys_is_directory(c.note.c_str()));
+}
+
+TEST(NoteFile, BadInput) {
+    struct Case {
+        const char* fixture;
+        int slot;
+        int result;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"notes_junk.TLN", 0, 1, std::string::npos},
+        {"notes_junk.TLN", 200, -2, 0},   // found or not, but no crash
+        {"notes_bad_slot.TLN", 2, 1, 10}, // "Slot two.\n"
+        {"notes_bad_slot.TLN", 1, -1, 0},
+        {"notes_big_record.TLN", 4, 1, 8182}, // cut at the limit
+    };
+    for (const Case& k : cases) {
+        NoteClass c(Fixture(k.fixture));
+        int r = 0;
+        std::string text = Read(c, k.slot, &r);
+        if (k.result != -2) {
+            EXPECT_EQ(r, k.result) << k.fixture << " " << k.slot;
+        }
+        if (k.length != std::string::npos && k.result != -2) {
+            EXPECT_EQ(text.size(), k.length) << k.fixture;
+        }
+        // A write into the file keeps it readable and the other records whole.
+        ASSERT_EQ(WriteNote(&c.file, 7, "<New>", "seven", 8182), 1);
+        EXPECT_EQ(Read(c, 7, &r), "seven");
+    }
+}
+
+TEST(NoteFile, ARecordWithoutALineFeedOrTextAtTheEnd) {
+    NoteClass c("Class" + S + "\n2 <Ab>");
+    int r = 0;
+    EXPECT_EQ(Read(c, 2, &r), "");
+    EXPECT_EQ(r, 1);
+    NoteClass d("Class" + S);
+    EXPECT_EQ(Read(d, 0, &r), "Class");
+    EXPECT_EQ(Read(d, 1, &r), "");
+    EXPECT_EQ(r, -1);
+}
+
+} // namespace
