@@ -168,7 +168,7 @@ int DeleteRecord(int row) {
     return 1;
 }
 
-int SortRecords(RecordCompare compare) {
+int SortRecords(const RecordCompare& compare) {
     if (!HaveTable() || !compare) return -1;
     StudentTable& t = TheStudentTable();
     // A stable sort: records that compare equal keep their order. The
@@ -176,7 +176,7 @@ int SortRecords(RecordCompare compare) {
     // be a consistent three-way comparison.
     std::stable_sort(
         t.records, t.records + t.count,
-        [compare](const StudentRecord* a, const StudentRecord* b) { return compare(a, b) < 0; });
+        [&compare](const StudentRecord* a, const StudentRecord* b) { return compare(a, b) < 0; });
     return 1;
 }
 

@@ -3,6 +3,8 @@
 // computed; the computations convert when they need to.
 #pragma once
 
+#include <functional>
+
 constexpr int kMaxStudents = 300;
 constexpr int kScoreColumns = 24;
 
@@ -39,10 +41,12 @@ int InsertRecord(int position, const StudentRecord& record);
 int DeleteRecord(int row);
 // Comparison of two records for SortRecords: <0 when a comes first, 0 when
 // they are equal, >0 when b comes first; it must be a consistent ordering.
-using RecordCompare = int (*)(const StudentRecord* a, const StudentRecord* b);
+// It may carry what it compares by (a column), so no comparison needs a
+// value kept aside for it.
+using RecordCompare = std::function<int(const StudentRecord* a, const StudentRecord* b)>;
 // Reorders the references (the records stay where they are); stable:
 // records that compare equal keep their order.
-int SortRecords(RecordCompare compare);
+int SortRecords(const RecordCompare& compare);
 int DropBlankRecords();
 // The lowest note slot from 1 upward that no record holds: 1 and the slot.
 // When every number from 1 to 255 is taken: 0, with slot 0 (no free slot).

@@ -22,8 +22,6 @@
 
 namespace {
 
-char g_sum_text[kSumTextSize] = {};
-
 constexpr int kLineWidth = 5;
 enum { WF_LINES = 0, WF_SUM = 1 };
 
@@ -76,8 +74,12 @@ void sum_into_field(Window* list) {
     std::vector<const char*> lines;
     for (const std::string& t : texts)
         lines.push_back(t.c_str());
-    SumLinesText(lines.data(), static_cast<int>(lines.size()), g_sum_text, sizeof g_sum_text);
-    if (Window* form = window_parent(list)) form_reload_field(form, WF_SUM);
+    Window* form = window_parent(list);
+    // The sum field's variable is the form's user data.
+    char* sum = form ? static_cast<char*>(window_user(form)) : nullptr;
+    if (!sum) return;
+    SumLinesText(lines.data(), static_cast<int>(lines.size()), sum, kSumTextSize);
+    form_reload_field(form, WF_SUM);
 }
 
 bool is_plus(KeyCode key) {
@@ -143,10 +145,6 @@ int adder_keys(Window* w, KeyCode key) {
 
 } // namespace
 
-char* AdderSumText() {
-    return g_sum_text;
-}
-
 void FormatAdderSum(float sum, bool error, char* out, int size) {
     std::string text = "error";
     if (!error && std::isfinite(sum)) {
@@ -184,13 +182,13 @@ void SumLinesText(const char* const* lines, int count, char* out, int size) {
     FormatAdderSum(sum, error, out, size);
 }
 
-int RunAdder() {
+int RunAdder(char* sum) {
     Window* list = OpenDialogList(kLine, count_of(kLine), 10, 7, line_keys);
     if (!list) return -1;
     list_set_cell(list, 0, 0, "");
     const ScreenLine lines[] = {
         {"@p[0,1]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(list)},
-        {"@p[12,2]@f[ ##### ]", g_sum_text, &calculator_cell},
+        {"@p[12,2]@f[ ##### ]", sum, &calculator_cell},
     };
     WindowLook look = DialogLook(3, 50, 13, 11, "[ Adder ]");
     Window* form = form_from_lines(lines, count_of(lines), look);
@@ -200,20 +198,21 @@ int RunAdder() {
         return -1;
     }
     window_set_special(form, adder_keys);
+    window_set_user(form, sum);
     window_paint(form);
     form_run(form);
     // Whatever ended the window, the sum field's text is the sum.
-    std::snprintf(g_sum_text, sizeof g_sum_text, "%s", field_get_text(form, WF_SUM).c_str());
+    std::snprintf(sum, kSumTextSize, "%s", field_get_text(form, WF_SUM).c_str());
     window_close(form);
     window_close(list);
     return 1;
 }
 
 int AdderIntoBuffer(char* buffer, int size) {
-    g_sum_text[0] = '\0';
-    int result = RunAdder();
+    char sum[kSumTextSize] = {};
+    int result = RunAdder(sum);
     if (result == 1 && buffer && size > 0)
-        std::snprintf(buffer, static_cast<std::size_t>(size), "%s", g_sum_text);
+        std::snprintf(buffer, static_cast<std::size_t>(size), "%s", sum);
     return result;
 }
 
@@ -232,10 +231,10 @@ int AdderCommand() {
     char current[8] = {};
     GetScoreText(row, column, current, 7);
     if (TextHasContent(current) && AskYesNo("Overwrite current entry?") != 1) return 0;
-    g_sum_text[0] = '\0';
+    char sum_text[kSumTextSize] = {};
     if (!key_numlock_on()) StatusMessage("NumLock is OFF! Set it ON!", STATUS_ALERT);
-    int result = RunAdder();
-    std::string sum = g_sum_text;
+    int result = RunAdder(sum_text);
+    std::string sum = sum_text;
     while (!sum.empty() && sum.back() == ' ')
         sum.pop_back();
     char score[8];

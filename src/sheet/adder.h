@@ -4,10 +4,8 @@
 // the current row of its list.
 #pragma once
 
-// The sum text shared by the adder window and its callers (at most 11
-// characters); each caller empties it before it opens the adder.
+// The places of the sum text (at most 11 characters and its end).
 constexpr int kSumTextSize = 12;
-char* AdderSumText();
 
 // The sum of the lines as the adder's sum field shows it, right-aligned in
 // five characters: "error" when a line that is not blank does not start
@@ -18,12 +16,13 @@ void SumLinesText(const char* const* lines, int count, char* out, int size);
 // The same for a sum already made (error: a line did not read).
 void FormatAdderSum(float sum, bool error, char* out, int size);
 
-// Builds and runs the adder window. 1 when it ran (whatever key ended it;
-// the sum text then holds the sum field's text), -1 when it could not be
-// built (the out-of-memory warning has been shown).
-int RunAdder();
-// Empties the sum text, runs the adder, and on 1 copies the sum text into
-// buffer (size places); buffer is left as it was otherwise.
+// Builds and runs the adder window over sum (kSumTextSize places), the sum
+// field's variable. 1 when it ran (whatever key ended it; sum then holds the
+// sum field's text), -1 when it could not be built (the out-of-memory
+// warning has been shown).
+int RunAdder(char* sum);
+// Runs the adder on an empty sum, and on 1 copies the sum into buffer (size
+// places); buffer is left as it was otherwise.
 int AdderIntoBuffer(char* buffer, int size);
 
 // Command 210. 0 when a check stopped it (the numeric fields are locked,

@@ -66,10 +66,6 @@ void on_row_change(Window* w, int, int new_row) {
     move_marker(w, new_row);
 }
 
-// The cursor is put on the name column by the first fill after the window
-// is built (before it the list has no rows to put it on).
-bool g_start_on_name = false;
-
 int build_window() {
     GridView& g = TheGridView();
     bool sheet = spreadsheet();
@@ -100,7 +96,8 @@ int build_window() {
     window_apply_look(w, look);
     list_set_row_hook(w, on_row_change);
     // The cursor starts on the name column, once the list has its rows.
-    g_start_on_name = true;
+    g.start_on_name = true;
+    window_set_user(w, &g.cells);
     g.window = w;
     g.marked_row = -1;
     return 1;
@@ -275,7 +272,7 @@ void open_data_box(Window* w) {
 
 int grid_key_handler(Window* w, KeyCode key) {
     // The grade cell carries the last grade down after Enter, not after Down.
-    NoteSheetKey(key);
+    NoteSheetKey(TheGridView().cells, key);
     if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
     if (command_key(w, key)) return 1;
     if (key == KEY_F2 || key == KEY_ENTER) {
@@ -394,8 +391,8 @@ int FillGrid() {
         }
     }
     write_row_numbers();
-    if (g_start_on_name) {
-        g_start_on_name = false;
+    if (TheGridView().start_on_name) {
+        TheGridView().start_on_name = false;
         list_goto(w, 0, spreadsheet() ? static_cast<int>(GF_NAME) : static_cast<int>(RF_NAME));
     }
     move_marker(w, list_current_row(w));

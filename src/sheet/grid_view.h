@@ -4,12 +4,17 @@
 // table into the view, StoreGrid copies the view back.
 #pragma once
 #include "sheet/grid_state.h"
+#include "sheet/sheet_cells.h"
 
 struct Window;
 
 struct GridView {
     Window* window = nullptr;
     int marked_row = -1; // the row whose marker field shows the marker
+    // The cursor is put on the name column by the first fill after the
+    // window is built (before it the list has no rows to put it on).
+    bool start_on_name = false;
+    CellMemory cells; // the window's user data
 };
 
 GridView& TheGridView();

@@ -60,7 +60,7 @@ int compare_non_numbers(const char* a, const char* b) {
     return 0;
 }
 
-int sort_by(RecordCompare compare) {
+int sort_by(const RecordCompare& compare) {
     StoreGrid();
     int result = SortRecords(compare) == 1 ? 1 : 0;
     FillGrid();
@@ -76,13 +76,6 @@ int by_name(const StudentRecord* a, const StudentRecord* b) {
 }
 int by_section(const StudentRecord* a, const StudentRecord* b) {
     return CompareBySection(a, b, show_ids());
-}
-
-// The column Sort by score was asked for, read by its comparison.
-short g_sort_column = 0;
-
-int by_score(const StudentRecord* a, const StudentRecord* b) {
-    return CompareByScore(a, b, g_sort_column);
 }
 
 } // namespace
@@ -149,6 +142,7 @@ int SortByScore() {
         StatusMessage("Cursor is not in a score column.", STATUS_ALERT);
         return 0;
     }
-    g_sort_column = static_cast<short>(column);
-    return sort_by(by_score);
+    return sort_by([column](const StudentRecord* a, const StudentRecord* b) {
+        return CompareByScore(a, b, column);
+    });
 }

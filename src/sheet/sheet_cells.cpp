@@ -14,11 +14,11 @@
 
 namespace {
 
-bool g_last_key_enter = false;
-char g_last_grade[5] = {};
-// The text a score cell held when it was entered: a cell left unchanged
-// keeps its text, whatever its first character.
-std::string g_score_on_entry;
+// The memory of the window that holds the cell; null for a window that keeps
+// none (its cells then remember nothing).
+CellMemory* memory_of(Window* w) {
+    return static_cast<CellMemory*>(window_user(w));
+}
 
 bool printable(KeyCode k) {
     unsigned ch = key_char(k);
@@ -102,12 +102,13 @@ int score_key(Window* w, Field* f, KeyCode* key) {
 
 void score_enter(Window* w, Field* f) {
     calc_enter(w, f);
-    g_score_on_entry = field_text(f);
+    if (CellMemory* m = memory_of(w)) m->score_on_entry = field_text(f);
 }
 
-int score_exit(Window*, Field* f) {
+int score_exit(Window* w, Field* f) {
     std::string t = field_text(f);
-    if (t.empty() || t == g_score_on_entry) return 1;
+    const CellMemory* m = memory_of(w);
+    if (t.empty() || (m && t == m->score_on_entry)) return 1;
     char c = t[0];
     if (!std::strchr(" *EHLXx", c) || c == '\0') {
         t[0] = 'E';
@@ -141,8 +142,9 @@ int text_exit(Window*, Field* f) {
 
 void grade_enter(Window* w, Field* f) {
     bool blank = field_text(f).find_first_not_of(' ') == std::string::npos;
-    if (g_last_key_enter && blank && g_last_grade[0]) {
-        field_set_text(f, g_last_grade);
+    const CellMemory* m = memory_of(w);
+    if (m && m->last_key_enter && blank && m->last_grade[0]) {
+        field_set_text(f, m->last_grade);
         screen_touch();
     }
     text_enter(w, f);
@@ -150,7 +152,8 @@ void grade_enter(Window* w, Field* f) {
 
 int grade_exit(Window* w, Field* f) {
     text_exit(w, f);
-    std::snprintf(g_last_grade, sizeof g_last_grade, "%.4s", field_text(f).c_str());
+    if (CellMemory* m = memory_of(w))
+        std::snprintf(m->last_grade, sizeof m->last_grade, "%.4s", field_text(f).c_str());
     return 1;
 }
 
@@ -190,9 +193,6 @@ const FieldType grade_cell = {"grade cell",    3, grade_enter, grade_exit, text_
 const FieldType calculator_cell = {"calculator cell", 7,         calc_enter,      nullptr,
                                    calc_key,          calc_load, StoreFieldRecord};
 
-void NoteSheetKey(KeyCode key) {
-    g_last_key_enter = key == KEY_ENTER;
-}
-const char* LastGradeText() {
-    return g_last_grade;
+void NoteSheetKey(CellMemory& memory, KeyCode key) {
+    memory.last_key_enter = key == KEY_ENTER;
 }

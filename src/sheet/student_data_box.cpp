@@ -149,6 +149,7 @@ Window* build_window(StudentDataBox& box) {
     for (int f = BF_DONE; f <= BF_CANCEL; ++f)
         field_set_colours(w, f, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
     window_set_special(w, box_keys);
+    window_set_user(w, &box.cells);
     return w;
 }
 

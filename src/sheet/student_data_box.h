@@ -4,6 +4,7 @@
 // pages and the student's note reached without leaving it. While it is open
 // the field locks do not apply.
 #pragma once
+#include "sheet/sheet_cells.h"
 #include "core/student_table.h"
 
 struct Window;
@@ -13,6 +14,7 @@ struct StudentDataBox {
     Window* window = nullptr;
     char note_flag = 0; // '*' when the record has a note, else ' '
     short box_open = 0;
+    CellMemory cells; // the window's user data
 };
 
 StudentDataBox& TheStudentDataBox();
