@@ -327,7 +327,7 @@ def main():
                 sys.exit(f"check_globals: {path}: no such file (is it built?)")
             objects += objects_of(path, scratch)
         # Each object is read by programs of its own: read them side by side.
-        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
             for found in pool.map(lambda obj: findings_of(obj, root), objects):
                 findings.update(found)
     findings = sorted(findings)
