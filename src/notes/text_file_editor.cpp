@@ -378,13 +378,6 @@ int read_text_file(const char* path, std::string* out) {
 
 } // namespace
 
-char* EditorSearchText() {
-    return g_search;
-}
-char* EditorReplaceText() {
-    return g_replace;
-}
-
 std::string EditorTextFromUtf8(const std::string& utf8) {
     std::string out;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());

@@ -143,10 +143,6 @@ int adder_keys(Window* w, KeyCode key) {
 
 } // namespace
 
-char* AdderSumText() {
-    return g_sum_text;
-}
-
 void FormatAdderSum(float sum, bool error, char* out, int size) {
     std::string text = "error";
     if (!error && std::isfinite(sum)) {

@@ -4,10 +4,8 @@
 // the current row of its list.
 #pragma once
 
-// The sum text shared by the adder window and its callers (at most 11
-// characters); each caller empties it before it opens the adder.
+// The size of the adder window's sum text (at most 11 characters).
 constexpr int kSumTextSize = 12;
-char* AdderSumText();
 
 // The sum of the lines as the adder's sum field shows it, right-aligned in
 // five characters: "error" when a line that is not blank does not start

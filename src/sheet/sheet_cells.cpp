@@ -193,6 +193,3 @@ const FieldType calculator_cell = {"calculator cell", 7,         calc_enter,    
 void NoteSheetKey(KeyCode key) {
     g_last_key_enter = key == KEY_ENTER;
 }
-const char* LastGradeText() {
-    return g_last_grade;
-}

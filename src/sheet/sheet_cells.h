@@ -18,5 +18,3 @@ extern const FieldType calculator_cell;
 // Every key read by the sheet: remembers whether it was Enter (the grade
 // cell carries the last grade down after Enter).
 void NoteSheetKey(KeyCode key);
-// The last grade left (for tests and the data box).
-const char* LastGradeText();
