@@ -13,7 +13,8 @@ with c++filt, and their file and line taken from the debugging information
 (readelf), so the libraries must be built with -g. What the compiler and the
 sanitizers add (their metadata, string literals, the personality reference,
 type descriptors) is left out; a function-local static's guard variable
-counts as that static.
+counts as that static. Names are given without ABI tags ("[abi:cxx11]"),
+as g++ and clang++ name them alike.
 
 Usage: check_globals.py --root SRC_ROOT --allow ALLOWLIST FILE.a|FILE.o...
 Prints "file:line: name" for each object not allowed, and
@@ -280,6 +281,9 @@ def findings_of(obj, root):
             if len(parts) == 1:
                 candidates = [c for c in candidates if c["function"] is None] or candidates
             v = candidates[0] if candidates else None
+        # The same name from either compiler: clang tags some with the
+        # library's ABI ("[abi:cxx11]"), g++ does not.
+        name = re.sub(r"\[abi:[^\]]*\]", "", name)
         path = relative(v["path"], root) if v and v["path"] else source_of(obj, files, root)
         line = v["line"] if v else 0
         found[name] = (path, line, name)
