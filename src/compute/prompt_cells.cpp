@@ -65,14 +65,28 @@ int TitleKey(Window* w, Field* f, KeyCode* key) {
     return 1;
 }
 
+// The choice field's and the text field's own functions, called through
+// their types, so that the types below are constants of the program's image
+// rather than copies made at start-up.
+int ChoiceKey(Window* w, Field* f, KeyCode* key) {
+    return choice_field.key(w, f, key);
+}
+
+void ChoiceLoad(Window* w, Field* f) {
+    choice_field.load(w, f);
+}
+
+int StringKey(Window* w, Field* f, KeyCode* key) {
+    return ftype_string.key(w, f, key);
+}
+
 } // namespace
 
-const FieldType prompted_choice = {
-    "prompted choice", 0, ChoiceEnter, ChoiceExit, choice_field.key, choice_field.load,
-    choice_field.store};
-const FieldType list_text_cell = {"list text cell", 0,       ListTextEnter, ListExit,
-                                  ftype_string.key, nullptr, nullptr};
-const FieldType list_title_cell = {"list title cell", 0,       ListTextEnter, ListExit,
-                                   TitleKey,          nullptr, nullptr};
-const FieldType list_choice_cell = {"list choice cell", 0,       ListChoiceEnter, ListExit,
-                                    choice_field.key,   nullptr, nullptr};
+constinit const FieldType prompted_choice = {
+    "prompted choice", 0, ChoiceEnter, ChoiceExit, ChoiceKey, ChoiceLoad, StoreFieldRecord};
+constinit const FieldType list_text_cell = {"list text cell", 0,       ListTextEnter, ListExit,
+                                            StringKey,        nullptr, nullptr};
+constinit const FieldType list_title_cell = {"list title cell", 0,       ListTextEnter, ListExit,
+                                             TitleKey,          nullptr, nullptr};
+constinit const FieldType list_choice_cell = {"list choice cell", 0,       ListChoiceEnter, ListExit,
+                                              ChoiceKey,          nullptr, nullptr};

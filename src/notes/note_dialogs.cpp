@@ -38,14 +38,29 @@ void note_text_enter(Window*, Field* f) {
     text_move(f, TEXT_FINISH);
 }
 
-const FieldType kNoteTextType = {"note_text",
-                                 0,
-                                 note_text_enter,
-                                 ftype_text_editor.exit,
-                                 note_text_key,
-                                 ftype_text_editor.load,
-                                 ftype_text_editor.store,
-                                 FT_TEXT_EDITOR};
+// The rest is the standard editor's, called through its type, so that the
+// note text's type is a constant of the program's image rather than a copy
+// made at start-up.
+int note_text_exit(Window* w, Field* f) {
+    return ftype_text_editor.exit(w, f);
+}
+
+void note_text_load(Window* w, Field* f) {
+    ftype_text_editor.load(w, f);
+}
+
+void note_text_store(Window* w, Field* f) {
+    ftype_text_editor.store(w, f);
+}
+
+constinit const FieldType kNoteTextType = {"note_text",
+                                           0,
+                                           note_text_enter,
+                                           note_text_exit,
+                                           note_text_key,
+                                           note_text_load,
+                                           note_text_store,
+                                           FT_TEXT_EDITOR};
 
 // The text area's own keys, before the note text's.
 int note_area_keys(Window* w, KeyCode key) {
@@ -181,10 +196,10 @@ const ScreenLine kClassDialog[] = {
     {"@p[15,33]@f[  Cancel  ]", nullptr, &ftype_button},
 };
 
-const NoteDialogShape kStudentShape = {
+constinit const NoteDialogShape kStudentShape = {
     kStudentDialog,        count_of(kStudentDialog), 4,   14, 13, 50, 9, 48, 46,
     kStudentNoteEditLimit, kStudentNoteBuffer,       true};
-const NoteDialogShape kClassShape = {
+constinit const NoteDialogShape kClassShape = {
     kClassDialog,     count_of(kClassDialog), 3,    9, 16, 60, 12, 58, 56,
     kClassNoteBuffer, kClassNoteBuffer,       false};
 

@@ -94,14 +94,33 @@ int editor_key(Window* w, Field* f, KeyCode* key) {
     return text_editor_key(w, f, key);
 }
 
-const FieldType kEditorType = {"text_file",
-                               0,
-                               ftype_text_editor.enter,
-                               ftype_text_editor.exit,
-                               editor_key,
-                               ftype_text_editor.load,
-                               ftype_text_editor.store,
-                               FT_TEXT_EDITOR};
+// The rest is the standard editor's, called through its type, so that the
+// editor's type is a constant of the program's image rather than a copy made
+// at start-up.
+void editor_enter(Window* w, Field* f) {
+    ftype_text_editor.enter(w, f);
+}
+
+int editor_exit(Window* w, Field* f) {
+    return ftype_text_editor.exit(w, f);
+}
+
+void editor_load(Window* w, Field* f) {
+    ftype_text_editor.load(w, f);
+}
+
+void editor_store(Window* w, Field* f) {
+    ftype_text_editor.store(w, f);
+}
+
+constinit const FieldType kEditorType = {"text_file",
+                                         0,
+                                         editor_enter,
+                                         editor_exit,
+                                         editor_key,
+                                         editor_load,
+                                         editor_store,
+                                         FT_TEXT_EDITOR};
 
 // The mouse: the second button's pop-up, and the block pop-up after a drag.
 int editor_mouse(Window* w, KeyCode k) {
@@ -358,13 +377,6 @@ int read_text_file(const char* path, std::string* out) {
 }
 
 } // namespace
-
-char* EditorSearchText() {
-    return g_search;
-}
-char* EditorReplaceText() {
-    return g_replace;
-}
 
 std::string EditorTextFromUtf8(const std::string& utf8) {
     std::string out;

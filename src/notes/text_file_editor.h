@@ -11,10 +11,6 @@
 // file.", "File is too big.", or the out-of-memory warning).
 int EditTextFile(const char* path);
 
-// The kept search and replacement texts (50 characters each).
-char* EditorSearchText();
-char* EditorReplaceText();
-
 // The conversions of the editor's files: UTF-8 on disk to CP437 inside (a
 // character without a CP437 byte becomes "?"; line feeds, tabs, form feeds
 // and carriage returns are kept), and back.

@@ -288,12 +288,6 @@ int display_is_open() {
 int display_is_monochrome() {
     return (g_open && (g_mono || !has_colors() || COLORS < 8)) ? 1 : 0;
 }
-int screen_rows() {
-    return kScreenRows;
-}
-int screen_cols() {
-    return kScreenCols;
-}
 
 void beep_sound(int, int) {
     if (g_open) {

@@ -25,8 +25,6 @@ int display_is_open();
 // 1 when the terminal shows fewer than 8 colours (the program then takes the
 // black-and-white colour scheme).
 int display_is_monochrome();
-int screen_rows();
-int screen_cols();
 // The terminal bell (tone and duration cannot be honoured), also on the
 // plain console.
 void beep_sound(int tone, int duration);

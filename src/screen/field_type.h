@@ -71,9 +71,8 @@ int field_col(const Field* field);
 int field_width(const Field* field); // display width in columns
 // The variable the field edits (the template's @f argument), or null.
 void* field_variable(const Field* field);
-// The field's data pointers (option d): how many, and one of them (null when
-// there is no such pointer).
-int field_data_count(const Field* field);
+// One of the field's data pointers (option d); null when there is no such
+// pointer.
 const void* field_data(const Field* field, int index);
 
 // The toolkit's standard pieces, for the program's own types.

@@ -176,9 +176,6 @@ int field_width(const Field* f) {
 void* field_variable(const Field* f) {
     return f->def.variable;
 }
-int field_data_count(const Field* f) {
-    return static_cast<int>(f->def.data.size());
-}
 const void* field_data(const Field* f, int index) {
     if (index < 0 || index >= static_cast<int>(f->def.data.size())) return nullptr;
     return f->def.data[index];

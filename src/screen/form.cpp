@@ -356,12 +356,6 @@ int form_current_field(Window* w) {
     return w->current;
 }
 
-const void* field_get_data(Window* w, int n, int index) {
-    Field* f = form_get_field(w, n);
-    if (!f || index < 0 || index >= static_cast<int>(f->def.data.size())) return nullptr;
-    return f->def.data[index];
-}
-
 void field_set_text(Window* w, int n, const char* text) {
     if (w->kind == WINDOW_LIST) {
         if (!w->list) return;

@@ -42,6 +42,6 @@ Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& lo
 // ran out.
 Window* menu_from_layout(Layout* layout, int bar, const WindowLook& look);
 
-template <int N> int count_of(const ScreenLine (&)[N]) {
+template <int N> constexpr int count_of(const ScreenLine (&)[N]) {
     return N;
 }

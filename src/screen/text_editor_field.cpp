@@ -352,10 +352,6 @@ void text_editor_attach(Window* w, Field* f) {
     f->editor->owner = w;
 }
 
-int field_is_text_editor(const Field* f) {
-    return ed(f) ? 1 : 0;
-}
-
 TextClipboard* clipboard_create() {
     return new (std::nothrow) TextClipboard();
 }
@@ -409,10 +405,6 @@ void text_set_line_width(Field* f, int width, int wrap_moves) {
     touch(*e);
     follow(*e, f);
 }
-int text_line_width(const Field* f) {
-    const TextEditor* e = ed(f);
-    return e ? e->line_width : 0;
-}
 
 void text_set_clipboard(Field* f, TextClipboard* cb) {
     if (TextEditor* e = ed(f)) e->clipboard = cb;
@@ -436,14 +428,6 @@ int text_cursor(const Field* f) {
 }
 void text_set_cursor(Field* f, int index) {
     if (TextEditor* e = ed(f)) set_cursor(*e, f, index);
-}
-int text_cursor_row(const Field* f) {
-    TextEditor* e = const_cast<TextEditor*>(ed(f));
-    return e ? row_of(*e, e->cursor) : 0;
-}
-int text_cursor_col(const Field* f) {
-    TextEditor* e = const_cast<TextEditor*>(ed(f));
-    return e ? col_of(*e, e->cursor) : 0;
 }
 int text_row_count(const Field* f) {
     TextEditor* e = const_cast<TextEditor*>(ed(f));
@@ -553,12 +537,6 @@ int text_delete(Field* f) {
     return text_erase(f, e->cursor, 1);
 }
 
-int text_backspace(Field* f) {
-    TextEditor* e = ed(f);
-    if (!e || e->cursor == 0) return 0;
-    return text_erase(f, e->cursor - 1, 1);
-}
-
 int text_enter(Field* f) {
     TextEditor* e = ed(f);
     if (!e) return 0;
@@ -580,14 +558,6 @@ void text_mark(Field* f, int kind) {
 int text_marking(const Field* f) {
     const TextEditor* e = ed(f);
     return e ? e->mark : BLOCK_NONE;
-}
-
-int text_block_range(const Field* f, int* from, int* to) {
-    const TextEditor* e = ed(f);
-    if (!e || e->mark != BLOCK_NORMAL) return 0;
-    *from = std::min(e->anchor, e->cursor);
-    *to = std::max(e->anchor, e->cursor);
-    return 1;
 }
 
 int text_cut(Field* f) {

@@ -46,9 +46,6 @@ void clipboard_release(TextClipboard* clipboard);
 std::string clipboard_text(const TextClipboard* clipboard);
 int clipboard_is_column(const TextClipboard* clipboard);
 
-// 1 when the field is a text editor.
-int field_is_text_editor(const Field* field);
-
 // The text. text_load replaces it (cut to the limit: then 0, else 1) and puts
 // the cursor at the start; text_save gives it whole.
 int text_load(Field* field, const char* text, int length);
@@ -61,7 +58,6 @@ int text_length(const Field* field);
 void text_set_limit(Field* field, int limit);
 int text_limit(const Field* field);
 void text_set_line_width(Field* field, int width, int wrap_moves);
-int text_line_width(const Field* field);
 void text_set_clipboard(Field* field, TextClipboard* clipboard);
 void text_set_insert(Field* field, int on);
 int text_insert_mode(const Field* field);
@@ -69,9 +65,6 @@ int text_insert_mode(const Field* field);
 // The cursor.
 int text_cursor(const Field* field);
 void text_set_cursor(Field* field, int index);
-// The cursor's display row (0 = the text's first) and column.
-int text_cursor_row(const Field* field);
-int text_cursor_col(const Field* field);
 // The text's display rows as they are wrapped (line feeds not included).
 int text_row_count(const Field* field);
 std::string text_row(const Field* field, int row);
@@ -97,9 +90,8 @@ int text_move(Field* field, int move);
 int text_type(Field* field, unsigned char ch);
 // Inserts n characters at the cursor (the cursor goes after them).
 int text_insert(Field* field, const char* chars, int n);
-// Deletes the character at the cursor; Backspace deletes the one before it.
+// Deletes the character at the cursor.
 int text_delete(Field* field);
-int text_backspace(Field* field);
 // Enter: a line break in insert mode, else the start of the next line.
 int text_enter(Field* field);
 // Deletes count characters from index (the cursor moves with the text).
@@ -109,8 +101,6 @@ enum : int { BLOCK_NONE = 0, BLOCK_NORMAL = 1, BLOCK_COLUMN = 2 };
 // Starts marking at the cursor (BLOCK_NONE ends marking).
 void text_mark(Field* field, int kind);
 int text_marking(const Field* field);
-// The ordinary block's range [*from, *to); 0 when none or a column block.
-int text_block_range(const Field* field, int* from, int* to);
 int text_cut(Field* field);
 int text_copy(Field* field); // marking ends
 int text_paste(Field* field);

@@ -92,7 +92,6 @@ Field* form_get_field(Window* window, int number);
 // The number of fields of a form or menu (of a row, for a list).
 int form_field_count(const Window* window);
 int form_current_field(Window* window);
-const void* field_get_data(Window* window, int number, int index);
 // Sets the field's text (CP437), cut or padded with blanks to its length.
 void field_set_text(Window* window, int number, const char* text);
 // The field's text (its record), without terminator padding removed.

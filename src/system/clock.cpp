@@ -7,7 +7,3 @@ long long MonotonicMs() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-long long CalendarSeconds() {
-    return static_cast<long long>(std::time(nullptr));
-}

@@ -1,6 +1,4 @@
-// The clocks the program reads: a steady millisecond count for deadlines and
-// the calendar time in whole seconds.
+// The clock the program reads: a steady millisecond count for deadlines.
 #pragma once
 
 long long MonotonicMs();
-long long CalendarSeconds();

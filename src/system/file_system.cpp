@@ -1,5 +1,6 @@
 #include "system/file_system.h"
 
+#include "system/disk_faults.h"
 #include "system/signal_handling.h"
 
 #include <algorithm>
@@ -43,10 +44,6 @@ namespace {
 
 int g_last_error = 0;
 DiskErrorHandler g_disk_handler = nullptr;
-long g_writes_left = -1; // -1: writes never fail on purpose
-int g_injected_error = ENOSPC;
-int g_syncs_to_fail = 0;
-int g_sync_error = EIO;
 
 int fail(int err) {
     g_last_error = err;
@@ -330,11 +327,10 @@ int sys_read_chunk(SysFile* file, char* buf, int size) {
 int sys_write(SysFile* file, const char* data, std::size_t n) {
     if (!file || !file->fp || (!data && n > 0)) return fail(EINVAL);
     sys_act_on_termination();
-    while (g_writes_left == 0) {
-        if (file->whole_retry) return fail(g_injected_error);
-        if (!retry_after(g_injected_error)) return -1;
+    for (int injected = 0; sys_fault_before_write(&injected);) {
+        if (file->whole_retry) return fail(injected);
+        if (!retry_after(injected)) return -1;
     }
-    if (g_writes_left > 0) --g_writes_left;
     std::size_t done = 0;
     while (done < n) {
         errno = 0;
@@ -380,10 +376,8 @@ int sync_one(const char* path, int flags) {
         }
         int r = 0;
         int err = 0;
-        if (g_syncs_to_fail > 0) {
-            --g_syncs_to_fail;
+        if (sys_fault_before_sync(&err)) {
             r = -1;
-            err = g_sync_error;
         } else {
             r = fsync(fd);
             err = errno;
@@ -417,10 +411,7 @@ int sys_flush_and_sync(SysFile* file) {
         std::clearerr(file->fp);
     }
     if (file->is_pipe) return 1;
-    if (g_syncs_to_fail > 0) {
-        --g_syncs_to_fail;
-        return fail(g_sync_error);
-    }
+    if (int injected = 0; sys_fault_before_sync(&injected)) return fail(injected);
     for (;;) {
         if (fsync(fileno(file->fp)) == 0) return 1;
         if (errno == EINTR) {
@@ -850,18 +841,4 @@ int sys_is_device_error(int err) {
 
 int sys_ask_retry(int err) {
     return retry_after(err) ? 1 : 0;
-}
-
-void sys_inject_sync_error(int count, int err) {
-    g_syncs_to_fail = count < 0 ? 0 : count;
-    g_sync_error = err;
-}
-
-void sys_inject_write_error(long calls, int err) {
-    g_writes_left = calls < 0 ? -1 : calls;
-    g_injected_error = err;
-}
-
-void sys_fail_writes_after(long calls) {
-    sys_inject_write_error(calls, ENOSPC);
 }

@@ -20,10 +20,6 @@ void SetCommandLink(const CommandLink& link) {
     Link() = link;
 }
 
-int RunCommandCode(int code) {
-    return Link().run_command ? Link().run_command(code) : NotCarriedOut();
-}
-
 int EditNoteOfRow(int row) {
     return Link().edit_note ? Link().edit_note(row) : NotCarriedOut();
 }

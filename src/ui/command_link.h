@@ -21,7 +21,6 @@ struct CommandLink {
 
 void SetCommandLink(const CommandLink& link);
 // Without a registered operation: "Internal Error" is shown and 1 returned.
-int RunCommandCode(int code);
 int EditNoteOfRow(int row);
 int ViewNoteOfRow(int row);
 // Without a registered operation: 1 (the slot goes with the student).

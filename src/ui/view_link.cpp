@@ -13,10 +13,6 @@ void SetViewLink(const ViewLink& link) {
     Link() = link;
 }
 
-void ClearViewLink() {
-    Link() = ViewLink{};
-}
-
 int StoreView() {
     return Link().store ? Link().store() : 0;
 }

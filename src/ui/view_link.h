@@ -1,7 +1,7 @@
 // The spreadsheet view as the commands and dialogs below it reach it. A
 // command stores the view into the student table before it reads the table
 // and fills the view again after it changed the table; the view registers
-// its two operations when it is built and withdraws them when it is closed.
+// its two operations when it is built.
 #pragma once
 
 struct ViewLink {
@@ -10,7 +10,6 @@ struct ViewLink {
 };
 
 void SetViewLink(const ViewLink& link);
-void ClearViewLink();
 // The registered operation's result; 0 when no view is open.
 int StoreView();
 int FillView();

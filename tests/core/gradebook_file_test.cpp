@@ -4,6 +4,7 @@
 #include "core/student_table.h"
 #include "core/gradebook_name.h"
 #include "core/field_access.h"
+#include "support/disk_faults.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 #include "system/file_system.h"

@@ -1,5 +1,6 @@
 #include "core/line_file.h"
 
+#include "support/disk_faults.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 #include "system/file_system.h"

@@ -2,6 +2,7 @@
 
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
+#include "support/disk_faults.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 #include "system/file_system.h"

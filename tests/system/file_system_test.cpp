@@ -1,5 +1,6 @@
 #include "system/file_system.h"
 
+#include "support/disk_faults.h"
 #include "support/fixture_files.h"
 
 #include <gtest/gtest.h>

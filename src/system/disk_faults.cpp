@@ -1,0 +1,11 @@
+// The program's own disk: nothing fails on purpose. Keep this file to these
+// two definitions: a test program replaces them all (see disk_faults.h).
+#include "system/disk_faults.h"
+
+int sys_fault_before_write(int*) {
+    return 0;
+}
+
+int sys_fault_before_sync(int*) {
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "support/disk_faults.h"
+
+#include "system/disk_faults.h"
+
+#include <cerrno>
+
+namespace {
+
+long g_writes_left = -1; // -1: writes never fail on purpose
+int g_injected_error = ENOSPC;
+int g_syncs_to_fail = 0;
+int g_sync_error = EIO;
+
+} // namespace
+
+int sys_fault_before_write(int* err) {
+    if (g_writes_left == 0) {
+        *err = g_injected_error;
+        return 1;
+    }
+    if (g_writes_left > 0) --g_writes_left;
+    return 0;
+}
+
+int sys_fault_before_sync(int* err) {
+    if (g_syncs_to_fail <= 0) return 0;
+    --g_syncs_to_fail;
+    *err = g_sync_error;
+    return 1;
+}
+
+void sys_inject_sync_error(int count, int err) {
+    g_syncs_to_fail = count < 0 ? 0 : count;
+    g_sync_error = err;
+}
+
+void sys_inject_write_error(long calls, int err) {
+    g_writes_left = calls < 0 ? -1 : calls;
+    g_injected_error = err;
+}
+
+void sys_fail_writes_after(long calls) {
+    sys_inject_write_error(calls, ENOSPC);
+}
