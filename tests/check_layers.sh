@@ -2,7 +2,7 @@
 # The layers of the source, lowest first. A file in one folder may include
 # headers of its own folder and of the folders below it, never above:
 #
-#   system screen ui core files compute sheet notes print shell
+#   system core screen ui files compute sheet notes print shell
 #
 # Also: only src/screen talks to ncurses and terminal bytes; only src/system
 # and src/screen include operating-system headers; the toolkit's internal
@@ -11,7 +11,7 @@
 # Usage: check_layers.sh [ROOT]   (ROOT holds src/; default: this checkout)
 # Prints one line per fault, "file:line: what", and exits 1 when there is any.
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-layers="system screen ui core files compute sheet notes print shell"
+layers="system core screen ui files compute sheet notes print shell"
 
 rank() {
     i=0

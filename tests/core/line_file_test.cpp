@@ -1,7 +1,7 @@
 #include "core/line_file.h"
 
 #include "support/fixture_files.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 #include "system/file_system.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 class LineFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        recorded_messages().clear();
+        Told() = Report{};
         sys_fail_writes_after(-1);
     }
     void TearDown() override { sys_fail_writes_after(-1); }
@@ -37,6 +37,7 @@ class LineFileTest : public ::testing::Test {
     std::vector<std::string> ReadAll(const std::string& path, int size) {
         std::vector<std::string> lines;
         LineFile f;
+        f.report = &Told();
         if (LineFileOpen(&f, path.c_str(), LINE_READ) != 1) return lines;
         std::vector<char> buf(static_cast<std::size_t>(size) + 16, 'Z');
         for (int guard = 0; guard < 50; ++guard) {
@@ -57,6 +58,7 @@ class LineFileTest : public ::testing::Test {
 TEST_F(LineFileTest, WritesLinesWithCrLfAndCutsLongOnesToWidthLessOne) {
     const std::string path = dir.file("out.txt");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 1);
     EXPECT_EQ(LineFileFailed(f), 0);
     char exact[] = "12345";
@@ -72,20 +74,21 @@ TEST_F(LineFileTest, WritesLinesWithCrLfAndCutsLongOnesToWidthLessOne) {
     EXPECT_EQ(LineFileFailed(f), 1) << "a closed file counts as failed";
     EXPECT_EQ(read_file_bytes(path),
               "12345\r\n1234\r\n\r\n#" + std::string(89, 'c') + "\r\n#short\r\n");
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST_F(LineFileTest, ReadsLfOrCrLfAndSkipsCommentLines) {
     const std::string path = dir.file("in.txt");
     write_file_bytes(path, "#head\r\nA\r\nB\n#\n##x\r\n\r\nC\r\r\nD");
     EXPECT_EQ(ReadAll(path, 80), (std::vector<std::string>{"A", "B", "", "C\r", "D", "<fail>"}));
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
 }
 
 TEST_F(LineFileTest, ReadingPastTheEndFailsOnceAndStaysFailed) {
     const std::string path = dir.file("in.txt");
     write_file_bytes(path, "only\r\n#trailing comment\r\n");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_READ), 1);
     char buf[16];
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), 1);
@@ -93,7 +96,7 @@ TEST_F(LineFileTest, ReadingPastTheEndFailsOnceAndStaysFailed) {
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), -1);
     EXPECT_EQ(LineFileFailed(f), 1);
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"})
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"})
         << "a failed file refuses further reads silently";
     EXPECT_EQ(LineFileClose(&f), -1) << "close reports the earlier failure";
 }
@@ -141,17 +144,18 @@ TEST_F(LineFileTest, NulAndBinaryBytesStayInsideTheBuffer) {
 
 TEST_F(LineFileTest, OpenFailuresAreToldAndLaterWritesFailSilently) {
     LineFile f;
+    f.report = &Told();
     EXPECT_EQ(LineFileOpen(&f, dir.file("missing.txt").c_str(), LINE_READ), 0);
     EXPECT_EQ(LineFileOpen(&f, dir.file("no/such/dir.txt").c_str(), LINE_WRITE), 0);
     EXPECT_EQ(LineFileOpen(&f, "", LINE_READ), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>(3, "Can't open file"));
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>(3, "Can't open file"));
     char text[] = "x";
     EXPECT_EQ(LineFileWriteLine(&f, text, 10), -1);
     EXPECT_EQ(LineFileWriteComment(&f, "x"), -1);
     EXPECT_EQ(LineFileWriteChunk(&f, "x", 1), -1);
     char buf[8];
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), -1);
-    EXPECT_EQ(recorded_messages().boxes().size(), 3u);
+    EXPECT_EQ(Boxes(Told()).size(), 3u);
     EXPECT_EQ(LineFileClose(&f), -1);
     EXPECT_EQ(LineFileDiscard(&f), 1);
 }
@@ -159,9 +163,10 @@ TEST_F(LineFileTest, OpenFailuresAreToldAndLaterWritesFailSilently) {
 TEST_F(LineFileTest, OpeningAnOpenFileIsRefusedAndMarksItFailed) {
     const std::string path = dir.file("twice.txt");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 1);
     EXPECT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't open file"});
     char text[] = "lost";
     EXPECT_EQ(LineFileWriteLine(&f, text, 10), -1);
     EXPECT_EQ(LineFileClose(&f), -1);
@@ -171,6 +176,7 @@ TEST_F(LineFileTest, OpeningAnOpenFileIsRefusedAndMarksItFailed) {
 TEST_F(LineFileTest, WriteErrorIsToldOnceAndFailsTheClose) {
     const std::string path = dir.file("out.txt");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 1);
     char a[] = "first";
     char b[] = "second";
@@ -178,7 +184,7 @@ TEST_F(LineFileTest, WriteErrorIsToldOnceAndFailsTheClose) {
     sys_fail_writes_after(0);
     EXPECT_EQ(LineFileWriteLine(&f, b, 10), -1);
     EXPECT_EQ(LineFileWriteLine(&f, b, 10), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
     EXPECT_EQ(LineFileClose(&f), -1);
 }
 
@@ -186,6 +192,7 @@ TEST_F(LineFileTest, ReplacingKeepsTheTargetUntilACleanClose) {
     const std::string path = dir.file("book.tly");
     write_file_bytes(path, "old\r\n");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_REPLACE), 1);
     char text[] = "new";
     EXPECT_EQ(LineFileWriteLine(&f, text, 10), 1);
@@ -202,6 +209,7 @@ TEST_F(LineFileTest, ReplacingFileThatFailsOrIsDiscardedLeavesTheTargetAlone) {
     for (long after : {0L, 1L, 3L}) {
         SCOPED_TRACE(after);
         LineFile f;
+        f.report = &Told();
         ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_REPLACE), 1);
         sys_fail_writes_after(after);
         char a[] = "one";
@@ -214,6 +222,7 @@ TEST_F(LineFileTest, ReplacingFileThatFailsOrIsDiscardedLeavesTheTargetAlone) {
         EXPECT_EQ(Entries(), std::vector<std::string>{"book.tly"});
     }
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_REPLACE), 1);
     char text[] = "discarded";
     EXPECT_EQ(LineFileWriteLine(&f, text, 20), 1);
@@ -230,7 +239,9 @@ TEST_F(LineFileTest, ChunksCopyBytesExactly) {
         bytes += static_cast<char>(i * 37 % 256);
     write_file_bytes(from, bytes);
     LineFile in;
+    in.report = &Told();
     LineFile out;
+    out.report = &Told();
     ASSERT_EQ(LineFileOpen(&in, from.c_str(), LINE_READ), 1);
     ASSERT_EQ(LineFileOpen(&out, to.c_str(), LINE_REPLACE), 1);
     char buf[255];
