@@ -4,9 +4,11 @@
 #
 #   system core screen ui files compute sheet notes print shell
 #
-# Also: only src/screen talks to ncurses and terminal bytes; only src/system
-# and src/screen include operating-system headers; the toolkit's internal
-# headers (screen/*_internal.h) stay inside src/screen.
+# Also: the core knows no screen (no src/core file includes a header of
+# src/screen or src/ui, whatever the order above); only src/screen talks to
+# ncurses and terminal bytes; only src/system and src/screen include
+# operating-system headers; the toolkit's internal headers
+# (screen/*_internal.h) stay inside src/screen.
 #
 # Usage: check_layers.sh [ROOT]   (ROOT holds src/; default: this checkout)
 # Prints one line per fault, "file:line: what", and exits 1 when there is any.
@@ -50,6 +52,11 @@ for dir in "$root"/src/*/; do
                     echo "$rel:$line: $layer may not include $target/$header ($target is above $layer)"
                     status=1
                 fi
+                case "$layer:$target" in
+                core:screen | core:ui)
+                    echo "$rel:$line: core knows no screen: it may not include $target/$header"
+                    status=1 ;;
+                esac
                 case "$header" in
                 *_internal.h)
                     if [ "$layer" != "$target" ]; then
