@@ -912,3 +912,53 @@ TEST(ColumnTitles, OnlyAFullTitleBeginningWithAHashIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A save over a file that is not the one loaded or saved stops at the
+// question, writes nothing, and on yes replaces the file.
+TEST_F(GradebookFileTest, ASaveOverAChangedFileStopsAtTheQuestionAndReplacesOnYes) {
+    const std::string path = Copy("class_v200.tly", "class.tly");
+    const std::string before = read_file_bytes(path);
+    MakeFullClass(2);
+    GradebookFile f = Named(path);
+    EXPECT_EQ(SaveGradebook(&f, &Told()), kAnswerNeeded);
+    EXPECT_EQ(Told().question, Question::replace_changed_file);
+    EXPECT_EQ(Log(Told()), std::vector<std::string>{"ask:File changed: replace it?"});
+    EXPECT_EQ(read_file_bytes(path), before);
+    Told() = Report{};
+    EXPECT_EQ(SaveGradebook(&f, &Told(), Answer::yes), 1);
+    EXPECT_TRUE(Log(Told()).empty());
+    EXPECT_NE(read_file_bytes(path), before);
+    // Saved now: the next save asks nothing.
+    EXPECT_EQ(SaveGradebook(&f, &Told()), 1);
+    EXPECT_TRUE(Log(Told()).empty());
+}
+
+// Another program's lock stops the open at its question; nothing is loaded
+// until the user says yes.
+TEST_F(GradebookFileTest, AClassAnotherProgramHoldsStopsTheOpenAtTheQuestion) {
+    const std::string path = Copy("class_v200.tly", "held.tly");
+    int lock = -1;
+    int holder = 0;
+    ASSERT_EQ(sys_lock_file(path.c_str(), &lock, &holder), 1);
+    MakeFullClass(2);
+    char name[kGradebookNameSize];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), kAnswerNeeded);
+    ASSERT_EQ(Told().notices.size(), 1u);
+    EXPECT_EQ(Told().notices[0].text.rfind("In use by ", 0), 0u) << Told().notices[0].text;
+    EXPECT_EQ(Told().question, Question::open_class_in_use);
+    EXPECT_EQ(Told().question_text, "Open it anyway?");
+    EXPECT_EQ(StudentCount(), 2);
+    EXPECT_STREQ(TheGradebookFile().gradebook_name, "");
+    Told() = Report{};
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told(), Answer::yes),
+              1);
+    EXPECT_TRUE(Boxes(Told()).empty());
+    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(std::string(TheGradebookFile().gradebook_name), path);
+    sys_unlock(lock);
+}
+
+} // namespace

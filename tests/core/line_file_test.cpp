@@ -257,3 +257,48 @@ TEST_F(LineFileTest, ChunksCopyBytesExactly) {
 }
 
 } // namespace
+
+namespace {
+
+int g_handler_calls = 0;
+std::vector<std::string> g_shown_before_question;
+
+// The report's before_disk_question: what a caller would show now.
+void NoteWhatIsShown(Report* report) {
+    for (const std::string& text : report->Messages())
+        g_shown_before_question.push_back(text);
+    report->notices.clear();
+}
+
+int CancelTheRetry() {
+    ++g_handler_calls;
+    // The report was shown before the question was asked.
+    return g_shown_before_question.empty() ? 1 : 0;
+}
+
+// The disk error window is asked only after the report's notices so far
+// could be shown; a cancel is told after it.
+TEST_F(LineFileTest, TheReportIsShownBeforeTheDiskErrorQuestion) {
+    g_handler_calls = 0;
+    g_shown_before_question.clear();
+    Told().before_disk_question = NoteWhatIsShown;
+    const DiskErrorHandler previous = sys_set_disk_error_handler(CancelTheRetry);
+    LineFile missing;
+    missing.report = &Told();
+    EXPECT_EQ(LineFileOpen(&missing, dir.file("absent.tly").c_str(), LINE_READ), 0);
+    LineFile out;
+    out.report = &Told();
+    ASSERT_EQ(LineFileOpen(&out, dir.file("new.tly").c_str(), LINE_REPLACE), 1);
+    char text[] = "a line";
+    sys_inject_write_error(0, EIO);
+    EXPECT_EQ(LineFileWriteLine(&out, text, 80), -1);
+    sys_fail_writes_after(-1);
+    EXPECT_EQ(LineFileClose(&out), -1);
+    sys_set_disk_error_handler(previous);
+    EXPECT_EQ(g_handler_calls, 1);
+    EXPECT_EQ(out.retry, 0);
+    EXPECT_EQ(g_shown_before_question, std::vector<std::string>{"Can't open file"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
+}
+
+} // namespace
