@@ -51,7 +51,7 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
 // kAnswerNeeded after "In use by <user> (process <pid>)" (value: the process
 // id, 0 when unknown) with the question "Open it anyway?"
 // (Question::open_class_in_use); on yes the caller opens again with
-// Answer::yes, which loads it without its lock.
+// Answer::yes, which loads it (with the lock when it is free by then).
 int OpenNamedGradebook(GradebookFile* file, char* name, int size, Report* report,
                        Answer answer = Answer::none);
 

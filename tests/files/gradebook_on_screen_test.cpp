@@ -19,7 +19,9 @@ namespace {
 class GradebookOnScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (StudentCount() < 0) ASSERT_EQ(AllocateTable(nullptr), 1);
+        if (StudentCount() < 0) {
+            ASSERT_EQ(AllocateTable(nullptr), 1);
+        }
         ClearTable();
         ResetClassRecord();
         TheGradebookFile() = GradebookFile{};
