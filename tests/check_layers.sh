@@ -2,16 +2,18 @@
 # The layers of the source, lowest first. A file in one folder may include
 # headers of its own folder and of the folders below it, never above:
 #
-#   system screen ui core files compute sheet notes print shell
+#   system core screen ui files compute sheet notes print shell
 #
-# Also: only src/screen talks to ncurses and terminal bytes; only src/system
-# and src/screen include operating-system headers; the toolkit's internal
-# headers (screen/*_internal.h) stay inside src/screen.
+# Also: the core knows no screen (no src/core file includes a header of
+# src/screen or src/ui, whatever the order above); only src/screen talks to
+# ncurses and terminal bytes; only src/system and src/screen include
+# operating-system headers; the toolkit's internal headers
+# (screen/*_internal.h) stay inside src/screen.
 #
 # Usage: check_layers.sh [ROOT]   (ROOT holds src/; default: this checkout)
 # Prints one line per fault, "file:line: what", and exits 1 when there is any.
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-layers="system screen ui core files compute sheet notes print shell"
+layers="system core screen ui files compute sheet notes print shell"
 
 rank() {
     i=0
@@ -50,6 +52,11 @@ for dir in "$root"/src/*/; do
                     echo "$rel:$line: $layer may not include $target/$header ($target is above $layer)"
                     status=1
                 fi
+                case "$layer:$target" in
+                core:screen | core:ui)
+                    echo "$rel:$line: core knows no screen: it may not include $target/$header"
+                    status=1 ;;
+                esac
                 case "$header" in
                 *_internal.h)
                     if [ "$layer" != "$target" ]; then

@@ -41,7 +41,11 @@ fi
 
 expect_fault core/student_table.cpp '#include "shell/menu_bar.h"' "core may not include shell/menu_bar.h"
 expect_fault core/line_file.cpp '#include "sheet/grid_view.h"' "core may not include sheet/grid_view.h"
-expect_fault ui/messages.cpp '#include "core/class_record.h"' "ui may not include core/class_record.h"
+expect_fault core/averaging.cpp '#include "screen/display.h"' "core knows no screen: it may not include screen/display.h"
+expect_fault core/gradebook_file.cpp '#include "ui/messages.h"' "core knows no screen: it may not include ui/messages.h"
+expect_fault core/note_file.h '#include "ui/report_view.h"' "core may not include ui/report_view.h"
+expect_fault ui/messages.cpp '#include "files/file_dialogs.h"' "ui may not include files/file_dialogs.h"
+expect_fault screen/layout.cpp '#include "files/file_dialogs.h"' "screen may not include files/file_dialogs.h"
 expect_fault screen/window.cpp '#include "ui/messages.h"' "screen may not include ui/messages.h"
 expect_fault sheet/grid_view.cpp '#include "screen/toolkit_internal.h"' "screen/toolkit_internal.h is internal"
 expect_fault core/averaging.cpp '#include <ncurses.h>' "talks to ncurses"

@@ -10,6 +10,7 @@
 #include "core/class_record.h"
 #include "core/field_access.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 #include "ui/view_link.h"
 
 #include <cstdio>
@@ -52,7 +53,9 @@ int AveragingMethodCommand() {
 
 int ComputeAverageCommand() {
     StoreView();
-    ComputeAverages();
+    ScreenReport report;
+    ComputeAverages(&report);
+    ShowReport(&report);
     ShowNewAverages();
     return 1;
 }
@@ -62,7 +65,9 @@ int AverageOfCommand() {
     short* selection = TheClass().selection;
     SelectColumnsWithScores(selection);
     if (SelectScoreColumnsDialog(selection) != 1) return 0;
-    int ran = RunAveraging();
+    ScreenReport report;
+    int ran = RunAveraging(&report);
+    ShowReport(&report);
     ShowNewAverages();
     return ran == 1 ? 1 : 0;
 }
@@ -73,7 +78,9 @@ int DistributionsCommand() {
 
 int ZScoresCommand() {
     StoreView();
-    int result = ZScores();
+    ScreenReport report;
+    int result = ZScores(&report);
+    ShowReport(&report);
     FillView();
     return result;
 }

@@ -4,7 +4,7 @@
 #include "core/score_cell.h"
 #include "core/class_record.h"
 #include "core/student_table.h"
-#include "ui/messages.h"
+#include "core/report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -99,7 +99,7 @@ constexpr int kBlock = 4;
 
 } // namespace
 
-int RunAveraging() {
+int RunAveraging(Report* report) {
     const StudentTable& table = TheStudentTable();
     if (table.count < 1 || !table.records) return -1;
     ClassRecord& cls = TheClass();
@@ -111,7 +111,7 @@ int RunAveraging() {
         columns[selected++] = {i, ColumnIsNumeric(i), ColumnFullMarks(i), cls.columns[i].weight};
     }
     if (selected == 0) {
-        StatusMessage("No Scores!", STATUS_ALERT);
+        if (report) report->StatusAlert("No Scores!");
         return 0;
     }
 
@@ -177,7 +177,7 @@ int RunAveraging() {
                     char message[48];
                     std::snprintf(message, sizeof message, "Total points too low on score %d.",
                                   too_low + 1);
-                    ShowMessage(message);
+                    if (report) report->Message(message, {too_low + 1});
                     return 0;
                 }
                 if (std::fabs(weight_sum[j]) < 0.001) {
@@ -218,9 +218,9 @@ int RunAveraging() {
     return 1;
 }
 
-int ComputeAverages() {
+int ComputeAverages(Report* report) {
     SelectColumnsWithScores(TheClass().selection);
-    return RunAveraging();
+    return RunAveraging(report);
 }
 
 const char* AveragingMethodText(int method) {

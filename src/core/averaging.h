@@ -30,22 +30,26 @@
 // the possible total.
 #pragma once
 
+struct Report;
+
 // Averages every student over the columns whose selection flag
 // (TheClass().selection) is 1, with the class's method, and sets the class's
-// total points. Returns 1 when it ran to the end; 0 when it stopped:
+// total points. Returns 1 when it ran to the end; 0 when it stopped, with
+// what it tells in report (null: dropped):
 //   - no column selected: status-line alert "No Scores!", nothing changes;
 //   - methods 0 and 3, a selected column's full marks below 0.01: message box
-//     "Total points too low on score N." (N = column number 1..24) as soon as
+//     "Total points too low on score N." (N = column number 1..24, the
+//     message's one value) as soon as
 //     the first student whose cells all read is reached; the students before
 //     keep their new averages, the rest their old ones; total points unchanged.
 // -1 when there is no student table (nothing changes, no message).
 // Leaves the averages-out-of-date mark alone: the command clears it.
-int RunAveraging();
+int RunAveraging(Report* report);
 
 // Compute average: selects every column that holds a score
 // (SelectColumnsWithScores into the class's selection), then RunAveraging.
 // Returns what RunAveraging returned.
-int ComputeAverages();
+int ComputeAverages(Report* report);
 
 // The name of a method as the Averaging Method dialog shows it:
 // " Weighted Average", " Total Points", " Normalized Total Points ",

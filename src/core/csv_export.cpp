@@ -2,7 +2,7 @@
 
 #include "core/class_record.h"
 #include "core/student_table.h"
-#include "screen/cp437.h"
+#include "core/cp437.h"
 
 #include <csv.h>
 

@@ -1,7 +1,5 @@
 #include "core/field_access.h"
 
-#include "ui/messages.h"
-
 namespace {
 
 struct FieldAccess {
@@ -12,6 +10,12 @@ struct FieldAccess {
 FieldAccess& Access() {
     static FieldAccess access;
     return access;
+}
+
+FieldAccessWatcher g_watcher = nullptr;
+
+void Tell(int which, char flag) {
+    if (g_watcher) g_watcher(which, flag);
 }
 
 char LevelFlag(int level) {
@@ -27,12 +31,16 @@ char LevelFlag(int level) {
 
 } // namespace
 
+void SetFieldAccessWatcher(FieldAccessWatcher watcher) {
+    g_watcher = watcher;
+}
+
 void SetAccessLevel(int level) {
     // A level the program does not know (a damaged gradebook file) counts as
     // unlocked, which is what the status line and the lock dialog show for it.
     if (level != ACCESS_ALL_LOCKED && level != ACCESS_SCORES_LOCKED) level = ACCESS_UNLOCKED;
     Access().level = level;
-    SetStatusFlag(2, LevelFlag(level));
+    Tell(2, LevelFlag(level));
 }
 
 int GetAccessLevel() {
@@ -45,12 +53,12 @@ void ResetAccessLevel() {
 
 void MarkScoresChanged() {
     Access().scores_changed = 1;
-    SetStatusFlag(1, '*');
+    Tell(1, '*');
 }
 
 void ClearScoresChanged() {
     Access().scores_changed = 0;
-    SetStatusFlag(1, ' ');
+    Tell(1, ' ');
 }
 
 int ScoresChanged() {

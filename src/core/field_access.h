@@ -1,15 +1,21 @@
 // The class's field access level, which protects the sheet against accidental
 // change and is saved with the class, and the mark that scores were changed
 // since the averages were computed. The status line mirrors both (flag 2:
-// 'L', 'S' or blank; flag 1: '*').
+// 'L', 'S' or blank; flag 1: '*'): it is told each change through the
+// watcher it sets.
 #pragma once
 
 enum : int { ACCESS_ALL_LOCKED = 0, ACCESS_SCORES_LOCKED = 1, ACCESS_UNLOCKED = 2 };
 
-// Also sets status flag 2. A level other than 0 or 1 is kept as 2 (unlocked).
+// Told every change: which = 2 with the level's flag ('L', 'S' or ' '), which
+// = 1 with the mark's ('*' or ' '). Null (the start) tells no one.
+using FieldAccessWatcher = void (*)(int which, char flag);
+void SetFieldAccessWatcher(FieldAccessWatcher watcher);
+
+// Also tells flag 2. A level other than 0 or 1 is kept as 2 (unlocked).
 void SetAccessLevel(int level);
 int GetAccessLevel();
 void ResetAccessLevel();   // level 2
-void MarkScoresChanged();  // mark 1, status flag 1 '*'
-void ClearScoresChanged(); // mark 0, status flag 1 blank
+void MarkScoresChanged();  // mark 1, flag 1 '*'
+void ClearScoresChanged(); // mark 0, flag 1 blank
 int ScoresChanged();

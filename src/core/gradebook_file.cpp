@@ -6,7 +6,7 @@
 #include "core/file_names.h"
 #include "core/line_file.h"
 #include "core/field_access.h"
-#include "ui/messages.h"
+#include "core/report.h"
 #include "system/file_system.h"
 #include "system/tagged_memory.h"
 
@@ -39,6 +39,14 @@ const char kMemoryNotSaved[] = "Memory error: file NOT saved";
 const char kDiskNotSaved[] = "Disk error: file NOT saved";
 const char kChangedOnDisk[] = "File changed: replace it?";
 const char kNoBackupHere[] = "No backup can be kept in this folder";
+
+void Tell(Report* report, const char* text) {
+    if (report) report->Message(text);
+}
+
+void TellMemory(Report* report) {
+    if (report) report->MemoryWarning();
+}
 
 // Number scanning in the manner of scanf's conversions: white space is
 // skipped, and the position after the number is returned, or null when no
@@ -210,20 +218,21 @@ int ReadOlderSettings(LineFile* in, char* line, ClassSettings* s) {
 // The whole file into s and students. 1, or -1 after its message.
 int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<StudentRecord>* students,
                   int* announced) {
+    Report* report = in->report;
     int version = 0;
     if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
     if (!ScanInt(line, &version)) {
-        ShowMessage(kFileError);
+        Tell(report, kFileError);
         return -1;
     }
     if (version > kGradebookVersion) {
-        ShowMessage(kWrongVersion);
+        Tell(report, kWrongVersion);
         return -1;
     }
     int count = 0;
     if (LineFileReadLine(in, line, kValueLine) != 1) return -1;
     if (!ScanInt(line, &count) || count < 1) {
-        ShowMessage(kFileError);
+        Tell(report, kFileError);
         return -1;
     }
     *announced = count;
@@ -241,23 +250,23 @@ int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<Studen
     return 1;
 }
 
-int FillTable(const std::vector<StudentRecord>& records) {
+int FillTable(const std::vector<StudentRecord>& records, Report* report) {
     if (ClearTable() != 1) return -1;
     if (PutRecord(0, records[0]) != 1) return -1;
     for (std::size_t i = 1; i < records.size(); ++i)
-        if (AppendRecord(records[i]) != 1) return -1;
+        if (AppendRecord(records[i], report) != 1) return -1;
     return 1;
 }
 
 // Replaces the table by students; when that cannot be done in full, the
 // records that were there are put back.
-int CommitStudents(const std::vector<StudentRecord>& students) {
+int CommitStudents(const std::vector<StudentRecord>& students, Report* report) {
     const int count = StudentCount();
     std::vector<StudentRecord> previous(static_cast<std::size_t>(count));
     for (int row = 0; row < count; ++row)
         if (GetRecord(row, &previous[static_cast<std::size_t>(row)]) != 1) return -1;
-    if (FillTable(students) == 1) return 1;
-    FillTable(previous);
+    if (FillTable(students, report) == 1) return 1;
+    FillTable(previous, report);
     return -1;
 }
 
@@ -337,15 +346,16 @@ void FormatStudent(const StudentRecord& r, char* line) {
 
 } // namespace
 
-int LoadGradebook(GradebookFile* file) {
-    const int loaded = ReadGradebookOnly(file);
-    if (loaded == 1) MakeBackup(file);
+int LoadGradebook(GradebookFile* file, Report* report) {
+    const int loaded = ReadGradebookOnly(file, report);
+    if (loaded == 1) MakeBackup(file, report);
     return loaded;
 }
 
-int ReadGradebookOnly(GradebookFile* file) {
+int ReadGradebookOnly(GradebookFile* file, Report* report) {
     if (!file) return -1;
     LineFile in;
+    in.report = report;
     if (LineFileOpen(&in, file->gradebook_name, LINE_READ) != 1) return 0;
     if (StudentCount() < 1) {
         LineFileDiscard(&in);
@@ -353,7 +363,7 @@ int ReadGradebookOnly(GradebookFile* file) {
     }
     char* line = static_cast<char*>(tagged_alloc(TAG_LOAD_LINE, kLineBufferSize));
     if (!line) {
-        ShowMemoryWarning();
+        TellMemory(report);
         LineFileDiscard(&in);
         return -1;
     }
@@ -369,21 +379,21 @@ int ReadGradebookOnly(GradebookFile* file) {
     SysFileIdentity loaded;
     sys_file_identity(file->gradebook_name, &loaded);
     if (LineFileClose(&in) != 1) return -1;
-    if (CommitStudents(students) != 1) return -1;
+    if (CommitStudents(students, report) != 1) return -1;
     CommitSettings(settings);
     file->disk = loaded;
     if (announced > kMaxStudents) {
         char text[80];
         std::snprintf(text, sizeof text, "Only the first %d of %d students were loaded.",
                       kMaxStudents, announced);
-        ShowMessage(text);
+        if (report) report->Message(text, {kMaxStudents, announced});
     }
     return 1;
 }
 
 namespace {
 
-int RemakeBackup(GradebookFile* file);
+int RemakeBackup(GradebookFile* file, Report* report);
 
 // The whole class into out, which is open (or failed to open: the writes
 // are then refused and the file counts as failed).
@@ -410,6 +420,7 @@ struct WriteRequest {
     // The class whose backup, made at load without a sync, reaches the disk
     // before this file replaces the gradebook (null: none).
     GradebookFile* backup_owner;
+    Report* report;
 };
 
 // Writes the class to request.path, from the start again after a device
@@ -420,17 +431,18 @@ int WriteClassFile(const WriteRequest& request, char* line) {
     int result = -1;
     for (;;) {
         LineFile out;
+        out.report = request.report;
         out.keep_lock = request.lock ? 1 : 0;
         int opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_REPLACE);
         if (opened == kLineNoRoom) {
             if (request.may_write_in_place && sys_writable(request.path)) {
                 if (request.told_in_place && !*request.told_in_place) {
-                    ShowMessage(kNoBackupHere);
+                    Tell(request.report, kNoBackupHere);
                     *request.told_in_place = 1;
                 }
                 opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_IN_PLACE);
             } else {
-                ShowMessage("Can't open file");
+                Tell(request.report, "Can't open file");
             }
         }
         // A failed open was told; the writes below are then refused and the
@@ -446,7 +458,7 @@ int WriteClassFile(const WriteRequest& request, char* line) {
             if (SyncBackup(owner) == 1)
                 owner->backup_unsynced = 0;
             else if (sys_last_error() != ENOENT)
-                RemakeBackup(owner);
+                RemakeBackup(owner, request.report);
         }
         const bool written = !LineFileFailed(out) && LineFileClose(&out) == 1;
         if (!written) LineFileDiscard(&out);
@@ -456,7 +468,7 @@ int WriteClassFile(const WriteRequest& request, char* line) {
             break;
         }
         if (!out.retry) {
-            ShowMessage(kDiskNotSaved);
+            Tell(request.report, kDiskNotSaved);
             break;
         }
     }
@@ -464,11 +476,11 @@ int WriteClassFile(const WriteRequest& request, char* line) {
 }
 
 // The line buffer of a save, or null after "Memory error: file NOT saved".
-char* TakeSaveBuffer() {
+char* TakeSaveBuffer(Report* report) {
     char* line = static_cast<char*>(tagged_alloc(TAG_SAVE_LINE, kLineBufferSize));
     if (!line) {
-        ShowMemoryWarning();
-        ShowMessage(kMemoryNotSaved);
+        TellMemory(report);
+        Tell(report, kMemoryNotSaved);
     }
     return line;
 }
@@ -482,19 +494,21 @@ int GradebookChangedOnDisk(const GradebookFile* file) {
     return sys_same_identity(now, file->disk) ? 0 : 1;
 }
 
-int SaveGradebook(GradebookFile* file) {
+int SaveGradebook(GradebookFile* file, Report* report, Answer answer) {
     if (!file) return -1;
-    char* line = TakeSaveBuffer();
+    char* line = TakeSaveBuffer(report);
     if (!line) return -1;
     int result = -1;
     int lock = -1;
     if (StudentCount() < 1) {
         result = -1;
-    } else if (GradebookChangedOnDisk(file) && AskYesNo(kChangedOnDisk) != 1) {
-        result = 0;
+    } else if (answer != Answer::yes && GradebookChangedOnDisk(file)) {
+        if (report) report->Ask(Question::replace_changed_file, kChangedOnDisk);
+        result = kAnswerNeeded;
     } else {
-        WriteRequest request{
-            file->gradebook_name, file->gradebook_name, true, &file->told_in_place, &lock, file};
+        WriteRequest request{file->gradebook_name, file->gradebook_name, true,
+                             &file->told_in_place, &lock,     file,
+                             report};
         result = WriteClassFile(request, line);
     }
     tagged_free(TAG_SAVE_LINE, line);
@@ -506,11 +520,11 @@ int SaveGradebook(GradebookFile* file) {
     return 1;
 }
 
-int SaveGradebookCopy(const GradebookFile* file, const char* path) {
+int SaveGradebookCopy(const GradebookFile* file, const char* path, Report* report) {
     if (!file || !path || StudentCount() < 1) return -1;
-    char* line = TakeSaveBuffer();
+    char* line = TakeSaveBuffer(report);
     if (!line) return -1;
-    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr};
+    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr, report};
     const int result = WriteClassFile(request, line);
     tagged_free(TAG_SAVE_LINE, line);
     return result;
@@ -520,11 +534,11 @@ namespace {
 
 // Copies the gradebook to its backup; sync 0 leaves the sync to the first
 // save.
-int CopyToBackup(GradebookFile* file, bool sync) {
+int CopyToBackup(GradebookFile* file, bool sync, Report* report) {
     if (!file) return -1;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_BACKUP_LINE, kBackupBufferSize));
     if (!buffer) {
-        ShowMemoryWarning();
+        TellMemory(report);
         return -1;
     }
     char name[kGradebookNameSize];
@@ -534,6 +548,8 @@ int CopyToBackup(GradebookFile* file, bool sync) {
         again = false;
         LineFile in;
         LineFile out;
+        in.report = report;
+        out.report = report;
         // The backup keeps the gradebook's permissions.
         ok = LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
              LineFileOpenReplacing(&out, name, file->gradebook_name, LINE_REPLACE) == 1;
@@ -556,7 +572,7 @@ int CopyToBackup(GradebookFile* file, bool sync) {
     }
     tagged_free(TAG_BACKUP_LINE, buffer);
     if (!ok) {
-        ShowMessage(kNoBackup);
+        Tell(report, kNoBackup);
         return -1;
     }
     file->backup_unsynced = sync ? 0 : 1;
@@ -565,13 +581,13 @@ int CopyToBackup(GradebookFile* file, bool sync) {
 
 } // namespace
 
-int MakeBackup(GradebookFile* file) {
-    return CopyToBackup(file, false); // synchronised by the first save
+int MakeBackup(GradebookFile* file, Report* report) {
+    return CopyToBackup(file, false, report); // synchronised by the first save
 }
 
 namespace {
-int RemakeBackup(GradebookFile* file) {
-    return CopyToBackup(file, true);
+int RemakeBackup(GradebookFile* file, Report* report) {
+    return CopyToBackup(file, true, report);
 }
 } // namespace
 

@@ -9,8 +9,12 @@
 // record, the default layout and the field access level. Saving never
 // destroys the previous file: the new one is written beside it and renamed
 // over it only when every line went out.
+//
+// The messages named below go into the caller's report (core/report.h; null
+// drops them), in the order they arise.
 #pragma once
 
+#include "core/report.h"
 #include "system/file_system.h"
 
 // Paths are kept whole, as long as Linux allows (PATH_MAX with its terminator).
@@ -49,15 +53,15 @@ GradebookFile& TheGradebookFile();
 //     or record can be had. Nothing in memory has changed.
 // The caller must not clear the table first: LoadGradebook replaces it.
 // A student count above 300 keeps the first 300 records and says so once
-// ("Only the first 300 of N students were loaded."); the further lines
+// ("Only the first 300 of N students were loaded.", values 300 and N); the further lines
 // must still be there and are read and ignored. A setting whose line does not
 // parse keeps its previous value (the column texts are always taken from the
 // line). A note slot is read as a hexadecimal number and kept modulo 256.
-int LoadGradebook(GradebookFile* file);
+int LoadGradebook(GradebookFile* file, Report* report);
 
 // LoadGradebook without the backup, for a command that only reads the class
 // (a batch export or a dry run): nothing is written. The same results.
-int ReadGradebookOnly(GradebookFile* file);
+int ReadGradebookOnly(GradebookFile* file, Report* report);
 
 // Writes the student table, the class record, the default layout and the
 // field access level to file->gradebook_name. 1, or -1 after "Memory error:
@@ -65,14 +69,16 @@ int ReadGradebookOnly(GradebookFile* file);
 // could not be written in full); the previous file is then unchanged. With no
 // student table nothing is written and -1 is returned without a message.
 // When the file on disk is no longer the one loaded or last saved (another
-// program wrote it), the user is asked first ("File changed: replace it?");
-// 0 when the answer is no, and nothing is written.
+// program wrote it), nothing is written and kAnswerNeeded is returned with
+// the question "File changed: replace it?" (Question::replace_changed_file):
+// on yes the caller saves again with Answer::yes, which replaces it; a no
+// leaves the file as it is (the save counts 0).
 // The new file has the permissions of the one it replaces and takes over the
 // class's lock (class_lock.h). When the directory takes no new file but the
 // gradebook itself may be written, it is written in place, after the user is
 // told once that no backup can be kept there. After a device error that the
 // user answers with retry, the whole file is written again from the start.
-int SaveGradebook(GradebookFile* file);
+int SaveGradebook(GradebookFile* file, Report* report, Answer answer = Answer::none);
 
 // 1 when a file stands at file->gradebook_name that is not the one loaded or
 // last saved.
@@ -81,14 +87,14 @@ int GradebookChangedOnDisk(const GradebookFile* file);
 // Writes the class to path, a file of its own beside the gradebook (the
 // emergency copy), with the permissions of file's gradebook. Nothing is
 // asked; never in place. 1 or -1.
-int SaveGradebookCopy(const GradebookFile* file, const char* path);
+int SaveGradebookCopy(const GradebookFile* file, const char* path, Report* report);
 
 // Copies the gradebook file byte for byte to its backup: the same path with
 // the extension ".bkh" (an existing backup spelled in another case is
 // replaced). 1, or -1 after "File error: No backup!"; a failed copy leaves
 // the previous backup as it was. The copy is renamed into place without a
 // sync (backup_unsynced is set): the next save synchronises it first.
-int MakeBackup(GradebookFile* file);
+int MakeBackup(GradebookFile* file, Report* report);
 // Puts the backup of the gradebook on the disk (file and directory
 // synchronised). 1, or -1 when there is none or the sync failed.
 int SyncBackup(GradebookFile* file);

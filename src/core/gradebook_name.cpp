@@ -4,7 +4,7 @@
 #include "core/class_lock.h"
 #include "core/file_names.h"
 #include "core/line_file.h"
-#include "ui/messages.h"
+#include "core/report.h"
 #include "system/file_system.h"
 
 #include <cstdio>
@@ -39,18 +39,18 @@ bool AllowedInName(unsigned char c) {
            c == '\\' || c == '/' || c == '.' || c == ':' || c == '_';
 }
 
-int Refuse(const char* message) {
-    ShowMessage(message);
+int Refuse(Report* report, const char* message) {
+    if (report) report->Message(message);
     return 0;
 }
 
 // Proves that a new file of that name can be made: creates it (it must not
 // exist, and a symbolic link planted at the name is not followed) and
 // deletes it again. 1, or 0.
-int ProveNewName(const char* path) {
+int ProveNewName(const char* path, Report* report) {
     SysFile* f = sys_create_new(path, nullptr);
     if (!f) {
-        ShowMessage("Can't open file");
+        if (report) report->Message("Can't open file");
         return 0;
     }
     sys_close(f);
@@ -61,8 +61,9 @@ int ProveNewName(const char* path) {
 // Makes an empty note file at path, replacing whatever stands at that name
 // (an old note file is emptied; a symbolic link is replaced, never written
 // through). It takes the permissions of the gradebook like, or of a new file.
-int CreateEmptyNote(const char* path, const char* like) {
+int CreateEmptyNote(const char* path, const char* like, Report* report) {
     LineFile f;
+    f.report = report;
     if (LineFileOpenReplacing(&f, path, like, LINE_REPLACE_ENTRY) != 1) {
         LineFileDiscard(&f);
         return 0;
@@ -80,48 +81,50 @@ bool NameIsEmpty(const char* path) {
     return *start == '\0' || dot == start;
 }
 
-// Asks about a class another program holds. 1 to open it anyway.
-int OpenAnyway(int holder) {
-    const std::string who = "In use by " + sys_process_owner_text(holder);
-    ShowMessage(who.c_str());
-    return AskYesNo("Open it anyway?") == 1 ? 1 : 0;
+// Stops at the question about a class another program holds.
+int AskOpenAnyway(int holder, Report* report) {
+    if (report) {
+        report->Message("In use by " + sys_process_owner_text(holder), {holder});
+        report->Ask(Question::open_class_in_use, "Open it anyway?");
+    }
+    return kAnswerNeeded;
 }
 
 } // namespace
 
-int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
+int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Report* report) {
     if (!file || !name || size < 1) return 0;
     for (char* p = name; *p; ++p)
         if (*p == '\\') *p = '/';
-    if (NameIsEmpty(name)) return Refuse(kCantOpen);
+    if (NameIsEmpty(name)) return Refuse(report, kCantOpen);
     std::string path = name;
     const std::size_t ext = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
     if (ext == path.size())
         path += ".tly";
     else if (!EqualsNoCase(path.c_str() + ext, ".tly"))
-        return Refuse(kBadExtension);
+        return Refuse(report, kBadExtension);
     if (path.size() >= static_cast<std::size_t>(kGradebookNameSize) ||
         !CopyInto(name, size, path.c_str()))
-        return Refuse(kCantOpen);
+        return Refuse(report, kCantOpen);
 
     char found[kGradebookNameSize];
     const int exists = sys_find_case_insensitive(name, found, sizeof found);
-    if (exists < 0) return Refuse(kCantOpen);
-    if (mode == NAME_NEW && exists == 1) return Refuse(kExists);
+    if (exists < 0) return Refuse(report, kCantOpen);
+    if (mode == NAME_NEW && exists == 1) return Refuse(report, kExists);
     if (mode != NAME_NEW) {
-        if (exists != 1) return Refuse(kCantLocate);
+        if (exists != 1) return Refuse(report, kCantLocate);
         // The spelling on the disk differs from the typed one only in case.
-        if (!CopyInto(name, size, found)) return Refuse(kCantOpen);
+        if (!CopyInto(name, size, found)) return Refuse(report, kCantOpen);
     }
 
     char note[kGradebookNameSize];
-    if (DerivedFileName(name, ".TLN", note, sizeof note) != 1) return Refuse(kCantOpen);
+    if (DerivedFileName(name, ".TLN", note, sizeof note) != 1) return Refuse(report, kCantOpen);
 
     if (mode == NAME_NEW) {
-        if (!ProveNewName(name)) return Refuse(kCantOpen);
-        if (!CreateEmptyNote(note, name)) return Refuse(kCantOpen);
+        if (!ProveNewName(name, report)) return Refuse(report, kCantOpen);
+        if (!CreateEmptyNote(note, name, report)) return Refuse(report, kCantOpen);
     } else if (mode == NAME_LOAD && !sys_writable(name)) {
-        return Refuse(kCantAccess);
+        return Refuse(report, kCantAccess);
     }
     std::memcpy(file->gradebook_name, name, std::strlen(name) + 1);
     std::memcpy(file->note_name, note, std::strlen(note) + 1);
@@ -131,34 +134,31 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size) {
     return 1;
 }
 
-int OpenNamedGradebook(GradebookFile* file, char* name, int size) {
+int OpenNamedGradebook(GradebookFile* file, char* name, int size, Report* report, Answer answer) {
     if (!file) return 0;
     GradebookFile candidate = *file;
-    if (CheckGradebookName(&candidate, NAME_LOAD, name, size) != 1) return 0;
+    if (CheckGradebookName(&candidate, NAME_LOAD, name, size, report) != 1) return 0;
     int lock = -1;
     int holder = 0;
-    if (sys_lock_file(candidate.gradebook_name, &lock, &holder) == 0 && !OpenAnyway(holder))
-        return 0;
-    if (LoadGradebook(&candidate) != 1) {
+    if (sys_lock_file(candidate.gradebook_name, &lock, &holder) == 0 && answer != Answer::yes)
+        return AskOpenAnyway(holder, report);
+    if (LoadGradebook(&candidate, report) != 1) {
         sys_unlock(lock);
         return -1;
     }
     HoldClassLock(lock);
     *file = candidate;
     DropBlankRecords();
-    char bare[kGradebookNameSize];
-    BareFileName(file->gradebook_name, bare, sizeof bare);
-    SetStatusFileName(bare);
     return 1;
 }
 
-int CheckFileNameText(char* text) {
+int CheckFileNameText(char* text, Report* report) {
     if (!text) return 0;
     // A name that is only an extension (".tly") would make a hidden file.
-    if (std::strlen(text) > 256 || (*text && NameIsEmpty(text))) return Refuse("Invalid filename");
+    if (std::strlen(text) > 256 || (*text && NameIsEmpty(text))) return Refuse(report, "Invalid filename");
     for (const char* p = text; *p; ++p)
         if (!AllowedInName(static_cast<unsigned char>(*p)))
-            return Refuse("Invalid characters in filename");
+            return Refuse(report, "Invalid characters in filename");
     for (char* p = text; *p; ++p)
         if (*p == '\\') *p = '/';
     return 1;

@@ -16,6 +16,8 @@
 // previous file). Do not clear the table before it. For a new class, call
 // CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, size) and then
 // ClearTable and ResetClassRecord, which cannot fail half-way.
+//
+// The messages named below go into the caller's report (null drops them).
 #pragma once
 
 #include "core/file_names.h"
@@ -39,17 +41,22 @@ enum : int {
 // A completed name that does not fit in 79 characters or in the caller's
 // text is refused with "Can't open file. ".
 // 1: the name and its note-file name (extension ".TLN") are now file's names.
-// 0: a message was shown and file is unchanged.
-int CheckGradebookName(GradebookFile* file, int mode, char* name, int size);
+// 0: a message was told and file is unchanged.
+int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Report* report);
 
 // Checks name for loading, loads it and drops the blank records; then the
-// name is current in file and its bare name is shown on the status line.
-// 1 loaded; 0 the name was refused; -1 the load failed (the class in memory
-// and file are unchanged).
-int OpenNamedGradebook(GradebookFile* file, char* name, int size);
+// name is current in file (the caller shows its bare name on the status
+// line). 1 loaded; 0 the name was refused; -1 the load failed (the class in
+// memory and file are unchanged). When another program holds the class:
+// kAnswerNeeded after "In use by <user> (process <pid>)" (value: the process
+// id, 0 when unknown) with the question "Open it anyway?"
+// (Question::open_class_in_use); on yes the caller opens again with
+// Answer::yes, which loads it (with the lock when it is free by then).
+int OpenNamedGradebook(GradebookFile* file, char* name, int size, Report* report,
+                       Answer answer = Answer::none);
 
 // Checks a typed file name: at most 256 characters ("Invalid filename"), and
 // only letters, digits, "\", "/", ".", ":" and "_" ("Invalid characters in
 // filename"). On success every "\" is turned into "/" in text. 1 passes,
 // 0 fails.
-int CheckFileNameText(char* text);
+int CheckFileNameText(char* text, Report* report);

@@ -1,7 +1,7 @@
 #include "core/line_file.h"
 
+#include "core/report.h"
 #include "system/file_system.h"
-#include "ui/messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,13 +13,24 @@ const char kCantOpen[] = "Can't open file";
 const char kCantClose[] = "Unable to close file";
 const char kFileError[] = "A file error has occured";
 
+void Tell(LineFile* file, const char* message) {
+    if (file->report) file->report->Message(message);
+}
+
+// The disk error window, after what the report holds so far.
+bool AskRetry(LineFile* file, int err) {
+    if (file->report && file->report->before_disk_question)
+        file->report->before_disk_question(file->report);
+    return sys_ask_retry(err) != 0;
+}
+
 bool Writing(const LineFile* file) {
     return file->mode == LINE_REPLACE || file->mode == LINE_IN_PLACE;
 }
 
 int RefuseOpen(LineFile* file) {
     file->failed = 1;
-    ShowMessage(kCantOpen);
+    Tell(file, kCantOpen);
     return 0;
 }
 
@@ -47,12 +58,12 @@ void Fail(LineFile* file, int err, const char* message) {
     if (!file->error) file->error = err;
     if (Writing(file) && sys_is_device_error(err)) {
         if (file->retry) return;
-        if (first && sys_ask_retry(err)) {
+        if (first && AskRetry(file, err)) {
             file->retry = 1;
             return;
         }
     }
-    ShowMessage(message);
+    Tell(file, message);
 }
 
 int WriteFailed(LineFile* file) {
@@ -172,7 +183,7 @@ int LineFileReadLine(LineFile* file, char* buffer, int size) {
         if (sys_read_line(file->handle, buffer, size, nullptr) != 1) {
             buffer[0] = '\0';
             file->failed = 1;
-            ShowMessage(kFileError);
+            Tell(file, kFileError);
             return -1;
         }
     } while (buffer[0] == '#');
@@ -212,7 +223,7 @@ int LineFileWriteChunk(LineFile* file, const char* data, int size) {
         file->failed = 1;
         if (!file->error) file->error = sys_last_error();
         if (first && Writing(file) && sys_is_device_error(file->error) &&
-            sys_ask_retry(file->error))
+            AskRetry(file, file->error))
             file->retry = 1;
         return -1;
     }

@@ -18,10 +18,15 @@
 // end. A device error in a replacing file is not retried piece by piece:
 // the disk error window is asked once, and when it answers retry, retry is
 // set and the caller writes the whole file again from the start.
+//
+// The messages named below go into the file's report (set before the file
+// is opened; null drops them); the disk error window is asked through the
+// system (sys_ask_retry), after the report's before_disk_question.
 #pragma once
 
 #include <string>
 
+struct Report;
 struct SysFile;
 
 enum : int {
@@ -49,6 +54,7 @@ struct LineFile {
     short keep_lock = 0; // set before Close: lock receives the new file's lock
     int lock = -1;
     short sync = 1; // LINE_REPLACE: 0 renames after a flush only, without a sync
+    Report* report = nullptr; // where the messages go
 };
 
 // 1, or 0 after the message box "Can't open file" (also when a file is

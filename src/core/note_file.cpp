@@ -5,7 +5,7 @@
 #include "core/gradebook_file.h"
 #include "system/file_system.h"
 #include "system/text_helpers.h"
-#include "ui/messages.h"
+#include "core/report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kPathSize = 4096;
+
+void Tell(Report* report, const char* text) {
+    if (report) report->Message(text);
+}
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -107,14 +111,15 @@ int read_whole(const char* path, std::string* out) {
 // Both files take the permissions of the note file, which was made with
 // those of the gradebook (perms_of), or of the gradebook when there is none.
 int replace_note_file(const char* note, const char* gradebook, const std::string& old,
-                      const std::string& next, const char* not_backed_up, const char* not_done) {
+                      const std::string& next, const char* not_backed_up, const char* not_done,
+                      Report* report) {
     const char* perms_of = sys_exists(note) ? note : gradebook;
     char backup[kPathSize];
     char backup_temp[kPathSize];
     char note_temp[kPathSize];
     if (!backup_path(note, backup)) {
-        ShowMessage("Unable to make backup.");
-        ShowMessage(not_backed_up);
+        Tell(report, "Unable to make backup.");
+        Tell(report, not_backed_up);
         return -1;
     }
     SysFile* b = sys_create_beside(backup, perms_of, backup_temp, sizeof backup_temp);
@@ -122,8 +127,8 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
     if (b && sys_close(b) != 1) ok = false;
     if (!ok) {
         if (b) sys_remove(backup_temp);
-        ShowMessage("Unable to make backup.");
-        ShowMessage(not_backed_up);
+        Tell(report, "Unable to make backup.");
+        Tell(report, not_backed_up);
         return -1;
     }
     SysFile* n = sys_create_beside(note, perms_of, note_temp, sizeof note_temp);
@@ -134,8 +139,8 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
     if (!ok) {
         sys_remove(backup_temp);
         if (n) sys_remove(note_temp);
-        ShowMessage("A file error has occured.");
-        ShowMessage(not_done);
+        Tell(report, "A file error has occured.");
+        Tell(report, not_done);
         return -1;
     }
     return 1;
@@ -143,10 +148,11 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
 
 // The current note file for a write: 1 and its bytes, or -1 after the
 // messages.
-int load_for_write(GradebookFile* file, char* path, std::string* bytes, const char* not_done) {
+int load_for_write(GradebookFile* file, char* path, std::string* bytes, const char* not_done,
+                   Report* report) {
     if (note_path(file, path) && read_whole(path, bytes) == 1) return 1;
-    ShowMessage("A file error has occured.");
-    ShowMessage(not_done);
+    Tell(report, "A file error has occured.");
+    Tell(report, not_done);
     return -1;
 }
 
@@ -222,16 +228,19 @@ std::string NoteFileWithout(const std::string& f, int slot, bool* found) {
     return out;
 }
 
-int EnsureNoteFile(GradebookFile* file) {
-    char path[kPathSize];
-    if (note_path(file, path) && !sys_is_directory(path)) {
-        if (SysFile* f = sys_open_read(path)) {
-            sys_close(f);
-            return 1;
+int EnsureNoteFile(GradebookFile* file, Report* report, Answer answer) {
+    if (answer != Answer::yes) {
+        char path[kPathSize];
+        if (note_path(file, path) && !sys_is_directory(path)) {
+            if (SysFile* f = sys_open_read(path)) {
+                sys_close(f);
+                return 1;
+            }
         }
+        Tell(report, "ERROR: Can't open note file");
+        if (report) report->Ask(Question::create_note_file, "Create new note file?");
+        return kAnswerNeeded;
     }
-    ShowMessage("ERROR: Can't open note file");
-    if (AskYesNo("Create new note file?") != 1) return 0;
     // A new, empty file renamed over the name: whatever stands there (a
     // symbolic link too) is replaced, never written through, and the file
     // has the gradebook's permissions.
@@ -245,7 +254,7 @@ int EnsureNoteFile(GradebookFile* file) {
         if (f && !made) sys_remove(temp);
     }
     if (!made) {
-        ShowMessage("Can't create file.");
+        Tell(report, "Can't create file.");
         return 0;
     }
     for (int row = 0; row < StudentCount(); ++row)
@@ -253,17 +262,17 @@ int EnsureNoteFile(GradebookFile* file) {
     return 1;
 }
 
-int ReadNote(GradebookFile* file, int slot, char* buffer, int limit) {
+int ReadNote(GradebookFile* file, int slot, char* buffer, int limit, Report* report) {
     if (buffer && limit >= 0) buffer[0] = '\0';
     char path[kPathSize];
     std::string bytes;
     if (!note_path(file, path) || read_whole(path, &bytes) != 1) {
-        ShowMessage("Can't open note file");
+        Tell(report, "Can't open note file");
         return 0;
     }
     std::string text;
     if (!FindNoteText(bytes, slot, &text)) {
-        ShowMessage("Error: Can't load note.");
+        Tell(report, "Error: Can't load note.");
         return -1;
     }
     if (!buffer || limit < 0) return 1;
@@ -275,29 +284,29 @@ int ReadNote(GradebookFile* file, int slot, char* buffer, int limit) {
     return 1;
 }
 
-int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
+int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size,
+              Report* report) {
     char path[kPathSize];
     std::string old;
-    if (load_for_write(file, path, &old, "Note NOT saved.") != 1) return -1;
+    if (load_for_write(file, path, &old, "Note NOT saved.", report) != 1) return -1;
     std::string body(text ? text : "");
     if (size >= 1 && static_cast<int>(body.size()) > size - 1)
         body.resize(static_cast<std::size_t>(size - 1));
     std::string next = NoteFileWith(old, slot, tag, body);
     if (replace_note_file(path, file->gradebook_name, old, next, "Note NOT saved",
-                          "Note NOT saved.") != 1)
+                          "Note NOT saved.", report) != 1)
         return -1;
-    SaveGradebook(file);
-    return 1;
+    return SaveGradebook(file, report) == kAnswerNeeded ? kAnswerNeeded : 1;
 }
 
-int DeleteNote(GradebookFile* file, int slot) {
+int DeleteNote(GradebookFile* file, int slot, Report* report) {
     char path[kPathSize];
     std::string old;
-    if (load_for_write(file, path, &old, "Note NOT deleted") != 1) return -1;
+    if (load_for_write(file, path, &old, "Note NOT deleted", report) != 1) return -1;
     bool found = false;
     std::string next = NoteFileWithout(old, slot, &found);
     return replace_note_file(path, file->gradebook_name, old, next, "Note NOT deleted",
-                             "Note NOT deleted");
+                             "Note NOT deleted", report);
 }
 
 void MakeNoteTag(const char* name, char* tag) {

@@ -14,7 +14,11 @@
 // to the disk and renamed over it only when every byte went out, so a failed
 // write leaves the note file (and the backup) as they were. Records a write
 // does not touch are copied byte for byte.
+//
+// The messages named below go into the caller's report (null drops them).
 #pragma once
+#include "core/report.h"
+
 #include <string>
 
 struct GradebookFile;
@@ -27,29 +31,35 @@ constexpr int kStudentNoteReadLimit = 8182;
 constexpr int kStudentNoteEditLimit = 8172;
 constexpr int kNoteTagSize = 8; // "<xxxxx>" and the terminator
 
-// 1 when the note file can be read, or was created on the user's word (every
-// student's slot is then 0); 0 otherwise ("ERROR: Can't open note file",
-// "Create new note file?", "Can't create file.").
-int EnsureNoteFile(GradebookFile* file);
+// 1 when the note file can be read. Otherwise kAnswerNeeded after "ERROR:
+// Can't open note file" with the question "Create new note file?"
+// (Question::create_note_file); on yes the caller calls again with
+// Answer::yes, which creates it: 1 (every student's slot is then 0), or 0
+// after "Can't create file.". A no leaves it (0).
+int EnsureNoteFile(GradebookFile* file, Report* report, Answer answer = Answer::none);
 
 // Reads the note of a slot (0: the class note) into buffer: at most limit
 // bytes and a terminator (buffer needs limit + 1 places; a NUL byte in the
 // file is read as a blank). 1 read; 0 the note file could not be opened
 // ("Can't open note file"); -1 no record holds the slot ("Error: Can't load
 // note.").
-int ReadNote(GradebookFile* file, int slot, char* buffer, int limit);
+int ReadNote(GradebookFile* file, int slot, char* buffer, int limit, Report* report);
 
 // Files the text (at most size - 1 characters of it) under slot (0: the
 // class note; the tag is then not used), replacing that slot's record in
-// place or appending a new record, and saves the gradebook. 1 written; -1
-// failed ("Unable to make backup." or "A file error has occured.", then
-// "Note NOT saved" / "Note NOT saved."), the note file unchanged.
-int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size);
+// place or appending a new record, and saves the gradebook (SaveGradebook,
+// its messages into report). 1 written; kAnswerNeeded written, and the save
+// stopped at its question (the caller asks and saves again with
+// Answer::yes); -1 failed ("Unable to make backup." or "A file error has
+// occured.", then "Note NOT saved" / "Note NOT saved."), the note file
+// unchanged.
+int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size,
+              Report* report);
 
 // Marks the slot's record deleted (slot 0; its text stays). 1 rewritten; -1
 // failed ("Unable to make backup." or "A file error has occured.", then "Note
 // NOT deleted"), the note file unchanged. The gradebook is not saved.
-int DeleteNote(GradebookFile* file, int slot);
+int DeleteNote(GradebookFile* file, int slot, Report* report);
 
 // The tag of a student's name: "<", the first five characters (a blank
 // becomes "_", an ASCII letter or digit is kept, anything else is "#"; a name

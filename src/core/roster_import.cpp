@@ -1,7 +1,7 @@
 #include "core/roster_import.h"
 
 #include "core/student_table.h"
-#include "screen/cp437.h"
+#include "core/cp437.h"
 
 #include <csv.h>
 
@@ -328,7 +328,7 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
 }
 
 int AddRosterStudents(const std::vector<RosterStudent>& students, RosterCounts* counts,
-                      std::vector<std::string>* refusals) {
+                      std::vector<std::string>* refusals, Report* report) {
     const int count = StudentCount();
     if (count < 1) return -1;
     std::set<std::string> ids, names;
@@ -365,7 +365,7 @@ int AddRosterStudents(const std::vector<RosterStudent>& students, RosterCounts* 
             ++counts->refused;
             continue;
         } else {
-            done = AppendRecord(r);
+            done = AppendRecord(r, report);
         }
         if (done != 1) {
             refusals->push_back(Row(s.row) + "no memory left for the student");

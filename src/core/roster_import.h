@@ -16,6 +16,8 @@
 // the PC character set.
 #pragma once
 #include <string>
+
+struct Report;
 #include <vector>
 
 // Which field of a row holds what; -1 none.
@@ -66,7 +68,8 @@ struct RosterCounts {
 // whose ID is already in the class, or, for a student without an ID, whose
 // name is, is skipped (also when an earlier row of the roster added it).
 // Once the class holds 300 students every further one is refused ("the class
-// is full"). Refusals are appended to refusals. 1, or -1 when there is no
-// student table.
+// is full"). Refusals are appended to refusals; the out-of-memory warning of
+// a student that could not be added goes into report (null drops it). 1,
+// or -1 when there is no student table.
 int AddRosterStudents(const std::vector<RosterStudent>& students, RosterCounts* counts,
-                      std::vector<std::string>* refusals);
+                      std::vector<std::string>* refusals, Report* report);

@@ -4,7 +4,7 @@
 #include "core/score_cell.h"
 #include "core/class_record.h"
 #include "core/student_table.h"
-#include "ui/messages.h"
+#include "core/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,7 +284,7 @@ int ComputeDistributionPage(int page, int student, char lines[14][80]) {
     return 1;
 }
 
-int ZScores() {
+int ZScores(Report* report) {
     const int count = HaveTable() ? TheStudentTable().count : 0;
     double sum = 0.0;
     double squares = 0.0;
@@ -298,13 +298,13 @@ int ZScores() {
         }
     }
     if (n == 0) {
-        SoundBeep(1500, 1);
+        if (report) report->Beep(1500, 1);
         return -1;
     }
     const double mean = sum / n;
     const double variance = squares / n - mean * mean;
     if (variance < 0.001) {
-        SoundBeep(1500, 1);
+        if (report) report->Beep(1500, 1);
         return -1;
     }
     const double deviation = std::sqrt(variance);

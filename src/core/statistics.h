@@ -17,6 +17,8 @@
 // the blocks 223 (upper half), 220 (lower half) and 219 (full).
 #pragma once
 
+struct Report;
+
 constexpr int kAveragePage = 24;   // pages 0..23 are score columns 1..24
 constexpr int kPageLineCount = 14; // lines 0..12 are shown and printed
 constexpr int kPageLineSize = 80;
@@ -63,6 +65,7 @@ int ComputeDistributionPage(int page, int student, char lines[14][80]);
 // Replaces every average by its standard score (x - mean) / deviation with
 // "%6.3f", over the averages that read as reals (scanf "%lf"); an average that
 // does not read becomes "     *" when it holds an asterisk, else "   err".
-// 1 when done; -1 with one beep (SoundBeep(1500, 1)) and nothing changed when
-// no average reads or their variance is below 0.001, or there is no table.
-int ZScores();
+// 1 when done; -1 with one beep (tone 1500, 1 tick) in report and nothing
+// changed when no average reads or their variance is below 0.001, or there
+// is no table.
+int ZScores(Report* report);

@@ -1,6 +1,6 @@
 #include "core/student_table.h"
 
-#include "ui/messages.h"
+#include "core/report.h"
 #include "system/tagged_memory.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ StudentTable& TheStudentTable() {
     return table;
 }
 
-int AllocateTable() {
+int AllocateTable(Report* report) {
     StudentTable& t = TheStudentTable();
     // A table that is already there is given back first, so nothing leaks.
     if (t.records) ReleaseTable();
@@ -76,7 +76,7 @@ int AllocateTable() {
     StudentRecord* first = NewRecord();
     if (!first) {
         tagged_free(TAG_STUDENT_ARRAY, refs);
-        ShowMemoryWarning();
+        if (report) report->MemoryWarning();
         return -1;
     }
     ClearRecord(first);
@@ -131,18 +131,18 @@ int PutRecord(int row, StudentRecord record) {
     return 1;
 }
 
-int AppendRecord(const StudentRecord& record) {
+int AppendRecord(const StudentRecord& record, Report* report) {
     if (!HaveTable()) return -1;
-    return InsertRecord(TheStudentTable().count, record);
+    return InsertRecord(TheStudentTable().count, record, report);
 }
 
-int InsertRecord(int position, const StudentRecord& record) {
+int InsertRecord(int position, const StudentRecord& record, Report* report) {
     if (!HaveTable()) return -1;
     StudentTable& t = TheStudentTable();
     if (position < 0 || position > t.count || t.count >= kMaxStudents) return -1;
     StudentRecord* fresh = NewRecord();
     if (!fresh) {
-        ShowMemoryWarning();
+        if (report) report->MemoryWarning();
         return -1;
     }
     *fresh = record;

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct Report;
+
 constexpr int kMaxStudents = 300;
 constexpr int kScoreColumns = 24;
 
@@ -29,15 +31,17 @@ struct StudentTable {
 StudentTable& TheStudentTable();
 
 // Whole table. Results: 1 success, -1 failure (no table, bad row, full, no memory).
-int AllocateTable();
+// Where a record cannot be had, the out-of-memory warning goes into report
+// (null: dropped).
+int AllocateTable(Report* report);
 int ReleaseTable();
 int ClearTable();
 int StudentCount(int* count);
 int StudentCount(); // the count itself, -1 when there is no table
 int GetRecord(int row, StudentRecord* out);
 int PutRecord(int row, StudentRecord record);
-int AppendRecord(const StudentRecord& record);
-int InsertRecord(int position, const StudentRecord& record);
+int AppendRecord(const StudentRecord& record, Report* report);
+int InsertRecord(int position, const StudentRecord& record, Report* report);
 int DeleteRecord(int row);
 // Comparison of two records for SortRecords: <0 when a comes first, 0 when
 // they are equal, >0 when b comes first; it must be a consistent ordering.

@@ -6,7 +6,9 @@
 #include "files/file_dialogs.h"
 #include "core/gradebook_file.h"
 #include "core/gradebook_name.h"
+#include "files/gradebook_on_screen.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 #include "ui/view_link.h"
 
 #include <cstring>
@@ -17,13 +19,16 @@ namespace {
 int load_chosen() {
     std::vector<char> path(kGradebookNameSize);
     if (LoadFileDialog(path.data(), static_cast<int>(path.size())) != 1) return 0;
-    return OpenNamedGradebook(&TheGradebookFile(), path.data(), static_cast<int>(path.size()));
+    return OpenGradebookOnScreen(&TheGradebookFile(), path.data(), static_cast<int>(path.size()));
 }
 
 int make_new() {
     char name[kGradebookNameSize] = {};
     if (NewFilePrompt(".tly", "[ New File ]", name, sizeof name) != 1) return 0;
-    if (CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, sizeof name) != 1) return 0;
+    ScreenReport report;
+    const int checked = CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, sizeof name, &report);
+    ShowReport(&report);
+    if (checked != 1) return 0;
     // The class that was open is given up; the new one is locked by its
     // first save.
     ReleaseClassLock();
@@ -39,7 +44,7 @@ int SaveFileCommand() {
     StoreView();
     if (StudentCount() < 0) return 1;
     StatusMessage("Saving file...", STATUS_NORMAL);
-    int r = SaveGradebook(&TheGradebookFile());
+    int r = SaveGradebookOnScreen(&TheGradebookFile());
     if (r == 1)
         StatusMessage("File Saved.", STATUS_NORMAL);
     else if (r == 0)
@@ -53,7 +58,7 @@ int SaveFileCommand() {
 // happen, the class stays: nothing else is loaded over unsaved edits.
 int LoadFileCommand() {
     StoreView();
-    if (SaveGradebook(&TheGradebookFile()) != 1) return 0;
+    if (SaveGradebookOnScreen(&TheGradebookFile()) != 1) return 0;
     int r = load_chosen();
     if (r == 1) FillView();
     return r;
@@ -61,7 +66,7 @@ int LoadFileCommand() {
 
 int NewFileCommand() {
     StoreView();
-    if (SaveGradebook(&TheGradebookFile()) != 1) return 0;
+    if (SaveGradebookOnScreen(&TheGradebookFile()) != 1) return 0;
     int r = make_new();
     if (r == 1) FillView();
     return r;

@@ -5,6 +5,7 @@
 #include "screen/keyboard.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,7 +59,10 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
         // Nothing typed: the name would be the extension alone, a hidden file.
         const bool empty = text[0] == '\0';
         if (empty) ShowMessage("Invalid filename");
-        if (!empty && CheckFileNameText(text) == 1 && static_cast<int>(std::strlen(text)) < size) {
+        ScreenReport report;
+        const bool passed = !empty && CheckFileNameText(text, &report) == 1;
+        ShowReport(&report);
+        if (passed && static_cast<int>(std::strlen(text)) < size) {
             std::snprintf(name, static_cast<std::size_t>(size), "%s", text);
             window_close(w);
             return 1;

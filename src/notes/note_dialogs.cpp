@@ -12,6 +12,7 @@
 #include "system/tagged_memory.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 #include "ui/text_popup.h"
 #include "ui/view_link.h"
 
@@ -229,6 +230,44 @@ int view_class() {
     return ViewClassNote();
 }
 
+// The note file operations with their messages shown and their questions
+// asked on the screen.
+int EnsureNoteFileShown(GradebookFile* file) {
+    ScreenReport report;
+    int r = EnsureNoteFile(file, &report);
+    if (r == kAnswerNeeded)
+        r = ShowReportAndAsk(&report) ? EnsureNoteFile(file, &report, Answer::yes) : 0;
+    ShowReport(&report);
+    return r;
+}
+
+int ReadNoteShown(GradebookFile* file, int slot, char* buffer, int limit) {
+    ScreenReport report;
+    const int r = ReadNote(file, slot, buffer, limit, &report);
+    ShowReport(&report);
+    return r;
+}
+
+// WriteNote; when its save of the gradebook stops at "File changed: replace
+// it?", a yes saves again over the file. The note counts written either way.
+int WriteNoteShown(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
+    ScreenReport report;
+    int r = WriteNote(file, slot, tag, text, size, &report);
+    if (r == kAnswerNeeded) {
+        if (ShowReportAndAsk(&report)) SaveGradebook(file, &report, Answer::yes);
+        r = 1;
+    }
+    ShowReport(&report);
+    return r;
+}
+
+int DeleteNoteShown(GradebookFile* file, int slot) {
+    ScreenReport report;
+    const int r = DeleteNote(file, slot, &report);
+    ShowReport(&report);
+    return r;
+}
+
 } // namespace
 
 int RunStudentNoteDialog(const char* name, char* buffer, int size) {
@@ -257,7 +296,7 @@ int RunClassNoteDialog(char* buffer, int size) {
 int EditStudentNote(int row) {
     StoreView();
     GradebookFile* file = &TheGradebookFile();
-    if (EnsureNoteFile(file) != 1) return 0;
+    if (EnsureNoteFileShown(file) != 1) return 0;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_1, kStudentNoteBuffer));
     if (!buffer) {
         ShowMemoryWarning();
@@ -271,7 +310,7 @@ int EditStudentNote(int row) {
     MakeNoteTag(name, tag);
     int slot = old_slot;
     if (slot != 0)
-        ReadNote(file, slot, buffer, kStudentNoteReadLimit);
+        ReadNoteShown(file, slot, buffer, kStudentNoteReadLimit);
     else
         LowestFreeNoteSlot(&slot);
     AppendDateStamp(buffer, kStudentNoteBuffer);
@@ -281,12 +320,12 @@ int EditStudentNote(int row) {
         // so that the saved file links the student to the note; a failed
         // write gives the student back the slot it had.
         SetNoteSlot(row, slot);
-        if (WriteNote(file, slot, tag, buffer, kStudentNoteReadLimit) != 1)
+        if (WriteNoteShown(file, slot, tag, buffer, kStudentNoteReadLimit) != 1)
             SetNoteSlot(row, old_slot);
     } else if (result == NOTE_ACCEPT) {
         ShowMessage("Note NOT saved");
     } else if (result == NOTE_DELETE) {
-        if (old_slot == 0 || DeleteNote(file, old_slot) == 1) SetNoteSlot(row, 0);
+        if (old_slot == 0 || DeleteNoteShown(file, old_slot) == 1) SetNoteSlot(row, 0);
     }
     tagged_free(TAG_NOTE_BUFFER_1, buffer);
     FillView();
@@ -296,23 +335,23 @@ int EditStudentNote(int row) {
 int DeleteStudentNote(int row) {
     int slot = 0;
     if (GetNoteSlot(row, &slot) != 1 || slot == 0) return 1;
-    if (DeleteNote(&TheGradebookFile(), slot) != 1) return -1;
+    if (DeleteNoteShown(&TheGradebookFile(), slot) != 1) return -1;
     SetNoteSlot(row, 0);
     return 1;
 }
 
 int EditClassNote() {
     GradebookFile* file = &TheGradebookFile();
-    if (EnsureNoteFile(file) != 1) return 0;
+    if (EnsureNoteFileShown(file) != 1) return 0;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_2, kClassNoteBuffer + 16));
     if (!buffer) {
         ShowMemoryWarning();
         return -1;
     }
-    ReadNote(file, 0, buffer, kClassNoteBuffer - 1);
+    ReadNoteShown(file, 0, buffer, kClassNoteBuffer - 1);
     AppendDateStamp(buffer, kClassNoteBuffer + 16);
     int result = RunClassNoteDialog(buffer, kClassNoteBuffer + 16);
-    if (result == NOTE_ACCEPT) WriteNote(file, 0, " ", buffer, kClassNoteBuffer);
+    if (result == NOTE_ACCEPT) WriteNoteShown(file, 0, " ", buffer, kClassNoteBuffer);
     tagged_free(TAG_NOTE_BUFFER_2, buffer);
     return result < 0 ? -1 : 1;
 }
@@ -335,7 +374,7 @@ int ViewStudentNote(int row) {
         return -1;
     }
     int result = 1;
-    if (ReadNote(&TheGradebookFile(), slot, buffer, kStudentNoteBuffer - 1) == 1) {
+    if (ReadNoteShown(&TheGradebookFile(), slot, buffer, kStudentNoteBuffer - 1) == 1) {
         ShowTextPopup(buffer, 11, 50, title.c_str());
     } else {
         StatusMessage("Error: can't load note.", STATUS_ALERT);
@@ -352,7 +391,7 @@ int ViewClassNote() {
         return -1;
     }
     int result = 1;
-    if (ReadNote(&TheGradebookFile(), 0, buffer, kClassNoteBuffer - 1) == 1) {
+    if (ReadNoteShown(&TheGradebookFile(), 0, buffer, kClassNoteBuffer - 1) == 1) {
         ShowTextPopup(buffer, 14, 60, "[ Class Note ]");
     } else {
         StatusMessage("Error: can't load class note.", STATUS_ALERT);

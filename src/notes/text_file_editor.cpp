@@ -2,7 +2,7 @@
 
 #include "core/file_names.h"
 #include "notes/text_editor_menus.h"
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/display.h"
 #include "screen/field_type.h"
 #include "screen/key_decoder.h"

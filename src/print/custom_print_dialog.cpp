@@ -7,6 +7,7 @@
 #include "ui/dialog_keys.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,7 +41,10 @@ int clicked_field(Window* w) {
 void choose(Window* w, int n) {
     Field* f = form_get_field(w, n);
     auto* label = static_cast<char*>(field_variable(f));
-    if (g_selection && SelectColumn(g_selection, n, label) == 1) form_reload_field(w, n);
+    ScreenReport report;
+    const int chosen = g_selection ? SelectColumn(g_selection, n, label, &report) : 0;
+    ShowReport(&report);
+    if (chosen == 1) form_reload_field(w, n);
 }
 
 int selection_key(Window* w, Field* f, KeyCode* key) {

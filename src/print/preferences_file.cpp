@@ -3,6 +3,7 @@
 #include "system/file_system.h"
 #include "system/small_files.h"
 #include "ui/app_state.h"
+#include "ui/report_view.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -82,7 +83,8 @@ std::string PreferencesText(const PrintJob& job, const PrintSettings& s) {
     return out;
 }
 
-void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings* s) {
+void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings* s,
+                          Report* report) {
     std::size_t at = 0;
     long v = 0;
     if (!NextNumber(text, &at, &v)) return;
@@ -98,7 +100,7 @@ void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings*
     ClearSelection(&s->selection);
     for (int i = 0; i < kElementCount; ++i) {
         if (!NextNumber(text, &at, &v) || v < 0) return;
-        if (v < kElementCount) SelectColumn(&s->selection, static_cast<int>(v), nullptr);
+        if (v < kElementCount) SelectColumn(&s->selection, static_cast<int>(v), nullptr, report);
     }
 }
 
@@ -106,7 +108,9 @@ int ReadPreferences(PrintSettings* settings) {
     for (const std::string& place : PreferencesPlaces()) {
         std::string text;
         if (sys_read_small_file(place.c_str(), &text, kMaxFileSize) != 1) continue;
-        ApplyPreferencesText(text, &ThePrintJob(), settings);
+        ScreenReport report;
+        ApplyPreferencesText(text, &ThePrintJob(), settings, &report);
+        ShowReport(&report);
         return 1;
     }
     return 0;

@@ -9,7 +9,7 @@
 // each, a file whose name matches "TLY.PDF" without regard to case is used.
 #pragma once
 #include "print/print_job.h"
-#include "print/print_settings.h"
+#include "core/print_settings.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +27,8 @@ int ReadPreferences(PrintSettings* settings);
 int WritePreferences(const PrintSettings* settings);
 
 // The file's text for a job and settings, and the reading of a text into
-// them (what ReadPreferences does with a file's bytes).
+// them (what ReadPreferences does with a file's bytes; an element named
+// twice beeps, into report).
 std::string PreferencesText(const PrintJob& job, const PrintSettings& settings);
-void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings* settings);
+void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings* settings,
+                          Report* report);

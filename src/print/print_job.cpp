@@ -6,7 +6,7 @@
 #include "notes/text_file_editor.h"
 #include "print/preferences_file.h"
 #include "print/print_windows.h"
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/window.h"
 #include "system/file_system.h"
 #include "system/printer_port.h"

@@ -12,6 +12,7 @@
 #include "system/tagged_memory.h"
 #include "system/text_helpers.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 #include "ui/view_link.h"
 
 #include <cstdio>
@@ -151,7 +152,10 @@ GridLines MakeGridLines(int boxes, bool graphics) {
 
 // A note read and wrapped to 76 columns, sent as one line.
 int SendNote(PrintJob* job, int slot, char* buffer, int size) {
-    if (ReadNote(&TheGradebookFile(), slot, buffer, size - 1) != 1) buffer[0] = '\0';
+    ScreenReport report;
+    const int read = ReadNote(&TheGradebookFile(), slot, buffer, size - 1, &report);
+    ShowReport(&report);
+    if (read != 1) buffer[0] = '\0';
     WrapText(buffer, 76, size);
     return PrintLine(job, buffer);
 }

@@ -5,7 +5,7 @@
 // and the class record as stored, so numbers print as the screen shows them.
 #pragma once
 #include "print/print_job.h"
-#include "print/print_settings.h"
+#include "core/print_settings.h"
 
 // The header line of a page: "TALLYSLATE    File: ...     Date: ...  ...
 // Page: n" when headers are on (1), else one blank line (0).

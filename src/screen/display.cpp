@@ -1,6 +1,6 @@
 #include "screen/display.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/key_decoder.h"
 #include "screen/screen_image.h"
 #include "screen/terminal_caps.h"

@@ -2,7 +2,7 @@
 // console forms, in normal (CSI) and application (SS3) cursor modes.
 #include "screen/key_decoder.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
 
 #include <cstring>
 #include <string>

@@ -14,7 +14,7 @@
 // as written, holds at most 80 characters.
 #include "screen/layout.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/layout_conversion.h"
 #include "system/fatal_error.h"
 #include "system/tagged_memory.h"

@@ -1,6 +1,6 @@
 #include "screen/terminal_output.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
 
 #include <algorithm>
 #include <climits>

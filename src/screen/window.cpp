@@ -1,6 +1,6 @@
 #include "screen/window.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/field_type.h"
 #include "screen/list.h"
 #include "screen/menu.h"

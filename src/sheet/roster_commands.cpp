@@ -8,6 +8,7 @@
 #include "ui/command_link.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +59,9 @@ int InsertStudent() {
     if (table_full()) return 0;
     StudentRecord r;
     ClearRecord(&r);
-    InsertRecord(cursor_row(), r);
+    ScreenReport report;
+    InsertRecord(cursor_row(), r, &report);
+    ShowReport(&report);
     FillGrid();
     return 1;
 }
@@ -78,7 +81,10 @@ int AddStudents() {
         std::memcpy(r.name, added[i].name, sizeof r.name);
         std::memcpy(r.id, added[i].id, sizeof r.id);
         std::memcpy(r.section, added[i].section, sizeof r.section);
-        if (InsertRecord(at, r) == 1) ++at;
+        ScreenReport report;
+        const int inserted = InsertRecord(at, r, &report);
+        ShowReport(&report);
+        if (inserted == 1) ++at;
     }
     DropBlankRecords();
     FillGrid();

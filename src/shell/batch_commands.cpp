@@ -10,10 +10,10 @@
 #include "core/gradebook_file.h"
 #include "core/gradebook_name.h"
 #include "core/line_file.h"
+#include "core/report.h"
 #include "core/roster_import.h"
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "system/file_system.h"
-#include "ui/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,27 +42,34 @@ void SayMessage(const char* text) {
     Say(cp437_to_utf8(s));
 }
 
-int ShowOnConsole(const char* text) {
-    SayMessage(text);
-    return 1;
+// What an operation reported, one line each (a beep says nothing); the
+// question it stopped at is said and taken as no.
+void SayReport(Report* report) {
+    for (const Notice& n : report->notices) {
+        switch (n.kind) {
+        case NoticeKind::message:
+        case NoticeKind::status_alert:
+            SayMessage(n.text.c_str());
+            break;
+        case NoticeKind::memory_warning:
+            Say("out of memory (see TALLYSLATE_MEMORY_KB)");
+            break;
+        case NoticeKind::beep:
+            break;
+        }
+    }
+    report->notices.clear();
+    if (report->question != Question::none) SayMessage(report->question_text.c_str());
+    report->question = Question::none;
+    report->question_text.clear();
 }
-int AnswerNo(const char* text) {
-    SayMessage(text);
-    return 0;
-}
-void MemoryOnConsole() {
-    Say("out of memory (see TALLYSLATE_MEMORY_KB)");
-}
-int StatusOnConsole(const char* text, int type) {
-    if (type == STATUS_ALERT || type == STATUS_ALERT_NOW) SayMessage(text);
-    return 1;
-}
-void NoFlag(int, char) {}
-void NoFileName(const char*) {}
-void NoBeep(int, int) {}
 
-const MessageOutput kConsole = {ShowOnConsole, AnswerNo,   MemoryOnConsole, StatusOnConsole,
-                                NoFlag,        NoFileName, NoBeep};
+// A report said on standard error: what it holds before a disk error
+// question comes first.
+struct ConsoleReport : Report {
+    ConsoleReport() { before_disk_question = SayReport; }
+    ~ConsoleReport() { SayReport(this); }
+};
 
 bool HasExtension(const std::string& path, const char* ext) {
     const std::size_t at = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
@@ -92,6 +99,11 @@ bool GradebookExists(const char* path) {
            !sys_is_directory(found.data());
 }
 
+bool TableAllocated() {
+    ConsoleReport report;
+    return AllocateTable(&report) == 1;
+}
+
 int BadLine(const std::string& line) {
     g_subject.clear();
     Say(line);
@@ -116,12 +128,30 @@ int Load(const char* path, bool write) {
         Say("the path is too long for a gradebook name");
         return 0;
     }
-    if (write) return OpenNamedGradebook(&TheGradebookFile(), name, sizeof name) == 1;
+    ConsoleReport report;
+    if (write) return OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &report) == 1;
     GradebookFile file = TheGradebookFile();
-    if (CheckGradebookName(&file, NAME_READ, name, sizeof name) != 1) return 0;
-    if (ReadGradebookOnly(&file) != 1) return 0;
+    if (CheckGradebookName(&file, NAME_READ, name, sizeof name, &report) != 1) return 0;
+    if (ReadGradebookOnly(&file, &report) != 1) return 0;
     DropBlankRecords();
     return 1;
+}
+
+// The current gradebook saved; its messages said.
+bool Saved() {
+    ConsoleReport report;
+    return SaveGradebook(&TheGradebookFile(), &report) == 1;
+}
+
+// A new gradebook's name checked into the current one; its messages said.
+bool NameChecked(char* name, int size) {
+    ConsoleReport report;
+    return CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, size, &report) == 1;
+}
+
+bool AveragesComputed() {
+    ConsoleReport report;
+    return ComputeAverages(&report) == 1;
 }
 
 int StudentsInUse() {
@@ -146,7 +176,9 @@ int ReadWholeFile(const char* path, std::string* out) {
 
 // Writes text to path through a file written beside it and renamed over it.
 int WriteReplacing(const char* path, const std::string& text) {
+    ConsoleReport report;
     LineFile out;
+    out.report = &report;
     if (LineFileOpen(&out, path, LINE_REPLACE) != 1) return -1;
     const std::size_t piece = 1 << 20;
     for (std::size_t at = 0; at < text.size(); at += piece) {
@@ -228,7 +260,10 @@ int ImportCommand(const BatchRequest& r) {
     RosterCounts counts;
     counts.refused = static_cast<int>(read.refusals.size());
     std::vector<std::string> refusals = read.refusals;
-    AddRosterStudents(read.students, &counts, &refusals);
+    {
+        ConsoleReport report;
+        AddRosterStudents(read.students, &counts, &refusals, &report);
+    }
     // In file order: every refusal line starts "row N: ".
     std::stable_sort(refusals.begin(), refusals.end(),
                      [](const std::string& a, const std::string& b) {
@@ -245,11 +280,10 @@ int ImportCommand(const BatchRequest& r) {
     } else {
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", gradebook);
-        if (!existing &&
-            CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, sizeof name) != 1) {
+        if (!existing && !NameChecked(name, sizeof name)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
-        } else if (SaveGradebook(&TheGradebookFile()) != 1) {
+        } else if (!Saved()) {
             status = BATCH_REFUSED;
             written = " (not saved)";
         }
@@ -288,12 +322,12 @@ int AverageCommand(const BatchRequest& r) {
             status = BATCH_REFUSED;
             continue;
         }
-        if (ComputeAverages() != 1) {
+        if (!AveragesComputed()) {
             Say("averages not computed; not saved");
             status = BATCH_REFUSED;
             continue;
         }
-        if (!r.dry_run && SaveGradebook(&TheGradebookFile()) != 1) {
+        if (!r.dry_run && !Saved()) {
             status = BATCH_REFUSED;
             continue;
         }
@@ -316,9 +350,8 @@ int AverageCommand(const BatchRequest& r) {
 
 int RunBatchCommand(const BatchRequest& request) {
     if (request.error[0]) return BadLine(std::string(request.error) + " (see tallyslate --help)");
-    SetMessageOutput(&kConsole);
     g_subject.clear();
-    if (AllocateTable() != 1) {
+    if (!TableAllocated()) {
         Say("out of memory");
         return BATCH_REFUSED;
     }
@@ -338,6 +371,5 @@ int RunBatchCommand(const BatchRequest& request) {
     }
     std::fflush(stdout);
     ReleaseTable();
-    SetMessageOutput(nullptr);
     return status;
 }

@@ -6,7 +6,9 @@
 #include "screen/keyboard.h"
 #include "screen/window.h"
 #include "ui/app_state.h"
+#include "files/gradebook_on_screen.h"
 #include "ui/messages.h"
+#include "ui/report_view.h"
 #include "sheet/grid_view.h"
 #include "system/fatal_error.h"
 #include "system/file_system.h"
@@ -45,6 +47,14 @@ void silent_beep(int, int) {}
 const MessageOutput kSilent = {silent_message, silent_question, silent_warning, silent_status,
                                silent_flag,    silent_name,     silent_beep};
 
+// SaveGradebookCopy, its messages shown (or kept silent) as every message is.
+int SaveCopyShown(const GradebookFile& f, const char* path) {
+    ScreenReport report;
+    const int r = SaveGradebookCopy(&f, path, &report);
+    ShowReport(&report);
+    return r;
+}
+
 // Writes the emergency copy beside the gradebook or, when its directory
 // takes no new file, in the home directory. The path written, or "".
 std::string save_emergency_copy() {
@@ -53,13 +63,13 @@ std::string save_emergency_copy() {
     back_to_start_directory();
     std::vector<char> name(kGradebookNameSize);
     EmergencyCopyName(f.gradebook_name, name.data(), static_cast<int>(name.size()));
-    if (SaveGradebookCopy(&f, name.data()) == 1) return name.data();
+    if (SaveCopyShown(f, name.data()) == 1) return name.data();
     std::string home;
     if (sys_home_directory(&home) != 1) return "";
     char bare[kGradebookNameSize];
     BareFileName(name.data(), bare, sizeof bare);
     const std::string in_home = home + "/" + bare;
-    if (SaveGradebookCopy(&f, in_home.c_str()) == 1) return in_home;
+    if (SaveCopyShown(f, in_home.c_str()) == 1) return in_home;
     return "";
 }
 
@@ -81,7 +91,7 @@ void on_fatal(int pr, int err, int mp) {
                 const std::string where = save_emergency_copy();
                 if (!where.empty()) std::printf("\nSaved to %s", where.c_str());
             } else {
-                SaveGradebook(&TheGradebookFile());
+                SaveGradebookOnScreen(&TheGradebookFile());
             }
             break;
         }

@@ -3,6 +3,7 @@
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
 #include "core/gradebook_name.h"
+#include "files/gradebook_on_screen.h"
 #include "notes/note_dialogs.h"
 #include "print/preferences_file.h"
 #include "print/print_commands.h"
@@ -19,6 +20,7 @@
 #include "ui/critical_error_screen.h"
 #include "shell/emergency.h"
 #include "ui/memory_warning.h"
+#include "ui/report_view.h"
 #include "shell/menu_bar.h"
 #include "ui/status_line.h"
 #include "shell/title_screen.h"
@@ -157,7 +159,10 @@ int RunProgram(int argc, const char* const* argv) {
     InstallErrorHandlers();
     BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
-    if (AllocateTable() != 1) {
+    ScreenReport report;
+    const int allocated = AllocateTable(&report);
+    ShowReport(&report);
+    if (allocated != 1) {
         shutdown();
         return 0;
     }
@@ -167,8 +172,8 @@ int RunProgram(int argc, const char* const* argv) {
         // the name check, never cut into the name of another file.
         std::string name = cl.gradebook;
         name.resize(name.size() + kGradebookNameSize, '\0');
-        have_class = OpenNamedGradebook(&TheGradebookFile(), name.data(),
-                                        static_cast<int>(name.size())) == 1;
+        have_class = OpenGradebookOnScreen(&TheGradebookFile(), name.data(),
+                                           static_cast<int>(name.size())) == 1;
     }
     if (!have_class && RunTitleScreen() != 1) {
         shutdown();

@@ -9,7 +9,7 @@
 #include "screen/window.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
-#include "ui/nth_choice.h"
+#include "core/nth_choice.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The choice field of the dialogs: one item of the comma-separated list in
-// the field's data pointer 0 (ui/nth_choice.h); any key but the standard
+// the field's data pointer 0 (core/nth_choice.h); any key but the standard
 // ones opens a pop-up of the items beside the field.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "ui/status_line.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
+#include "core/field_access.h"
 
 #include "screen/display.h"
 #include "screen/field_type.h"
@@ -141,6 +142,13 @@ void SetStatusFlag(int which, char flag) {
         field_set_text(s.window, which == 1 ? F_FLAG1 : F_FLAG2, f);
     }
 }
+
+namespace {
+// The status line mirrors the class's field access level (flag 2) and the
+// mark of scores changed since the averages (flag 1) from the start.
+[[maybe_unused]] const bool g_mirrors_field_access =
+    (SetFieldAccessWatcher(SetStatusFlag), true);
+} // namespace
 
 void SetStatusFileName(const char* name) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_file_name(name);

@@ -42,7 +42,7 @@ template <typename Work> double MedianMicroseconds(int runs, Work work) {
 // entry writes them; mixed = 1: whole and decimal scores of all widths at
 // random in every column, the hardest case for the reader.
 bool FillClass(int mixed) {
-    if (AllocateTable() != 1) return false;
+    if (AllocateTable(nullptr) != 1) return false;
     ResetClassRecord();
     const char* letters[] = {"    A+", "    A ", "    A-", "    B+", "    B ", "    C-", "    F "};
     StudentRecord record;
@@ -65,7 +65,7 @@ bool FillClass(int mixed) {
                 std::snprintf(cell, 7, "%6u", seed % 101);
             }
         }
-        if (row == 0 ? PutRecord(0, record) != 1 : AppendRecord(record) != 1) return false;
+        if (row == 0 ? PutRecord(0, record) != 1 : AppendRecord(record, nullptr) != 1) return false;
     }
     for (int col = 0; col < kColumnCount; ++col) {
         ScoreColumn c;
@@ -97,8 +97,8 @@ int main() {
         for (short method : methods) {
             TheClass().method = method;
             for (int i = 0; i < 200; ++i)
-                RunAveraging(); // warm up
-            double us = MedianMicroseconds(kRuns, [&] { failed += RunAveraging() != 1; });
+                RunAveraging(nullptr); // warm up
+            double us = MedianMicroseconds(kRuns, [&] { failed += RunAveraging(nullptr) != 1; });
             std::printf("  method %d %-26s %8.1f us  (fastest %.1f)\n", method,
                         AveragingMethodText(method), us, g_fastest);
         }
@@ -109,7 +109,7 @@ int main() {
 
     char lines[14][80];
     TheClass().method = METHOD_WEIGHTED;
-    ComputeAverages();
+    ComputeAverages(nullptr);
     double page_us = MedianMicroseconds(
         kRuns, [&] { failed += ComputeDistributionPage(kAveragePage, 5, lines) != 1; });
     double column_us =

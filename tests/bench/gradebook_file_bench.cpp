@@ -43,7 +43,7 @@ void MakeClass() {
         if (i == 0)
             PutRecord(0, r);
         else
-            AppendRecord(r);
+            AppendRecord(r, nullptr);
     }
 }
 
@@ -73,14 +73,14 @@ void Measure(const std::string& where, const std::string& directory) {
     std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/bench.tly",
                   directory.c_str());
     MakeClass();
-    if (SaveGradebook(&file) != 1) {
+    if (SaveGradebook(&file, nullptr) != 1) {
         std::fprintf(stderr, "cannot save in %s\n", directory.c_str());
         std::exit(1);
     }
     const auto bytes = std::filesystem::file_size(file.gradebook_name);
-    const double save = MedianMicroseconds([&] { return SaveGradebook(&file); });
-    const double load = MedianMicroseconds([&] { return LoadGradebook(&file); });
-    const double backup = MedianMicroseconds([&] { return MakeBackup(&file); });
+    const double save = MedianMicroseconds([&] { return SaveGradebook(&file, nullptr); });
+    const double load = MedianMicroseconds([&] { return LoadGradebook(&file, nullptr); });
+    const double backup = MedianMicroseconds([&] { return MakeBackup(&file, nullptr); });
     if (StudentCount() != kMaxStudents) std::exit(1);
     std::printf("%-8s %d students, %ju bytes: load %.0f us (backup alone %.0f us), save %.0f us "
                 "(median of %d)\n",
@@ -93,7 +93,7 @@ void Measure(const std::string& where, const std::string& directory) {
 // Usage: gradebook_file_bench [directory on the disk to measure]
 // (default: a temporary directory under /tmp).
 int main(int argc, char** argv) {
-    if (AllocateTable() != 1) return 1;
+    if (AllocateTable(nullptr) != 1) return 1;
     if (argc > 1) {
         Measure("disk", argv[1]);
     } else {

@@ -14,7 +14,7 @@
 #include <vector>
 
 int main() {
-    if (AllocateTable() != 1) return 1;
+    if (AllocateTable(nullptr) != 1) return 1;
     ResetClassRecord();
     for (int row = 0; row < kMaxStudents; ++row) {
         StudentRecord r;
@@ -23,7 +23,7 @@ int main() {
         std::snprintf(r.id, sizeof r.id, "ID %08d", row * 7919);
         for (int k = 0; k < kScoreColumns; ++k)
             std::snprintf(r.scores[k], sizeof r.scores[k], "%6d", (row * 31 + k * 7) % 101);
-        if (row == 0 ? PutRecord(0, r) != 1 : AppendRecord(r) != 1) return 1;
+        if (row == 0 ? PutRecord(0, r) != 1 : AppendRecord(r, nullptr) != 1) return 1;
     }
     if (OpenGridView() != 1 || FillGrid() != 1) {
         std::fprintf(stderr, "could not open the view\n");

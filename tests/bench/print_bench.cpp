@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void FullClass() {
-    AllocateTable();
+    AllocateTable(nullptr);
     ResetClassRecord();
     for (int i = 0; i < kMaxStudents; ++i) {
         StudentRecord r{};
@@ -35,11 +35,11 @@ void FullClass() {
         if (i == 0)
             PutRecord(0, r);
         else
-            AppendRecord(r);
+            AppendRecord(r, nullptr);
     }
 }
 
-void Report(const char* what, std::vector<double> ms, long bytes) {
+void ReportTimes(const char* what, std::vector<double> ms, long bytes) {
     std::sort(ms.begin(), ms.end());
     std::printf("%-40s median %8.2f ms  fastest %8.2f ms  (%ld bytes)\n", what, ms[ms.size() / 2],
                 ms.front(), bytes);
@@ -62,7 +62,7 @@ int main() {
         PrintClassSheet(settings);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    Report("grade sheet, 300 x 24, to a file", times,
+    ReportTimes("grade sheet, 300 x 24, to a file", times,
            static_cast<long>(read_file_bytes(file).size()));
     setenv("TALLYSLATE_LPT1", "|sh -c 'cat >/dev/null'", 1);
     times.clear();
@@ -72,7 +72,7 @@ int main() {
         PrintClassSheet(settings);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    Report("grade sheet, 300 x 24, to |cat >/dev/null", times, 0);
+    ReportTimes("grade sheet, 300 x 24, to |cat >/dev/null", times, 0);
     // The class's own status-line flags aside, the runs must have told nothing.
     for (const std::string& m : recorded_messages().log)
         if (m.rfind("flag", 0) != 0) {

@@ -96,7 +96,7 @@ void load_table(const std::vector<Student>& cls) {
         if (i == 0)
             PutRecord(0, r);
         else
-            AppendRecord(r);
+            AppendRecord(r, nullptr);
     }
 }
 
@@ -196,7 +196,7 @@ void data_box_bytes(const std::vector<Student>& cls) {
 
 int main() {
     recorded_messages().clear();
-    if (AllocateTable() != 1) return 1;
+    if (AllocateTable(nullptr) != 1) return 1;
     std::vector<Student> cls = make_class();
     time_sorts(cls);
     ReleaseTable();

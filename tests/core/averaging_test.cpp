@@ -1,7 +1,6 @@
 #include "core/averaging.h"
 
 #include "core/gradebook_fixture.h"
-#include "ui/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 
 namespace {
 
-const std::string kNoScores = "status" + std::to_string(STATUS_ALERT) + ":No Scores!";
+const std::string kNoScores = "status2:No Scores!";
 
 // Columns 1 and 2: points 100 and 50, weights 1 and 1.
 void TwoColumnClass(int students) {
@@ -56,10 +55,10 @@ TEST(RunAveraging, TheFourMethodsOnOneStudent) {
         TheClass().total_points = -55.0;
         Cell(0, 0, "    80");
         Cell(0, 1, c.second_cell);
-        ASSERT_EQ(RunAveraging(), 1);
+        ASSERT_EQ(RunAveraging(&Told()), 1);
         EXPECT_EQ(Average(0), c.average);
         EXPECT_DOUBLE_EQ(TheClass().total_points, c.total_points);
-        EXPECT_TRUE(recorded_messages().log.empty());
+        EXPECT_TRUE(Log(Told()).empty());
     }
 }
 
@@ -72,7 +71,7 @@ TEST(RunAveraging, TotalPointsIsTheLargestPossibleTotalOfAnyStudent) {
     Cell(1, 1, "    25");
     Cell(2, 0, "    90");
     Cell(2, 1, "  L=45");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "  80.0");
     EXPECT_EQ(Average(1), "  75.0");
     EXPECT_EQ(Average(2), "  90.0");
@@ -80,14 +79,14 @@ TEST(RunAveraging, TotalPointsIsTheLargestPossibleTotalOfAnyStudent) {
 
     // Without the second student nobody reaches 150.
     Cell(1, 1, "  H=25");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(1), "  50.0");
     EXPECT_DOUBLE_EQ(TheClass().total_points, 100.0);
 
     // When no student's cells can all be read the total is -1.
     for (int row = 0; row < 3; ++row)
         Cell(row, 0, "   abc");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(Average(row), "   err");
     EXPECT_DOUBLE_EQ(TheClass().total_points, -1.0);
@@ -107,12 +106,12 @@ TEST(RunAveraging, WeightsAndFractions) {
     Cell(1, 1, "     X");
     Cell(1, 2, "    20"); // only a zero weight counts: weight sum 0
     TheClass().method = METHOD_WEIGHTED;
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), " 62.50");
     EXPECT_EQ(Average(1), "   err");
 
     TheClass().method = METHOD_NORMALIZED; // points: 5 + 100 + 0 of 130
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "  80.8");
     EXPECT_EQ(Average(1), " 100.0");
 }
@@ -123,14 +122,14 @@ TEST(RunAveraging, LetterColumnUnderGradepointAverage) {
     TheClass().selection[0] = 1;
     TheClass().method = METHOD_GRADEPOINT;
     Cell(0, 0, "    B+");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), " 3.250");
     EXPECT_DOUBLE_EQ(TheClass().total_points, 4.0);
 
     // With "A+" as top grade the scale is 4.25 and an A is 4.0 on it.
     SetTopGrade(1);
     Cell(0, 0, "     A");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), " 4.000");
     EXPECT_DOUBLE_EQ(TheClass().total_points, 4.25);
 
@@ -138,7 +137,7 @@ TEST(RunAveraging, LetterColumnUnderGradepointAverage) {
     SetTopGrade(0);
     TheClass().method = METHOD_WEIGHTED;
     Cell(0, 0, "    A+");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "106.25");
 
     // A drop mark before a letter is not a grade: the column is left out.
@@ -146,11 +145,11 @@ TEST(RunAveraging, LetterColumnUnderGradepointAverage) {
     TheClass().selection[1] = 1;
     Cell(0, 0, "   L=B");
     Cell(0, 1, "    C ");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), " 50.00");
     // A number in a letter column does not read as a grade.
     Cell(0, 1, "     3");
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "   err");
 }
 
@@ -184,7 +183,7 @@ TEST(RunAveraging, FirstStarOrErrorDecides) {
         Cell(0, 4, c.column5);
         Cell(0, 8, c.column9);
         Cell(0, 0, "   bad"); // not selected: never looked at
-        ASSERT_EQ(RunAveraging(), 1);
+        ASSERT_EQ(RunAveraging(&Told()), 1);
         EXPECT_EQ(Average(0), c.average);
     }
 }
@@ -196,15 +195,15 @@ TEST(RunAveraging, CapsAt999Point99) {
     Cell(0, 0, "   120"); // 1200 percent
     Cell(1, 0, "  9999");
     TheClass().method = METHOD_WEIGHTED;
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "999.99");
     EXPECT_EQ(Average(1), "999.99");
     TheClass().method = METHOD_GRADEPOINT; // 12 x 4.0 = 48 is under the cap
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "48.000");
     EXPECT_EQ(Average(1), "99.999");       // 3999.6 capped where "%6.3f" fits six
     TheClass().method = METHOD_NORMALIZED; // capped where "%6.1f" fits six
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), "1200.0");
     EXPECT_EQ(Average(1), "9999.9"); // 99990.0 capped, not cut
 }
@@ -294,7 +293,7 @@ TEST(RunAveraging, AveragesThatDoNotFitAreCapped) {
             Column(i, "Num", c.points[i], c.weights[i]);
             Cell(0, i, c.cells[i]);
         }
-        ASSERT_EQ(ComputeAverages(), 1);
+        ASSERT_EQ(ComputeAverages(&Told()), 1);
         EXPECT_EQ(Average(0), c.average);
     }
 }
@@ -315,10 +314,10 @@ TEST(RunAveraging, TooFewPointsStopsTheRun) {
     TheClass().total_points = 42.0;
     for (short method : {METHOD_WEIGHTED, METHOD_GRADEPOINT}) {
         SCOPED_TRACE(method);
-        recorded_messages().clear();
+        Told() = Report{};
         TheClass().method = method;
-        EXPECT_EQ(RunAveraging(), 0);
-        EXPECT_EQ(recorded_messages().boxes(),
+        EXPECT_EQ(RunAveraging(&Told()), 0);
+        EXPECT_EQ(Boxes(Told()),
                   std::vector<std::string>{"Total points too low on score 3."});
         EXPECT_EQ(Average(0), "   err");
         for (int row = 1; row < 4; ++row)
@@ -327,22 +326,22 @@ TEST(RunAveraging, TooFewPointsStopsTheRun) {
     }
     // Points do not matter to the points methods.
     TheClass().method = METHOD_NORMALIZED;
-    recorded_messages().clear();
-    EXPECT_EQ(RunAveraging(), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    Told() = Report{};
+    EXPECT_EQ(RunAveraging(&Told()), 1);
+    EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(Average(1), "  80.0");
     // The check is made on the first column in order that is too low.
     TheClass().method = METHOD_WEIGHTED;
     TheClass().selection[2] = 0;
-    recorded_messages().clear();
-    EXPECT_EQ(RunAveraging(), 0);
-    EXPECT_EQ(recorded_messages().boxes(),
+    Told() = Report{};
+    EXPECT_EQ(RunAveraging(&Told()), 0);
+    EXPECT_EQ(Boxes(Told()),
               std::vector<std::string>{"Total points too low on score 6."});
     // Exactly 0.01 is enough.
     Column(5, "Num", 0.01);
-    recorded_messages().clear();
-    EXPECT_EQ(RunAveraging(), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    Told() = Report{};
+    EXPECT_EQ(RunAveraging(&Told()), 1);
+    EXPECT_TRUE(Boxes(Told()).empty());
 }
 
 TEST(RunAveraging, NoColumnSelectedChangesNothing) {
@@ -352,8 +351,8 @@ TEST(RunAveraging, NoColumnSelectedChangesNothing) {
     SetAverage(1, "  old ");
     TheClass().total_points = 42.0;
     TheClass().selection[3] = 2; // only a flag of 1 selects
-    EXPECT_EQ(RunAveraging(), 0);
-    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{kNoScores});
+    EXPECT_EQ(RunAveraging(&Told()), 0);
+    EXPECT_EQ(Log(Told()), std::vector<std::string>{kNoScores});
     EXPECT_EQ(Average(0), " 12.00");
     EXPECT_EQ(Average(1), "  old ");
     EXPECT_DOUBLE_EQ(TheClass().total_points, 42.0);
@@ -371,7 +370,7 @@ TEST(ComputeAverages, SelectsTheColumnsThatHoldScores) {
     Cell(1, 7, "     x");
     for (short& s : TheClass().selection)
         s = 1;
-    ASSERT_EQ(ComputeAverages(), 1);
+    ASSERT_EQ(ComputeAverages(&Told()), 1);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(TheClass().selection[i], (i == 3 || i == 7) ? 1 : 0);
     EXPECT_EQ(Average(0), " 50.00");
@@ -383,13 +382,13 @@ TEST(ComputeAverages, NoScoresAnywhere) {
     NewClass(3);
     SetAverage(1, " 70.00");
     Cell(2, 4, "      ");
-    EXPECT_EQ(ComputeAverages(), 0);
-    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{kNoScores});
+    EXPECT_EQ(ComputeAverages(&Told()), 0);
+    EXPECT_EQ(Log(Told()), std::vector<std::string>{kNoScores});
     EXPECT_EQ(Average(1), " 70.00");
     ReleaseTable();
-    recorded_messages().clear();
-    EXPECT_EQ(ComputeAverages(), -1);
-    EXPECT_TRUE(recorded_messages().log.empty());
+    Told() = Report{};
+    EXPECT_EQ(ComputeAverages(&Told()), -1);
+    EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST(RunAveraging, RoundsTheQuotient) {
@@ -400,16 +399,16 @@ TEST(RunAveraging, RoundsTheQuotient) {
     Cell(1, 0, "     2");
     Cell(2, 0, "   0.5");
     TheClass().method = METHOD_WEIGHTED;
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), " 33.33");
     EXPECT_EQ(Average(1), " 66.67");
     EXPECT_EQ(Average(2), " 16.67");
     TheClass().method = METHOD_GRADEPOINT;
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(0), " 1.333");
     EXPECT_EQ(Average(1), " 2.667");
     TheClass().method = METHOD_TOTAL_POINTS;
-    ASSERT_EQ(RunAveraging(), 1);
+    ASSERT_EQ(RunAveraging(&Told()), 1);
     EXPECT_EQ(Average(2), "   0.5");
     EXPECT_DOUBLE_EQ(TheClass().total_points, 3.0);
 }

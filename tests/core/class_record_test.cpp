@@ -1,7 +1,7 @@
 #include "core/class_record.h"
 
 #include "core/field_access.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ class ClassRecordTest : public ::testing::Test {
         std::memset(&c, 0x5A, sizeof c);
         TheClass().default_layout = LAYOUT_ROSTER;
         SetAccessLevel(ACCESS_ALL_LOCKED);
-        recorded_messages().clear();
     }
+    WatchedFlags flags; // the status line's flags as field access tells them
 };
 
 TEST_F(ClassRecordTest, NewClassDefaults) {
@@ -49,7 +49,7 @@ TEST_F(ClassRecordTest, NewClassDefaults) {
     // The class settings kept elsewhere.
     EXPECT_EQ(TheClass().default_layout, LAYOUT_SPREADSHEET);
     EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
-    EXPECT_EQ(recorded_messages().flag2, ' ');
+    EXPECT_EQ(flags.flag2, ' ');
 }
 
 TEST_F(ClassRecordTest, ResetLeavesTheColumnSelectionAlone) {

@@ -5,7 +5,7 @@
 
 #include "core/class_record.h"
 #include "core/student_table.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ namespace {
 
 void FreshClass() {
     if (StudentCount() >= 0) ReleaseTable();
-    ASSERT_EQ(AllocateTable(), 1);
+    ASSERT_EQ(AllocateTable(&Told()), 1);
     ResetClassRecord();
-    recorded_messages().clear();
+    Told() = Report{};
 }
 
 StudentRecord Student(const char* name, const char* id, const char* section, const char* average,
@@ -62,8 +62,8 @@ TEST(CsvExport, HeaderQuotingAndPcCharactersAsUtf8) {
                                    "1  ",
                                    "02", " 87.50", "B+")),
               1);
-    ASSERT_EQ(AppendRecord(Student("Say \"Hi\"", "", "", "   err", "")), 1);
-    ASSERT_EQ(AppendRecord(Student("Plain", "7", "1", "     *", "A")), 1);
+    ASSERT_EQ(AppendRecord(Student("Say \"Hi\"", "", "", "   err", ""), &Told()), 1);
+    ASSERT_EQ(AppendRecord(Student("Plain", "7", "1", "     *", "A"), &Told()), 1);
     SetScoreText(0, 0, "    85");
     SetScoreText(0, 3, "  L=62");
     SetScoreText(1, 3, "     X");

@@ -60,7 +60,7 @@ TEST(Dropping, MarkedScoresLeaveTheAverage) {
     ThreeScores();
     TheClass().method = METHOD_TOTAL_POINTS;
     ASSERT_EQ(DropHighAndLow(), 1);
-    ASSERT_EQ(ComputeAverages(), 1);
+    ASSERT_EQ(ComputeAverages(&Told()), 1);
     EXPECT_EQ(Average(0), "  40.0"); // only 40 of 50 is left
     EXPECT_DOUBLE_EQ(TheClass().total_points, 50.0);
 }
@@ -326,7 +326,7 @@ TEST(Dropping, TheChosenScoreIsDroppedOrNone) {
         ASSERT_EQ(result, 1);
         EXPECT_EQ(unmarked, c.unmarked);
         EXPECT_EQ(Row(0, 3), c.after);
-        ASSERT_EQ(ComputeAverages(), 1);
+        ASSERT_EQ(ComputeAverages(&Told()), 1);
         EXPECT_EQ(Average(0), c.average);
         ASSERT_EQ(UndropAll(), 1);
         EXPECT_EQ(Row(0, 3), c.undropped);

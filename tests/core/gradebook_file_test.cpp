@@ -6,7 +6,7 @@
 #include "core/field_access.h"
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 #include "system/file_system.h"
 #include "system/tagged_memory.h"
 
@@ -106,12 +106,15 @@ GradebookFile Named(const std::string& path) {
 
 int LoadFrom(const std::string& path) {
     GradebookFile f = Named(path);
-    return LoadGradebook(&f);
+    return LoadGradebook(&f, &Told());
 }
 
+// A save under a name not loaded from, answered as the screen does when the
+// user says yes: a file standing there is replaced.
 int SaveTo(const std::string& path) {
     GradebookFile f = Named(path);
-    return SaveGradebook(&f);
+    const int r = SaveGradebook(&f, &Told());
+    return r == kAnswerNeeded ? SaveGradebook(&f, &Told(), Answer::yes) : r;
 }
 
 void Fill(char* field, std::size_t size, const std::string& text) {
@@ -142,7 +145,7 @@ void MakeFullClass(int students) {
         if (i == 0)
             PutRecord(0, r);
         else
-            ASSERT_EQ(AppendRecord(r), 1);
+            ASSERT_EQ(AppendRecord(r, &Told()), 1);
     }
     ClassRecord& c = TheClass();
     SetAveragingMethod(METHOD_WEIGHTED);
@@ -172,13 +175,13 @@ class GradebookFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (StudentCount() < 0) {
-            ASSERT_EQ(AllocateTable(), 1);
+            ASSERT_EQ(AllocateTable(&Told()), 1);
         }
         ClearTable();
         ResetClassRecord();
         TheGradebookFile() = GradebookFile{};
         sys_fail_writes_after(-1);
-        recorded_messages().clear();
+        Told() = Report{};
         budget = memory_budget_bytes();
     }
     void TearDown() override {
@@ -203,11 +206,12 @@ class GradebookFileTest : public ::testing::Test {
 
     TempDir dir;
     std::size_t budget = 0;
+    WatchedFlags flags; // the status line's flags as field access tells them
 };
 
 TEST_F(GradebookFileTest, LoadsEveryValueOfACurrentFile) {
     ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
     ASSERT_EQ(StudentCount(), 3);
     StudentRecord r{};
     GetRecord(1, &r);
@@ -228,7 +232,7 @@ TEST_F(GradebookFileTest, LoadsEveryValueOfACurrentFile) {
     EXPECT_EQ(GetGradeValue(12), 0.0f);
     EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
     EXPECT_EQ(GetAccessLevel(), ACCESS_SCORES_LOCKED);
-    EXPECT_EQ(recorded_messages().flag2, 'S');
+    EXPECT_EQ(flags.flag2, 'S');
     ScoreColumn col{};
     GetColumn(0, &col);
     EXPECT_STREQ(col.title, "      Quiz 1");
@@ -274,7 +278,7 @@ TEST_P(GradebookResaveTest, SavingTheLoadedClassWritesTheCanonicalFile) {
     const std::string in = dir.file("in.tly");
     write_file_bytes(in, bytes);
     ASSERT_EQ(LoadFrom(in), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
     const std::string first = dir.file("first.tly");
     ASSERT_EQ(SaveTo(first), 1);
     EXPECT_EQ(read_file_bytes(first), read_file_bytes(fixture_path("class_v200.tly")));
@@ -413,7 +417,7 @@ TEST_F(GradebookFileTest, OlderLayoutLoadsWithItsDefaults) {
     SetAccessLevel(ACCESS_ALL_LOCKED);
     TheClass().default_layout = LAYOUT_SPREADSHEET;
     ASSERT_EQ(LoadFrom(Copy("class_v150.tly")), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(StudentCount(), 2);
     EXPECT_EQ(GetAveragingMethod(), METHOD_GRADEPOINT);
     EXPECT_EQ(GetTotalPoints(), 87.5);
@@ -453,11 +457,11 @@ class GradebookFailedLoadTest : public GradebookFileTest {
         GradebookFileTest::SetUp();
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", Copy("class_v150.tly", "open.tly").c_str());
-        ASSERT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name), 1);
+        ASSERT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), 1);
         TheClass().selection[5] = 1;
         before = StateText();
         names = std::string(TheGradebookFile().gradebook_name) + "|" + TheGradebookFile().note_name;
-        recorded_messages().clear();
+        Told() = Report{};
     }
     void ExpectNothingChanged() {
         EXPECT_EQ(StateText(), before);
@@ -473,27 +477,26 @@ class GradebookFailedLoadTest : public GradebookFileTest {
 TEST_F(GradebookFailedLoadTest, MissingStudentLineFailsAndChangesNothing) {
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", Copy("missing_student.tly").c_str());
-    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"});
-    EXPECT_FALSE(recorded_messages().has("file:missing_student.tly"));
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), -1);
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
     ExpectNothingChanged();
     EXPECT_FALSE(file_exists(dir.file("missing_student.bkh")));
     // A later save writes the class in memory to the file it came from.
-    ASSERT_EQ(SaveGradebook(&TheGradebookFile()), 1);
+    ASSERT_EQ(SaveGradebook(&TheGradebookFile(), &Told()), 1);
     ClearTable();
-    ASSERT_EQ(LoadGradebook(&TheGradebookFile()), 1);
+    ASSERT_EQ(LoadGradebook(&TheGradebookFile(), &Told()), 1);
     EXPECT_EQ(StateText(), before);
 }
 
 TEST_F(GradebookFailedLoadTest, NewerVersionIsRefusedAndChangesNothing) {
     EXPECT_EQ(LoadFrom(Copy("future_v201.tly")), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"File Error: Wrong Version!"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"File Error: Wrong Version!"});
     ExpectNothingChanged();
 }
 
 TEST_F(GradebookFailedLoadTest, FileThatCannotBeOpenedGivesZero) {
     EXPECT_EQ(LoadFrom(dir.file("absent.tly")), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't open file"});
     ExpectNothingChanged();
 }
 
@@ -534,8 +537,8 @@ TEST_P(GradebookBrokenFileTest, BrokenFileFailsWithItsMessageAndChangesNothing) 
     write_file_bytes(path, GetParam().bytes);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), -1);
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{GetParam().message});
     ExpectNothingChanged();
 }
 
@@ -595,7 +598,7 @@ TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
     const std::string path = dir.file("odd.tly");
     write_file_bytes(path, JoinLines(lines));
     ASSERT_EQ(LoadFrom(path), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(GetAveragingMethod(), METHOD_NORMALIZED);
     EXPECT_EQ(GetTotalPoints(), 55.0) << "a value after one that failed is not read";
     EXPECT_EQ(GetTopGrade(), 0);
@@ -627,7 +630,7 @@ TEST_F(GradebookFileTest, LongLinesAreCutWithoutTheirRestBecomingTheNextLine) {
     ClearTable();
     ResetClassRecord();
     ASSERT_EQ(LoadFrom(path), 1);
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(StateText(), plain);
 }
 
@@ -665,21 +668,21 @@ TEST_F(GradebookFileTest, BackupIsAnExactCopyOfTheFileAsLoaded) {
 TEST_F(GradebookFileTest, BackupMadeAtLoadIsSynchronisedByTheFirstSave) {
     const std::string path = Copy("class_v200_comments.tly", "class.tly");
     GradebookFile f = Named(path);
-    ASSERT_EQ(LoadGradebook(&f), 1);
+    ASSERT_EQ(LoadGradebook(&f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
-    ASSERT_EQ(SaveGradebook(&f), 1);
+    ASSERT_EQ(SaveGradebook(&f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 0);
-    ASSERT_EQ(SaveGradebook(&f), 1);
+    ASSERT_EQ(SaveGradebook(&f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 0);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
               read_file_bytes(fixture_path("class_v200_comments.tly")));
 
-    ASSERT_EQ(LoadGradebook(&f), 1);
+    ASSERT_EQ(LoadGradebook(&f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     std::filesystem::remove(dir.file("class.bkh"));
     EXPECT_EQ(SyncBackup(&f), -1);
-    ASSERT_EQ(SaveGradebook(&f), 1);
+    ASSERT_EQ(SaveGradebook(&f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.tly"}));
 }
@@ -696,7 +699,7 @@ TEST_F(GradebookFileTest, FailedBackupIsToldButTheLoadSucceeds) {
     const std::string path = Copy("class_v200.tly", "class.tly");
     std::filesystem::create_directory(dir.file("class.bkh"));
     ASSERT_EQ(LoadFrom(path), 1);
-    EXPECT_TRUE(recorded_messages().has("box:File error: No backup!"));
+    EXPECT_TRUE(Has(Told(), "box:File error: No backup!"));
     EXPECT_EQ(StudentCount(), 3);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
 }
@@ -713,11 +716,11 @@ TEST_P(GradebookInterruptedSaveTest, InterruptedSaveLeavesThePreviousFileByteIde
     GetRecord(0, &r);
     Fill(r.name, sizeof r.name, "Changed");
     PutRecord(0, r);
-    recorded_messages().clear();
+    Told() = Report{};
     sys_fail_writes_after(GetParam());
     EXPECT_EQ(SaveTo(path), -1);
     sys_fail_writes_after(-1);
-    EXPECT_EQ(recorded_messages().boxes(),
+    EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"A file error has occured", "Disk error: file NOT saved"}));
     EXPECT_EQ(read_file_bytes(path), saved);
     EXPECT_EQ(Entries(), std::vector<std::string>{"class.tly"});
@@ -728,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(WritesBeforeTheFault, GradebookInterruptedSaveTest,
 
 TEST_F(GradebookFileTest, SaveThatCannotCreateItsFileIsTold) {
     EXPECT_EQ(SaveTo(dir.file("no/such/dir/class.tly")), -1);
-    EXPECT_EQ(recorded_messages().boxes(),
+    EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"Can't open file", "Disk error: file NOT saved"}));
 }
 
@@ -736,15 +739,15 @@ TEST_F(GradebookFileTest, OutOfMemoryForTheLineBufferSavesAndLoadsNothing) {
     const std::string path = Copy("class_v200.tly");
     MakeFullClass(3);
     const std::string before = StateText();
-    recorded_messages().clear();
+    Told() = Report{};
     memory_set_budget(memory_budget_bytes() - memory_free_bytes());
     EXPECT_EQ(SaveTo(path), -1);
-    EXPECT_EQ(recorded_messages().log,
+    EXPECT_EQ(Log(Told()),
               (std::vector<std::string>{"memory", "box:Memory error: file NOT saved"}));
     EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
-    recorded_messages().clear();
+    Told() = Report{};
     EXPECT_EQ(LoadFrom(path), -1);
-    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{"memory"});
+    EXPECT_EQ(Log(Told()), std::vector<std::string>{"memory"});
     EXPECT_EQ(StateText(), before);
 }
 
@@ -761,9 +764,9 @@ TEST_F(GradebookFileTest, LoadWhoseRecordsDoNotFitPutsThePreviousClassBack) {
     // Room for the line buffers and a few records, not for 300.
     memory_set_budget(memory_budget_bytes() - memory_free_bytes() + 384 +
                       20 * sizeof(StudentRecord));
-    recorded_messages().clear();
+    Told() = Report{};
     EXPECT_EQ(LoadFrom(path), -1);
-    EXPECT_TRUE(recorded_messages().has("memory"));
+    EXPECT_TRUE(Has(Told(), "memory"));
     EXPECT_EQ(StateText(), before);
 }
 
@@ -772,7 +775,7 @@ TEST_F(GradebookFileTest, SaveWithoutATableWritesNothing) {
     ASSERT_EQ(ReleaseTable(), 1);
     EXPECT_EQ(SaveTo(path), -1);
     EXPECT_EQ(LoadFrom(path), -1);
-    ASSERT_EQ(AllocateTable(), 1);
+    ASSERT_EQ(AllocateTable(&Told()), 1);
     EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
     EXPECT_EQ(Entries(), std::vector<std::string>{"class_v200.tly"});
 }
@@ -841,7 +844,7 @@ void MakeRandomClass(RandomClass& rnd) {
         if (i == 0)
             PutRecord(0, r);
         else
-            ASSERT_EQ(AppendRecord(r), 1);
+            ASSERT_EQ(AppendRecord(r, &Told()), 1);
     }
     SetAveragingMethod(static_cast<short>(rnd.Below(4)));
     SetTotalPoints(rnd.Quarter(1000));
@@ -884,8 +887,8 @@ TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
         ASSERT_EQ(StateText(), before);
         ASSERT_EQ(SaveTo(second), 1);
         ASSERT_EQ(read_file_bytes(second), read_file_bytes(first));
-        EXPECT_TRUE(recorded_messages().boxes().empty());
-        recorded_messages().clear();
+        EXPECT_TRUE(Boxes(Told()).empty());
+        Told() = Report{};
     }
     EXPECT_GT(titles_with_hash, 1000);
 }
@@ -907,6 +910,56 @@ TEST(ColumnTitles, OnlyAFullTitleBeginningWithAHashIsRefused) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColumnTitleAllowed(c.title), c.allowed) << c.title;
+}
+
+} // namespace
+
+namespace {
+
+// A save over a file that is not the one loaded or saved stops at the
+// question, writes nothing, and on yes replaces the file.
+TEST_F(GradebookFileTest, ASaveOverAChangedFileStopsAtTheQuestionAndReplacesOnYes) {
+    const std::string path = Copy("class_v200.tly", "class.tly");
+    const std::string before = read_file_bytes(path);
+    MakeFullClass(2);
+    GradebookFile f = Named(path);
+    EXPECT_EQ(SaveGradebook(&f, &Told()), kAnswerNeeded);
+    EXPECT_EQ(Told().question, Question::replace_changed_file);
+    EXPECT_EQ(Log(Told()), std::vector<std::string>{"ask:File changed: replace it?"});
+    EXPECT_EQ(read_file_bytes(path), before);
+    Told() = Report{};
+    EXPECT_EQ(SaveGradebook(&f, &Told(), Answer::yes), 1);
+    EXPECT_TRUE(Log(Told()).empty());
+    EXPECT_NE(read_file_bytes(path), before);
+    // Saved now: the next save asks nothing.
+    EXPECT_EQ(SaveGradebook(&f, &Told()), 1);
+    EXPECT_TRUE(Log(Told()).empty());
+}
+
+// Another program's lock stops the open at its question; nothing is loaded
+// until the user says yes.
+TEST_F(GradebookFileTest, AClassAnotherProgramHoldsStopsTheOpenAtTheQuestion) {
+    const std::string path = Copy("class_v200.tly", "held.tly");
+    int lock = -1;
+    int holder = 0;
+    ASSERT_EQ(sys_lock_file(path.c_str(), &lock, &holder), 1);
+    MakeFullClass(2);
+    char name[kGradebookNameSize];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), kAnswerNeeded);
+    ASSERT_EQ(Told().notices.size(), 1u);
+    EXPECT_EQ(Told().notices[0].text.rfind("In use by ", 0), 0u) << Told().notices[0].text;
+    EXPECT_EQ(Told().question, Question::open_class_in_use);
+    EXPECT_EQ(Told().question_text, "Open it anyway?");
+    EXPECT_EQ(StudentCount(), 2);
+    EXPECT_STREQ(TheGradebookFile().gradebook_name, "");
+    Told() = Report{};
+    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told(), Answer::yes),
+              1);
+    EXPECT_TRUE(Boxes(Told()).empty());
+    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(std::string(TheGradebookFile().gradebook_name), path);
+    sys_unlock(lock);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "core/class_record.h"
 #include "core/student_table.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 
 // A new class of `students` blank students, no column selected, no messages.
 inline void NewClass(int students) {
-    ASSERT_EQ(AllocateTable(), 1);
+    ASSERT_EQ(AllocateTable(&Told()), 1);
     ResetClassRecord();
     for (short& flag : TheClass().selection)
         flag = 0;
     StudentRecord blank;
     ClearRecord(&blank);
     for (int i = 1; i < students; ++i)
-        ASSERT_EQ(AppendRecord(blank), 1);
+        ASSERT_EQ(AppendRecord(blank, &Told()), 1);
     ASSERT_EQ(StudentCount(), students);
-    recorded_messages().clear();
+    Told() = Report{};
 }
 
 // text right-aligned in six characters, as score entry stores a number.

@@ -3,7 +3,7 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "support/fixture_files.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ const char kPreviousNote[] = "/previous/class.TLN";
 class GradebookNameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        recorded_messages().clear();
+        Told() = Report{};
         if (StudentCount() < 0) {
-            ASSERT_EQ(AllocateTable(), 1);
+            ASSERT_EQ(AllocateTable(&Told()), 1);
         }
         ClearTable();
         ResetClassRecord();
@@ -81,8 +81,8 @@ TEST_P(GradebookNameCaseTest, NameIsCompletedCheckedAndMadeCurrent) {
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file(c.typed).c_str());
     const auto entries = Entries();
-    EXPECT_EQ(CheckGradebookName(&file, c.mode, text, sizeof text), c.result);
-    EXPECT_EQ(recorded_messages().boxes(), c.boxes);
+    EXPECT_EQ(CheckGradebookName(&file, c.mode, text, sizeof text, &Told()), c.result);
+    EXPECT_EQ(Boxes(Told()), c.boxes);
     EXPECT_EQ(std::string(text), dir.file(c.name));
     if (c.result == 1) {
         EXPECT_EQ(std::string(file.gradebook_name), dir.file(c.name));
@@ -131,17 +131,17 @@ TEST_F(GradebookNameTest, NewClassLeavesNoGradebookAndAnEmptyNoteFile) {
     write_file_bytes(dir.file("NEWCLASS.tln"), "notes of a class that was deleted");
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file("newclass").c_str());
-    ASSERT_EQ(CheckGradebookName(&file, NAME_NEW, text, sizeof text), 1);
+    ASSERT_EQ(CheckGradebookName(&file, NAME_NEW, text, sizeof text, &Told()), 1);
     EXPECT_EQ(std::string(file.note_name), dir.file("NEWCLASS.tln"));
     EXPECT_FALSE(file_exists(dir.file("newclass.tly")));
     EXPECT_EQ(read_file_bytes(dir.file("NEWCLASS.tln")), "");
     EXPECT_FALSE(file_exists(dir.file("newclass.TLN")));
 
     std::snprintf(text, sizeof text, "%s", dir.file("second").c_str());
-    ASSERT_EQ(CheckGradebookName(&file, NAME_NEW, text, sizeof text), 1);
+    ASSERT_EQ(CheckGradebookName(&file, NAME_NEW, text, sizeof text, &Told()), 1);
     EXPECT_FALSE(file_exists(dir.file("second.tly")));
     EXPECT_TRUE(file_exists(dir.file("second.TLN")));
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
 }
 
 TEST_F(GradebookNameTest, LongPathsAreKeptWholeAndOnlyAPathBeyondTheLimitIsRefused) {
@@ -152,28 +152,28 @@ TEST_F(GradebookNameTest, LongPathsAreKeptWholeAndOnlyAPathBeyondTheLimitIsRefus
     write_file_bytes(whole + ".tly", "gradebook");
     std::vector<char> text(kGradebookNameSize + 8);
     std::snprintf(text.data(), text.size(), "%s", whole.c_str());
-    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text.data(), static_cast<int>(text.size())), 1);
+    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text.data(), static_cast<int>(text.size()), &Told()), 1);
     EXPECT_EQ(std::string(file.gradebook_name), whole + ".tly");
     EXPECT_EQ(std::string(file.note_name), whole + ".TLN");
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
 
     // A path longer than the system's limit does not fit the names.
     std::string too_long = dir.path;
     while (too_long.size() < static_cast<std::size_t>(kGradebookNameSize))
         too_long += "/" + std::string(200, 'x');
     std::snprintf(text.data(), text.size(), "%s", too_long.substr(0, text.size() - 1).c_str());
-    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text.data(), static_cast<int>(text.size())), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file. "});
+    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text.data(), static_cast<int>(text.size()), &Told()), 0);
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't open file. "});
     EXPECT_EQ(std::string(file.gradebook_name), whole + ".tly");
 
     // The caller's text must hold the completed name as well.
-    recorded_messages().clear();
+    Told() = Report{};
     std::string shortname = dir.file("class");
     std::vector<char> small(shortname.begin(), shortname.end());
     small.push_back('\0');
-    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, small.data(), static_cast<int>(small.size())),
+    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, small.data(), static_cast<int>(small.size()), &Told()),
               0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file. "});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't open file. "});
 }
 
 // Makes a file impossible to write even for the superuser, and undoes it.
@@ -218,12 +218,12 @@ TEST_F(GradebookNameTest, FileThatCannotBeWrittenIsRefusedForLoading) {
     if (!locked.ok()) GTEST_SKIP() << "cannot make a file unwritable here";
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file("locked").c_str());
-    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text, sizeof text), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't access file. "});
+    EXPECT_EQ(CheckGradebookName(&file, NAME_LOAD, text, sizeof text, &Told()), 0);
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't access file. "});
     EXPECT_STREQ(file.gradebook_name, kPrevious);
 }
 
-TEST_F(GradebookNameTest, OpenNamedGradebookLoadsDropsBlanksAndNamesTheFile) {
+TEST_F(GradebookNameTest, OpenNamedGradebookLoadsDropsBlanksAndMakesTheNameCurrent) {
     // The older fixture with a blank student among its two.
     std::string bytes = read_file_bytes(fixture_path("class_v150.tly"));
     const std::size_t count = bytes.find("\r\n2\r\n");
@@ -236,13 +236,12 @@ TEST_F(GradebookNameTest, OpenNamedGradebookLoadsDropsBlanksAndNamesTheFile) {
 
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file("roster").c_str());
-    ASSERT_EQ(OpenNamedGradebook(&file, text, sizeof text), 1);
+    ASSERT_EQ(OpenNamedGradebook(&file, text, sizeof text, &Told()), 1);
     EXPECT_EQ(std::string(text), dir.file("Roster.TLY"));
     EXPECT_EQ(std::string(file.gradebook_name), dir.file("Roster.TLY"));
     EXPECT_EQ(std::string(file.note_name), dir.file("Roster.TLN"));
     EXPECT_EQ(StudentCount(), 2);
-    EXPECT_EQ(recorded_messages().file_name, "Roster.TLY");
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_TRUE(file_exists(dir.file("Roster.bkh")));
     EXPECT_EQ(GetAveragingMethod(), METHOD_GRADEPOINT);
 }
@@ -250,13 +249,12 @@ TEST_F(GradebookNameTest, OpenNamedGradebookLoadsDropsBlanksAndNamesTheFile) {
 TEST_F(GradebookNameTest, OpenNamedGradebookWithARefusedNameChangesNothing) {
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file("report.txt").c_str());
-    EXPECT_EQ(OpenNamedGradebook(&file, text, sizeof text), 0);
+    EXPECT_EQ(OpenNamedGradebook(&file, text, sizeof text, &Told()), 0);
     std::snprintf(text, sizeof text, "%s", dir.file("nobody").c_str());
-    EXPECT_EQ(OpenNamedGradebook(&file, text, sizeof text), 0);
-    EXPECT_EQ(recorded_messages().boxes(),
+    EXPECT_EQ(OpenNamedGradebook(&file, text, sizeof text, &Told()), 0);
+    EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"File extension must be .TLY!", "Can't locate file. "}));
     EXPECT_STREQ(file.gradebook_name, kPrevious);
-    EXPECT_TRUE(recorded_messages().file_name.empty());
 }
 
 struct BareCase {
@@ -304,19 +302,19 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 
 class CheckFileNameTextTest : public ::testing::TestWithParam<TextCase> {
   protected:
-    void SetUp() override { recorded_messages().clear(); }
+    void SetUp() override { Told() = Report{}; }
 };
 
 TEST_P(CheckFileNameTextTest, TypedNameIsCheckedAndBackslashesBecomeSlashes) {
     const TextCase& c = GetParam();
     std::vector<char> text(c.text.begin(), c.text.end());
     text.push_back('\0');
-    EXPECT_EQ(CheckFileNameText(text.data()), c.result);
+    EXPECT_EQ(CheckFileNameText(text.data(), &Told()), c.result);
     EXPECT_EQ(std::string(text.data()), c.converted ? std::string(c.converted) : c.text);
     if (c.message) {
-        EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Boxes(Told()), std::vector<std::string>{c.message});
     } else {
-        EXPECT_TRUE(recorded_messages().boxes().empty());
+        EXPECT_TRUE(Boxes(Told()).empty());
     }
 }
 

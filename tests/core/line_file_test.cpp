@@ -2,7 +2,7 @@
 
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 #include "system/file_system.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 class LineFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        recorded_messages().clear();
+        Told() = Report{};
         sys_fail_writes_after(-1);
     }
     void TearDown() override { sys_fail_writes_after(-1); }
@@ -38,6 +38,7 @@ class LineFileTest : public ::testing::Test {
     std::vector<std::string> ReadAll(const std::string& path, int size) {
         std::vector<std::string> lines;
         LineFile f;
+        f.report = &Told();
         if (LineFileOpen(&f, path.c_str(), LINE_READ) != 1) return lines;
         std::vector<char> buf(static_cast<std::size_t>(size) + 16, 'Z');
         for (int guard = 0; guard < 50; ++guard) {
@@ -58,6 +59,7 @@ class LineFileTest : public ::testing::Test {
 TEST_F(LineFileTest, WritesLinesWithCrLfAndCutsLongOnesToWidthLessOne) {
     const std::string path = dir.file("out.txt");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 1);
     EXPECT_EQ(LineFileFailed(f), 0);
     char exact[] = "12345";
@@ -73,20 +75,21 @@ TEST_F(LineFileTest, WritesLinesWithCrLfAndCutsLongOnesToWidthLessOne) {
     EXPECT_EQ(LineFileFailed(f), 1) << "a closed file counts as failed";
     EXPECT_EQ(read_file_bytes(path),
               "12345\r\n1234\r\n\r\n#" + std::string(89, 'c') + "\r\n#short\r\n");
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST_F(LineFileTest, ReadsLfOrCrLfAndSkipsCommentLines) {
     const std::string path = dir.file("in.txt");
     write_file_bytes(path, "#head\r\nA\r\nB\n#\n##x\r\n\r\nC\r\r\nD");
     EXPECT_EQ(ReadAll(path, 80), (std::vector<std::string>{"A", "B", "", "C\r", "D", "<fail>"}));
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
 }
 
 TEST_F(LineFileTest, ReadingPastTheEndFailsOnceAndStaysFailed) {
     const std::string path = dir.file("in.txt");
     write_file_bytes(path, "only\r\n#trailing comment\r\n");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_READ), 1);
     char buf[16];
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), 1);
@@ -94,7 +97,7 @@ TEST_F(LineFileTest, ReadingPastTheEndFailsOnceAndStaysFailed) {
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), -1);
     EXPECT_EQ(LineFileFailed(f), 1);
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"})
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"})
         << "a failed file refuses further reads silently";
     EXPECT_EQ(LineFileClose(&f), -1) << "close reports the earlier failure";
 }
@@ -142,17 +145,18 @@ TEST_F(LineFileTest, NulAndBinaryBytesStayInsideTheBuffer) {
 
 TEST_F(LineFileTest, OpenFailuresAreToldAndLaterWritesFailSilently) {
     LineFile f;
+    f.report = &Told();
     EXPECT_EQ(LineFileOpen(&f, dir.file("missing.txt").c_str(), LINE_READ), 0);
     EXPECT_EQ(LineFileOpen(&f, dir.file("no/such/dir.txt").c_str(), LINE_WRITE), 0);
     EXPECT_EQ(LineFileOpen(&f, "", LINE_READ), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>(3, "Can't open file"));
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>(3, "Can't open file"));
     char text[] = "x";
     EXPECT_EQ(LineFileWriteLine(&f, text, 10), -1);
     EXPECT_EQ(LineFileWriteComment(&f, "x"), -1);
     EXPECT_EQ(LineFileWriteChunk(&f, "x", 1), -1);
     char buf[8];
     EXPECT_EQ(LineFileReadLine(&f, buf, sizeof buf), -1);
-    EXPECT_EQ(recorded_messages().boxes().size(), 3u);
+    EXPECT_EQ(Boxes(Told()).size(), 3u);
     EXPECT_EQ(LineFileClose(&f), -1);
     EXPECT_EQ(LineFileDiscard(&f), 1);
 }
@@ -160,9 +164,10 @@ TEST_F(LineFileTest, OpenFailuresAreToldAndLaterWritesFailSilently) {
 TEST_F(LineFileTest, OpeningAnOpenFileIsRefusedAndMarksItFailed) {
     const std::string path = dir.file("twice.txt");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 1);
     EXPECT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 0);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Can't open file"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't open file"});
     char text[] = "lost";
     EXPECT_EQ(LineFileWriteLine(&f, text, 10), -1);
     EXPECT_EQ(LineFileClose(&f), -1);
@@ -172,6 +177,7 @@ TEST_F(LineFileTest, OpeningAnOpenFileIsRefusedAndMarksItFailed) {
 TEST_F(LineFileTest, WriteErrorIsToldOnceAndFailsTheClose) {
     const std::string path = dir.file("out.txt");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_WRITE), 1);
     char a[] = "first";
     char b[] = "second";
@@ -179,7 +185,7 @@ TEST_F(LineFileTest, WriteErrorIsToldOnceAndFailsTheClose) {
     sys_fail_writes_after(0);
     EXPECT_EQ(LineFileWriteLine(&f, b, 10), -1);
     EXPECT_EQ(LineFileWriteLine(&f, b, 10), -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"A file error has occured"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
     EXPECT_EQ(LineFileClose(&f), -1);
 }
 
@@ -187,6 +193,7 @@ TEST_F(LineFileTest, ReplacingKeepsTheTargetUntilACleanClose) {
     const std::string path = dir.file("book.tly");
     write_file_bytes(path, "old\r\n");
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_REPLACE), 1);
     char text[] = "new";
     EXPECT_EQ(LineFileWriteLine(&f, text, 10), 1);
@@ -203,6 +210,7 @@ TEST_F(LineFileTest, ReplacingFileThatFailsOrIsDiscardedLeavesTheTargetAlone) {
     for (long after : {0L, 1L, 3L}) {
         SCOPED_TRACE(after);
         LineFile f;
+        f.report = &Told();
         ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_REPLACE), 1);
         sys_fail_writes_after(after);
         char a[] = "one";
@@ -215,6 +223,7 @@ TEST_F(LineFileTest, ReplacingFileThatFailsOrIsDiscardedLeavesTheTargetAlone) {
         EXPECT_EQ(Entries(), std::vector<std::string>{"book.tly"});
     }
     LineFile f;
+    f.report = &Told();
     ASSERT_EQ(LineFileOpen(&f, path.c_str(), LINE_REPLACE), 1);
     char text[] = "discarded";
     EXPECT_EQ(LineFileWriteLine(&f, text, 20), 1);
@@ -231,7 +240,9 @@ TEST_F(LineFileTest, ChunksCopyBytesExactly) {
         bytes += static_cast<char>(i * 37 % 256);
     write_file_bytes(from, bytes);
     LineFile in;
+    in.report = &Told();
     LineFile out;
+    out.report = &Told();
     ASSERT_EQ(LineFileOpen(&in, from.c_str(), LINE_READ), 1);
     ASSERT_EQ(LineFileOpen(&out, to.c_str(), LINE_REPLACE), 1);
     char buf[255];
@@ -244,6 +255,51 @@ TEST_F(LineFileTest, ChunksCopyBytesExactly) {
     EXPECT_EQ(LineFileClose(&in), 1);
     EXPECT_EQ(LineFileClose(&out), 1);
     EXPECT_EQ(read_file_bytes(to), bytes);
+}
+
+} // namespace
+
+namespace {
+
+int g_handler_calls = 0;
+std::vector<std::string> g_shown_before_question;
+
+// The report's before_disk_question: what a caller would show now.
+void NoteWhatIsShown(Report* report) {
+    for (const std::string& text : report->Messages())
+        g_shown_before_question.push_back(text);
+    report->notices.clear();
+}
+
+int CancelTheRetry() {
+    ++g_handler_calls;
+    // The report was shown before the question was asked.
+    return g_shown_before_question.empty() ? 1 : 0;
+}
+
+// The disk error window is asked only after the report's notices so far
+// could be shown; a cancel is told after it.
+TEST_F(LineFileTest, TheReportIsShownBeforeTheDiskErrorQuestion) {
+    g_handler_calls = 0;
+    g_shown_before_question.clear();
+    Told().before_disk_question = NoteWhatIsShown;
+    const DiskErrorHandler previous = sys_set_disk_error_handler(CancelTheRetry);
+    LineFile missing;
+    missing.report = &Told();
+    EXPECT_EQ(LineFileOpen(&missing, dir.file("absent.tly").c_str(), LINE_READ), 0);
+    LineFile out;
+    out.report = &Told();
+    ASSERT_EQ(LineFileOpen(&out, dir.file("new.tly").c_str(), LINE_REPLACE), 1);
+    char text[] = "a line";
+    sys_inject_write_error(0, EIO);
+    EXPECT_EQ(LineFileWriteLine(&out, text, 80), -1);
+    sys_fail_writes_after(-1);
+    EXPECT_EQ(LineFileClose(&out), -1);
+    sys_set_disk_error_handler(previous);
+    EXPECT_EQ(g_handler_calls, 1);
+    EXPECT_EQ(out.retry, 0);
+    EXPECT_EQ(g_shown_before_question, std::vector<std::string>{"Can't open file"});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "core/gradebook_file.h"
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 #include "system/file_system.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,23 @@ namespace {
 
 const std::string S(1, kNoteSeparator);
 
+// The note operations that may stop at a question, answered as the screen
+// does: the question stays in the report, and a yes goes on.
+int EnsureAnswered(GradebookFile* file, int answer) {
+    const int r = EnsureNoteFile(file, &Told());
+    if (r != kAnswerNeeded) return r;
+    return answer == 1 ? EnsureNoteFile(file, &Told(), Answer::yes) : 0;
+}
+
+// WriteNote; its save of the gradebook asked about a changed file is
+// answered yes (the note is written either way).
+int WriteAnswered(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
+    const int r = WriteNote(file, slot, tag, text, size, &Told());
+    if (r != kAnswerNeeded) return r;
+    SaveGradebook(file, &Told(), Answer::yes);
+    return 1;
+}
+
 // A class of three students in a temporary directory, with a note file.
 struct NoteClass {
     TempDir dir;
@@ -32,7 +49,7 @@ struct NoteClass {
     std::string backup;
 
     explicit NoteClass(const std::string& note_bytes, bool make_note = true) {
-        recorded_messages().clear();
+        Told() = Report{};
         std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s",
                       dir.file("class.tly").c_str());
         std::snprintf(file.note_name, sizeof file.note_name, "%s", dir.file("class.TLN").c_str());
@@ -40,7 +57,7 @@ struct NoteClass {
         backup = dir.file("class.bkn");
         if (make_note) write_file_bytes(note, note_bytes);
         ReleaseTable();
-        AllocateTable();
+        AllocateTable(&Told());
         const char* names[] = {"Adams, Ann", "Baker, Bob", "Clark, Cy"};
         for (int i = 0; i < 3; ++i) {
             StudentRecord r;
@@ -50,7 +67,7 @@ struct NoteClass {
             if (i == 0)
                 PutRecord(0, r);
             else
-                AppendRecord(r);
+                AppendRecord(r, &Told());
         }
     }
     ~NoteClass() { sys_fail_writes_after(-1); }
@@ -62,7 +79,7 @@ std::string Fixture(const char* name) {
 
 std::string Read(NoteClass& c, int slot, int* result, int limit = 8182) {
     std::vector<char> buf(static_cast<std::size_t>(limit) + 1, 'Z');
-    *result = ReadNote(&c.file, slot, buf.data(), limit);
+    *result = ReadNote(&c.file, slot, buf.data(), limit, &Told());
     return buf.data();
 }
 
@@ -73,7 +90,7 @@ TEST(NoteFile, FileOfOnlyAClassNoteReadsAsTheClassNote) {
     EXPECT_EQ(r, 1);
     EXPECT_EQ(Read(c, 1, &r), "");
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(recorded_messages().boxes(), std::vector<std::string>{"Error: Can't load note."});
+    EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Error: Can't load note."});
 }
 
 TEST(NoteFile, ReadsEachSlotAndStopsAtTheLimit) {
@@ -95,13 +112,13 @@ TEST(NoteFile, ReadsEachSlotAndStopsAtTheLimit) {
         EXPECT_EQ(Read(c, k.slot, &r, k.limit), k.text) << k.slot;
         EXPECT_EQ(r, 1);
     }
-    EXPECT_TRUE(recorded_messages().boxes().empty());
+    EXPECT_TRUE(Boxes(Told()).empty());
 }
 
 TEST(NoteFile, SavingTheClassNoteKeepsEveryRecordByteForByte) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(WriteNote(&c.file, 0, " ", "New class note.", 24576), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 0, " ", "New class note.", 24576), 1);
     const std::string now = read_file_bytes(c.note);
     EXPECT_EQ(now, "New class note.\n" + old.substr(old.find(kNoteSeparator)));
     EXPECT_EQ(read_file_bytes(c.backup), old);
@@ -110,7 +127,7 @@ TEST(NoteFile, SavingTheClassNoteKeepsEveryRecordByteForByte) {
 TEST(NoteFile, SavingSlotThreeReplacesItInPlace) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(WriteNote(&c.file, 3, "<Baker>", "Changed.", 8182), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 3, "<Baker>", "Changed.", 8182), 1);
     const std::string now = read_file_bytes(c.note);
     const std::size_t r3 = old.find(S + "\n3 ");
     const std::size_t r5 = old.find(S + " 5 ");
@@ -128,7 +145,7 @@ TEST(NoteFile, SavingSlotThreeReplacesItInPlace) {
 TEST(NoteFile, ANewSlotAppendsARecord) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(WriteNote(&c.file, 0x1a, "<Davis>", "Slot 26.", 8182), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 0x1a, "<Davis>", "Slot 26.", 8182), 1);
     const std::string now = read_file_bytes(c.note);
     EXPECT_EQ(now, old + "\n" + S + "\n1a <Davis> \nSlot 26.");
     int r = 0;
@@ -138,7 +155,7 @@ TEST(NoteFile, ANewSlotAppendsARecord) {
 
 TEST(NoteFile, TheTextIsCutToSizeLessOne) {
     NoteClass c(Fixture("notes_135.TLN"));
-    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "abcdefgh", 5), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "abcdefgh", 5), 1);
     int r = 0;
     EXPECT_EQ(Read(c, 1, &r), "abcd");
 }
@@ -146,31 +163,31 @@ TEST(NoteFile, TheTextIsCutToSizeLessOne) {
 TEST(NoteFile, DeletingSlotFiveKeepsItsTextUnderSlotZero) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(DeleteNote(&c.file, 5), 1);
+    ASSERT_EQ(DeleteNote(&c.file, 5, &Told()), 1);
     const std::string now = read_file_bytes(c.note);
     EXPECT_EQ(now, old.substr(0, old.find(S + " 5 ")) + S + " 0 <Clark>\nFifth note.");
     int r = 0;
     EXPECT_EQ(Read(c, 5, &r), "");
     EXPECT_EQ(r, -1);
     EXPECT_EQ(read_file_bytes(c.backup), old);
-    EXPECT_FALSE(recorded_messages().has("box:Note NOT deleted"));
+    EXPECT_FALSE(Has(Told(), "box:Note NOT deleted"));
 }
 
 TEST(NoteFile, TheBackupHoldsTheFileAsBeforeTheLastWrite) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
     write_file_bytes(c.backup, "an older backup");
-    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "one", 8182), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "one", 8182), 1);
     const std::string after_first = read_file_bytes(c.note);
     EXPECT_EQ(read_file_bytes(c.backup), old);
-    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "two", 8182), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "two", 8182), 1);
     EXPECT_EQ(read_file_bytes(c.backup), after_first);
 }
 
 TEST(NoteFile, TheWrittenFileKeepsTheOldOnesPermissions) {
     NoteClass c(Fixture("notes_135.TLN"));
     ASSERT_EQ(chmod(c.note.c_str(), 0640), 0);
-    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "x", 8182), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "x", 8182), 1);
     struct stat st;
     ASSERT_EQ(stat(c.note.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -231,12 +248,12 @@ TEST(NoteFile, FailedWritesLeaveEverythingAsItWas) {
         NoteClass c(old);
         write_file_bytes(c.backup, "the previous backup");
         sys_inject_write_error(k.writes_before_failure, k.err);
-        int r = k.delete_note ? DeleteNote(&c.file, 3) : WriteNote(&c.file, 3, "<B>", "new", 8182);
+        int r = k.delete_note ? DeleteNote(&c.file, 3, &Told()) : WriteAnswered(&c.file, 3, "<B>", "new", 8182);
         sys_fail_writes_after(-1);
         EXPECT_EQ(r, -1) << k.what;
         EXPECT_EQ(read_file_bytes(c.note), old) << k.what;
         EXPECT_EQ(read_file_bytes(c.backup), "the previous backup") << k.what;
-        EXPECT_EQ(recorded_messages().boxes(), k.boxes) << k.what;
+        EXPECT_EQ(Boxes(Told()), k.boxes) << k.what;
         // Nothing is left beside the files.
         int entries = 0;
         for (const char* n : {"class.TLN", "class.bkn"})
@@ -254,11 +271,11 @@ TEST(NoteFile, AReadOnlyDirectoryLeavesTheNoteFileAsItWas) {
     ASSERT_EQ(chmod(c.note.c_str(), 0444), 0);
     auto attempt = [&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
-        recorded_messages().clear();
-        int r = WriteNote(&c.file, 3, "<B>", "new", 8182);
+        Told() = Report{};
+        int r = WriteAnswered(&c.file, 3, "<B>", "new", 8182);
         bool same = read_file_bytes(c.note) == old;
         std::vector<std::string> want{"Unable to make backup.", "Note NOT saved"};
-        bool told = recorded_messages().boxes() == want;
+        bool told = Boxes(Told()) == want;
         std::_Exit(r == -1 && same && told ? 0 : 1);
     };
     EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
@@ -268,11 +285,11 @@ TEST(NoteFile, AReadOnlyDirectoryLeavesTheNoteFileAsItWas) {
 
 TEST(NoteFile, AMissingNoteFileCannotBeWrittenOrRead) {
     NoteClass c("", false);
-    EXPECT_EQ(WriteNote(&c.file, 1, "<A>", "x", 8182), -1);
+    EXPECT_EQ(WriteAnswered(&c.file, 1, "<A>", "x", 8182), -1);
     int r = 0;
     Read(c, 1, &r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(recorded_messages().boxes(),
+    EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"A file error has occured.", "Note NOT saved.",
                                         "Can't open note file"}));
     EXPECT_FALSE(file_exists(c.note));
@@ -280,20 +297,20 @@ TEST(NoteFile, AMissingNoteFileCannotBeWrittenOrRead) {
 
 TEST(NoteFile, EnsureCreatesAnEmptyFileAndClearsTheSlots) {
     NoteClass c("", false);
-    recorded_messages().yes_no_answer = 0;
-    EXPECT_EQ(EnsureNoteFile(&c.file), 0);
+    EXPECT_EQ(EnsureAnswered(&c.file, 0), 0);
     EXPECT_FALSE(file_exists(c.note));
-    recorded_messages().yes_no_answer = 1;
-    EXPECT_EQ(EnsureNoteFile(&c.file), 1);
+    EXPECT_EQ(EnsureAnswered(&c.file, 1), 1);
     EXPECT_EQ(read_file_bytes(c.note), "");
     for (int row = 0; row < 3; ++row) {
         int slot = -1;
         GetNoteSlot(row, &slot);
         EXPECT_EQ(slot, 0);
     }
-    EXPECT_TRUE(recorded_messages().has("box:ERROR: Can't open note file"));
-    EXPECT_TRUE(recorded_messages().has("ask:Create new note file?"));
-    EXPECT_EQ(EnsureNoteFile(&c.file), 1); // it exists now: no question
+    EXPECT_TRUE(Has(Told(), "box:ERROR: Can't open note file"));
+    EXPECT_TRUE(Has(Told(), "ask:Create new note file?"));
+    Told() = Report{};
+    EXPECT_EQ(EnsureAnswered(&c.file, 0), 1); // it exists now: no question
+    EXPECT_FALSE(Has(Told(), "ask:Create new note file?"));
 }
 
 TEST(NoteFile, ANewNoteFileReplacesALinkAtItsNameAndHasTheGradebooksPermissions) {
@@ -304,15 +321,14 @@ TEST(NoteFile, ANewNoteFileReplacesALinkAtItsNameAndHasTheGradebooksPermissions)
     write_file_bytes(victim, "precious");
     // A link to nothing counts as no note file; its target would be created.
     ASSERT_EQ(symlink(c.dir.file("made-through-link").c_str(), c.note.c_str()), 0);
-    recorded_messages().yes_no_answer = 1;
-    EXPECT_EQ(EnsureNoteFile(&c.file), 1);
+    EXPECT_EQ(EnsureAnswered(&c.file, 1), 1);
     EXPECT_FALSE(file_exists(c.dir.file("made-through-link")));
     struct stat st;
     ASSERT_EQ(lstat(c.note.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // A note written into it keeps those permissions, and so does its backup.
-    ASSERT_EQ(WriteNote(&c.file, 1, "<Adams>", "x", 8182), 1);
+    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "x", 8182), 1);
     ASSERT_EQ(stat(c.note.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(c.backup.c_str(), &st), 0);
@@ -326,10 +342,10 @@ TEST(NoteFile, ANoteFileThatIsADirectory) {
     int r = 0;
     Read(c, 0, &r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(WriteNote(&c.file, 1, "<A>", "x", 8182), -1);
-    EXPECT_EQ(EnsureNoteFile(&c.file), 0);
-    EXPECT_TRUE(recorded_messages().has("box:Can't open note file"));
-    EXPECT_TRUE(recorded_messages().has("box:Can't create file."));
+    EXPECT_EQ(WriteAnswered(&c.file, 1, "<A>", "x", 8182), -1);
+    EXPECT_EQ(EnsureAnswered(&c.file, 1), 0);
+    EXPECT_TRUE(Has(Told(), "box:Can't open note file"));
+    EXPECT_TRUE(Has(Told(), "box:Can't create file."));
     EXPECT_TRUE(sys_is_directory(c.note.c_str()));
 }
 
@@ -358,7 +374,7 @@ TEST(NoteFile, BadInput) {
             EXPECT_EQ(text.size(), k.length) << k.fixture;
         }
         // A write into the file keeps it readable and the other records whole.
-        ASSERT_EQ(WriteNote(&c.file, 7, "<New>", "seven", 8182), 1);
+        ASSERT_EQ(WriteAnswered(&c.file, 7, "<New>", "seven", 8182), 1);
         EXPECT_EQ(Read(c, 7, &r), "seven");
     }
 }

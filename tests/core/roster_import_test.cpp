@@ -6,7 +6,7 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/csv_export.h"
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 void FreshClass() {
     if (StudentCount() >= 0) ReleaseTable();
-    ASSERT_EQ(AllocateTable(), 1);
+    ASSERT_EQ(AllocateTable(&Told()), 1);
     ResetClassRecord();
 }
 
@@ -145,7 +145,7 @@ TEST(RosterAdd, BelowTheClassWithoutTwins) {
     ASSERT_EQ(PutRecord(0, r), 1);
     std::snprintf(r.name, sizeof r.name, "%-25s", "Baker, Bill");
     std::snprintf(r.id, sizeof r.id, "%-25s", "");
-    ASSERT_EQ(AppendRecord(r), 1);
+    ASSERT_EQ(AppendRecord(r, &Told()), 1);
     std::vector<RosterStudent> in = {
         {2, "Someone Else", "100", "01"}, // the ID is in the class
         {3, "Baker, Bill", "", ""},       // no ID: the name is in the class
@@ -156,7 +156,7 @@ TEST(RosterAdd, BelowTheClassWithoutTwins) {
     };
     RosterCounts counts;
     std::vector<std::string> refusals;
-    ASSERT_EQ(AddRosterStudents(in, &counts, &refusals), 1);
+    ASSERT_EQ(AddRosterStudents(in, &counts, &refusals, &Told()), 1);
     EXPECT_EQ(counts.added, 2);
     EXPECT_EQ(counts.skipped, 4);
     EXPECT_EQ(counts.refused, 0);
@@ -178,7 +178,7 @@ TEST(RosterAdd, ANewClassStartsInItsBlankRecordAndStopsAt300) {
         in.push_back({i + 2, "Student " + std::to_string(i), std::to_string(1000 + i), "01"});
     RosterCounts counts;
     std::vector<std::string> refusals;
-    ASSERT_EQ(AddRosterStudents(in, &counts, &refusals), 1);
+    ASSERT_EQ(AddRosterStudents(in, &counts, &refusals, &Told()), 1);
     EXPECT_EQ(counts.added, 300);
     EXPECT_EQ(counts.refused, 2);
     EXPECT_EQ(StudentCount(), 300);
@@ -213,7 +213,7 @@ TEST(RosterRoundTrip, ExportedNamesComeBackByteForByte) {
         if (i == 0)
             ASSERT_EQ(PutRecord(0, r), 1);
         else
-            ASSERT_EQ(AppendRecord(r), 1);
+            ASSERT_EQ(AppendRecord(r, &Told()), 1);
     }
     CsvExportOptions o;
     std::string csv;

@@ -4,7 +4,7 @@
 
 #include "core/averaging.h"
 #include "core/score_cell.h"
-#include "ui/nth_choice.h"
+#include "core/nth_choice.h"
 #include "core/gradebook_fixture.h"
 
 #include <gtest/gtest.h>

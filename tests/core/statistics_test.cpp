@@ -1,7 +1,6 @@
 #include "core/statistics.h"
 
 #include "core/gradebook_fixture.h"
-#include "ui/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -512,30 +511,30 @@ TEST(DistributionPages, Navigation) {
 
 TEST(ZScores, StandardScores) {
     Averages({" 60.00", " 80.00", "     *", "   err", "", "  abc*"}, 100.0);
-    EXPECT_EQ(ZScores(), 1);
+    EXPECT_EQ(ZScores(&Told()), 1);
     EXPECT_EQ(Average(0), "-1.000");
     EXPECT_EQ(Average(1), " 1.000");
     EXPECT_EQ(Average(2), "     *");
     EXPECT_EQ(Average(3), "   err");
     EXPECT_EQ(Average(4), "   err");
     EXPECT_EQ(Average(5), "     *");
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_TRUE(Log(Told()).empty());
     // Again: the standard scores of the standard scores.
-    EXPECT_EQ(ZScores(), 1);
+    EXPECT_EQ(ZScores(&Told()), 1);
     EXPECT_EQ(Average(0), "-1.000");
     EXPECT_EQ(Average(1), " 1.000");
 }
 
 TEST(ZScores, ThreeValues) {
     Averages({"  70.0", "  80.0", "  90.0"}, 100.0);
-    EXPECT_EQ(ZScores(), 1);
+    EXPECT_EQ(ZScores(&Told()), 1);
     EXPECT_EQ(Average(0), "-1.225");
     EXPECT_EQ(Average(1), " 0.000");
     EXPECT_EQ(Average(2), " 1.225");
 
     // A variance of 0.0016 is enough.
     Averages({" 75.00", " 75.08"}, 100.0);
-    EXPECT_EQ(ZScores(), 1);
+    EXPECT_EQ(ZScores(&Told()), 1);
     EXPECT_EQ(Average(0), "-1.000");
     EXPECT_EQ(Average(1), " 1.000");
 }
@@ -549,8 +548,8 @@ TEST(ZScores, NothingToScoreBeeps) {
     };
     for (const auto& averages : classes) {
         Averages(averages, 100.0);
-        EXPECT_EQ(ZScores(), -1);
-        EXPECT_EQ(recorded_messages().log, std::vector<std::string>{"beep:1500"});
+        EXPECT_EQ(ZScores(&Told()), -1);
+        EXPECT_EQ(Log(Told()), std::vector<std::string>{"beep:1500"});
         for (std::size_t i = 0; i < averages.size(); ++i)
             EXPECT_EQ(Average(static_cast<int>(i)), averages[i]);
     }

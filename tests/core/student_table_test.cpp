@@ -1,6 +1,6 @@
 #include "core/student_table.h"
 
-#include "support/recorded_messages.h"
+#include "core/report_log.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,8 @@ class StudentTableTest : public ::testing::Test {
     void SetUp() override {
         saved_budget_ = memory_budget_bytes();
         if (StudentCount() != -1) ReleaseTable();
-        ASSERT_EQ(AllocateTable(), 1);
-        recorded_messages().clear();
+        ASSERT_EQ(AllocateTable(&Told()), 1);
+        Told() = Report{};
     }
     void TearDown() override {
         memory_set_budget(saved_budget_);
@@ -63,7 +63,7 @@ class StudentTableTest : public ::testing::Test {
             if (first)
                 ASSERT_EQ(PutRecord(0, Named(n)), 1);
             else
-                ASSERT_EQ(AppendRecord(Named(n)), 1);
+                ASSERT_EQ(AppendRecord(Named(n), &Told()), 1);
             first = false;
         }
     }
@@ -104,8 +104,8 @@ TEST_F(StudentTableTest, EveryOperationFailsWithoutATable) {
         {"StudentCount()", [] { return StudentCount(); }},
         {"GetRecord", [&] { return GetRecord(0, &r); }},
         {"PutRecord", [&] { return PutRecord(0, r); }},
-        {"AppendRecord", [&] { return AppendRecord(r); }},
-        {"InsertRecord", [&] { return InsertRecord(0, r); }},
+        {"AppendRecord", [&] { return AppendRecord(r, &Told()); }},
+        {"InsertRecord", [&] { return InsertRecord(0, r, &Told()); }},
         {"DeleteRecord", [] { return DeleteRecord(0); }},
         {"SortRecords",
          [] { return SortRecords([](const StudentRecord*, const StudentRecord*) { return 0; }); }},
@@ -132,63 +132,63 @@ TEST_F(StudentTableTest, EveryOperationFailsWithoutATable) {
         }
     }
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), 0u);
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST_F(StudentTableTest, AllocationFailuresAreReportedAsTheTableSays) {
     ASSERT_EQ(ReleaseTable(), 1);
     // No room for the reference array: -1 and no message.
     LeaveOnly(sizeof(StudentRecord*) * kMaxStudents - 1);
-    EXPECT_EQ(AllocateTable(), -1);
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_EQ(AllocateTable(&Told()), -1);
+    EXPECT_TRUE(Log(Told()).empty());
     EXPECT_EQ(StudentCount(), -1);
 
     // Room for the array but not for record 0: the warning, and nothing kept.
     LeaveOnly(sizeof(StudentRecord*) * kMaxStudents + sizeof(StudentRecord) - 1);
-    EXPECT_EQ(AllocateTable(), -1);
-    EXPECT_EQ(recorded_messages().log, std::vector<std::string>{"memory"});
+    EXPECT_EQ(AllocateTable(&Told()), -1);
+    EXPECT_EQ(Log(Told()), std::vector<std::string>{"memory"});
     EXPECT_EQ(StudentCount(), -1);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_ARRAY), 0u);
 
     LeaveOnly(sizeof(StudentRecord*) * kMaxStudents + sizeof(StudentRecord));
-    EXPECT_EQ(AllocateTable(), 1);
+    EXPECT_EQ(AllocateTable(&Told()), 1);
     EXPECT_EQ(StudentCount(), 1);
 }
 
 TEST_F(StudentTableTest, AppendAndInsertOutOfMemoryLeaveTheTableAlone) {
     Fill({"a", "b"});
     LeaveOnly(sizeof(StudentRecord) - 1);
-    EXPECT_EQ(AppendRecord(Named("c")), -1);
-    EXPECT_EQ(InsertRecord(0, Named("d")), -1);
-    EXPECT_EQ(recorded_messages().log, (std::vector<std::string>{"memory", "memory"}));
+    EXPECT_EQ(AppendRecord(Named("c"), &Told()), -1);
+    EXPECT_EQ(InsertRecord(0, Named("d"), &Told()), -1);
+    EXPECT_EQ(Log(Told()), (std::vector<std::string>{"memory", "memory"}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(StudentTableTest, InsertPositions) {
     Fill({"b", "d"});
-    EXPECT_EQ(InsertRecord(2, Named("e")), 1); // position count appends
-    EXPECT_EQ(InsertRecord(0, Named("a")), 1);
-    EXPECT_EQ(InsertRecord(2, Named("c")), 1);
+    EXPECT_EQ(InsertRecord(2, Named("e"), &Told()), 1); // position count appends
+    EXPECT_EQ(InsertRecord(0, Named("a"), &Told()), 1);
+    EXPECT_EQ(InsertRecord(2, Named("c"), &Told()), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-    EXPECT_EQ(InsertRecord(6, Named("z")), -1); // count + 1
-    EXPECT_EQ(InsertRecord(-1, Named("z")), -1);
+    EXPECT_EQ(InsertRecord(6, Named("z"), &Told()), -1); // count + 1
+    EXPECT_EQ(InsertRecord(-1, Named("z"), &Told()), -1);
     EXPECT_EQ(StudentCount(), 5);
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST_F(StudentTableTest, FullTableRefusesMoreWithoutAMessage) {
     Fill({"s0"});
     for (int i = 1; i < kMaxStudents; ++i)
-        ASSERT_EQ(AppendRecord(Named(("s" + std::to_string(i)).c_str())), 1);
+        ASSERT_EQ(AppendRecord(Named(("s" + std::to_string(i)).c_str()), &Told()), 1);
     ASSERT_EQ(StudentCount(), kMaxStudents);
     const std::size_t held = memory_in_use(TAG_STUDENT_RECORD);
-    EXPECT_EQ(AppendRecord(Named("over")), -1);
-    EXPECT_EQ(InsertRecord(0, Named("over")), -1);
+    EXPECT_EQ(AppendRecord(Named("over"), &Told()), -1);
+    EXPECT_EQ(InsertRecord(0, Named("over"), &Told()), -1);
     EXPECT_EQ(StudentCount(), kMaxStudents);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), held);
     EXPECT_EQ(NameAt(0), "s0");
     EXPECT_EQ(NameAt(kMaxStudents - 1), "s299");
-    EXPECT_TRUE(recorded_messages().log.empty());
+    EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST_F(StudentTableTest, DeleteMovesLaterRecordsDown) {
@@ -369,7 +369,7 @@ TEST_F(StudentTableTest, LowestFreeNoteSlot) {
         ASSERT_EQ(ClearTable(), 1);
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
             if (i > 0) {
-                ASSERT_EQ(AppendRecord(Named("x")), 1);
+                ASSERT_EQ(AppendRecord(Named("x"), &Told()), 1);
             }
             ASSERT_EQ(SetNoteSlot(static_cast<int>(i), c.slots[i]), 1);
         }
@@ -429,12 +429,12 @@ TEST_F(StudentTableTest, DropBlankRecordsKeepsRecordsInUseInOrder) {
     StudentRecord with_note = Named("");
     with_note.note_slot = 7;
     ASSERT_EQ(PutRecord(0, Named("")), 1);
-    ASSERT_EQ(AppendRecord(Named("Ann")), 1);
-    ASSERT_EQ(AppendRecord(section_only), 1);
-    ASSERT_EQ(AppendRecord(Named("Bob")), 1);
-    ASSERT_EQ(AppendRecord(late_name), 1);
-    ASSERT_EQ(AppendRecord(with_note), 1);
-    ASSERT_EQ(AppendRecord(Named("")), 1);
+    ASSERT_EQ(AppendRecord(Named("Ann"), &Told()), 1);
+    ASSERT_EQ(AppendRecord(section_only, &Told()), 1);
+    ASSERT_EQ(AppendRecord(Named("Bob"), &Told()), 1);
+    ASSERT_EQ(AppendRecord(late_name, &Told()), 1);
+    ASSERT_EQ(AppendRecord(with_note, &Told()), 1);
+    ASSERT_EQ(AppendRecord(Named(""), &Told()), 1);
     EXPECT_EQ(DropBlankRecords(), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob", ""}));
     int slot = 0;
@@ -448,7 +448,7 @@ TEST_F(StudentTableTest, DropBlankRecordsOfAllBlankTableLeavesOne) {
     std::strcpy(section_only.section, "9");
     ASSERT_EQ(PutRecord(0, section_only), 1);
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(AppendRecord(Named("")), 1);
+        ASSERT_EQ(AppendRecord(Named(""), &Told()), 1);
     EXPECT_EQ(DropBlankRecords(), 1);
     EXPECT_EQ(StudentCount(), 1);
     StudentRecord r;
@@ -491,7 +491,7 @@ TEST_F(StudentTableTest, SortReordersReferencesNotRecords) {
 
 TEST_F(StudentTableTest, AllocateOverAnExistingTableDoesNotLeak) {
     Fill({"a", "b", "c"});
-    EXPECT_EQ(AllocateTable(), 1);
+    EXPECT_EQ(AllocateTable(&Told()), 1);
     EXPECT_EQ(StudentCount(), 1);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), sizeof(StudentRecord));
     EXPECT_EQ(memory_in_use(TAG_STUDENT_ARRAY), sizeof(StudentRecord*) * kMaxStudents);

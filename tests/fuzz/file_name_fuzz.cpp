@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recorded_messages().clear();
     std::vector<char> typed(text.begin(), text.end());
     typed.push_back('\0');
-    if (CheckFileNameText(typed.data()) == 1) {
+    if (CheckFileNameText(typed.data(), nullptr) == 1) {
         for (const char* p = typed.data(); *p; ++p)
             if (!std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/.:_",
                              *p))

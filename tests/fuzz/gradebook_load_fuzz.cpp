@@ -63,24 +63,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     write_file_bytes(input, std::string(reinterpret_cast<const char*>(data), size));
     if (StudentCount() >= 0) ReleaseTable();
-    if (AllocateTable() != 1) std::abort();
+    if (AllocateTable(nullptr) != 1) std::abort();
     ResetClassRecord();
     recorded_messages().clear();
 
     GradebookFile in = Named(input);
-    const int loaded = LoadGradebook(&in);
+    const int loaded = LoadGradebook(&in, nullptr);
     if (loaded < -1 || loaded > 1) std::abort();
     const int count = StudentCount();
     if (count < 1 || count > kMaxStudents) std::abort();
     if (loaded != 1 && count != 1) std::abort(); // a failed load keeps the fresh class
 
     GradebookFile out = Named(saved);
-    if (SaveGradebook(&out) != 1) std::abort();
+    // A file left at the name by an earlier input is replaced, as on the
+    // user's yes.
+    int saved_result = SaveGradebook(&out, nullptr);
+    if (saved_result == kAnswerNeeded) saved_result = SaveGradebook(&out, nullptr, Answer::yes);
+    if (saved_result != 1) std::abort();
     if (loaded == 1) {
         const std::vector<StudentRecord> first = Students();
         ClearTable();
         recorded_messages().clear();
-        if (LoadGradebook(&out) != 1) std::abort();
+        if (LoadGradebook(&out, nullptr) != 1) std::abort();
         if (!SameStudents(first, Students())) std::abort();
     }
     return 0;

@@ -1,40 +1,16 @@
-// The custom print selection, the preferences file's text and the print
-// file's text, without a terminal.
+// The preferences file's text and the print file's text, without a
+// terminal (the custom print selection itself: tests/core).
 #include "print/preferences_file.h"
 #include "print/print_job.h"
-#include "print/print_settings.h"
+#include "core/print_settings.h"
 #include "support/recorded_messages.h"
+#include "ui/report_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-TEST(CustomSelection, NameAverageThenNameAgainBeepsAndKeepsTwo) {
-    recorded_messages().clear();
-    CustomSelection s;
-    ClearSelection(&s);
-    char name[8] = "", average[8] = "", again[8] = "";
-    EXPECT_EQ(SelectColumn(&s, ELEMENT_NAME, name), 1);
-    EXPECT_EQ(SelectColumn(&s, ELEMENT_AVERAGE, average), 1);
-    EXPECT_EQ(SelectColumn(&s, ELEMENT_NAME, again), 0);
-    EXPECT_STREQ(name, "(1>");
-    EXPECT_STREQ(average, "(2>");
-    EXPECT_STREQ(again, "");
-    EXPECT_TRUE(recorded_messages().has("beep:1500"));
-    EXPECT_EQ(s.count, 2);
-    EXPECT_EQ(SelectionEntry(s, 0), ELEMENT_NAME);
-    EXPECT_EQ(SelectionEntry(s, 1), ELEMENT_AVERAGE);
-    EXPECT_EQ(SelectionEntry(s, 2), -1);
-    EXPECT_EQ(SelectColumn(&s, -1, nullptr), 0);
-    EXPECT_EQ(SelectColumn(&s, 38, nullptr), 0);
-    char labels[38][8];
-    LabelSelection(s, labels);
-    EXPECT_STREQ(labels[ELEMENT_NAME], "(1>");
-    EXPECT_STREQ(labels[ELEMENT_AVERAGE], "(2>");
-    EXPECT_STREQ(labels[ELEMENT_GRADE], "");
-}
 
 struct PreferencesCase {
     const char* text;
@@ -60,8 +36,10 @@ TEST(Preferences, TextIsReadAsTheFileIs) {
         PrintJob job;
         PrintSettings settings;
         ClearSelection(&settings.selection);
-        SelectColumn(&settings.selection, 17, nullptr);
-        ApplyPreferencesText(k.text, &job, &settings);
+        SelectColumn(&settings.selection, 17, nullptr, nullptr);
+        ScreenReport report;
+        ApplyPreferencesText(k.text, &job, &settings, &report);
+        ShowReport(&report);
         EXPECT_EQ(job.port, k.port);
         EXPECT_EQ(job.compressed, k.compressed);
         EXPECT_EQ(job.graphics, k.graphics);
@@ -88,18 +66,18 @@ TEST(Preferences, TextWrittenForTheDefaultsAnExampleAndAllColumns) {
     settings.cover_page = 1;
     settings.headers = 0;
     for (int n : {2, 0, 5})
-        SelectColumn(&settings.selection, n, nullptr);
+        SelectColumn(&settings.selection, n, nullptr, nullptr);
     EXPECT_EQ(PreferencesText(job, settings), "1 1 0 1 0 2 0 5 -1 ");
     ClearSelection(&settings.selection);
     std::string all = "1 1 0 1 0 ";
     for (int n = 37; n >= 0; --n) {
-        SelectColumn(&settings.selection, n, nullptr);
+        SelectColumn(&settings.selection, n, nullptr, nullptr);
         all += std::to_string(n) + " ";
     }
     EXPECT_EQ(PreferencesText(job, settings), all); // no end marker
     PrintJob back;
     PrintSettings read;
-    ApplyPreferencesText(all, &back, &read);
+    ApplyPreferencesText(all, &back, &read, nullptr);
     EXPECT_EQ(read.selection.count, 38);
     EXPECT_EQ(SelectionEntry(read.selection, 0), 37);
     EXPECT_EQ(SelectionEntry(read.selection, 37), 0);

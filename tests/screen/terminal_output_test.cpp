@@ -1,6 +1,6 @@
 // The terminal output is played into a terminal emulator, and the emulator's
 // screen must show every image exactly: characters, colours, cursor.
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/terminal_output.h"
 
 #include <gtest/gtest.h>

@@ -44,7 +44,7 @@ TEST(CompareNoCase, FoldsOnlyLettersAndComparesUnsignedBytes) {
 class RosterSortTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(AllocateTable(), 1);
+        ASSERT_EQ(AllocateTable(nullptr), 1);
         TheGridState().show_names = 1;
     }
     void TearDown() override {
@@ -64,7 +64,7 @@ class RosterSortTest : public ::testing::Test {
             if (i == 0)
                 PutRecord(0, r);
             else
-                AppendRecord(r);
+                AppendRecord(r, nullptr);
         }
     }
 

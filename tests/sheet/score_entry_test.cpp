@@ -43,7 +43,7 @@ TEST(QuickLetters, TheKeypadRowsGiveABCThenDFXThenABC) {
 }
 
 TEST(ColumnUseTable, ColumnsWithAnyNonBlankCellAreUsed) {
-    ASSERT_EQ(AllocateTable(), 1);
+    ASSERT_EQ(AllocateTable(nullptr), 1);
     StudentRecord r;
     ClearRecord(&r);
     std::snprintf(r.scores[0], 7, "    90");
@@ -52,7 +52,7 @@ TEST(ColumnUseTable, ColumnsWithAnyNonBlankCellAreUsed) {
     ClearRecord(&r);
     std::snprintf(r.scores[2], 7, "     X");
     std::snprintf(r.scores[23], 7, "1");
-    AppendRecord(r);
+    AppendRecord(r, nullptr);
     short flags[25];
     for (short& f : flags)
         f = 7;

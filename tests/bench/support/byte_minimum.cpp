@@ -1,6 +1,6 @@
 #include "bench/support/byte_minimum.h"
 
-#include "screen/cp437.h"
+#include "core/cp437.h"
 #include "screen/terminal_output.h"
 
 #include <algorithm>

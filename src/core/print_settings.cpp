@@ -1,6 +1,6 @@
-#include "print/print_settings.h"
+#include "core/print_settings.h"
 
-#include "ui/messages.h"
+#include "core/report.h"
 
 #include <cstdio>
 
@@ -21,10 +21,10 @@ void ClearSelection(CustomSelection* s) {
     s->count = 0;
 }
 
-int SelectColumn(CustomSelection* s, int n, char* label) {
+int SelectColumn(CustomSelection* s, int n, char* label, Report* report) {
     if (n < 0 || n >= kElementCount) return 0;
     if (s->chosen[n]) {
-        SoundBeep(1500, 1);
+        if (report) report->Beep(1500, 1);
         return 0;
     }
     if (s->count >= kElementCount) return 0;

@@ -1,5 +1,5 @@
 // The PC character set and its Unicode code points.
-#include "screen/cp437.h"
+#include "core/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,8 @@
 // and the elements of a custom print line in the order they were chosen.
 #pragma once
 
+struct Report;
+
 // Elements of a custom print line.
 enum : int {
     ELEMENT_LINE_NUMBER = 0,
@@ -36,10 +38,10 @@ PrintSettings& ThePrintSettings();
 // Every order entry -1, every chosen flag 0, count 0.
 void ClearSelection(CustomSelection* selection);
 // Appends element n (0..37; others are ignored, result 0). An element
-// already chosen beeps (1500 Hz) and changes nothing (0). Else it is
-// appended and, when label is given, "(%d>" with its place (from 1) is
-// written there (8 places); 1.
-int SelectColumn(CustomSelection* selection, int n, char* label);
+// already chosen puts a beep (1500 Hz, 1 tick) into report (null drops it)
+// and changes nothing (0). Else it is appended and, when label is given,
+// "(%d>" with its place (from 1) is written there (8 places); 1.
+int SelectColumn(CustomSelection* selection, int n, char* label, Report* report);
 // Order entry i (0..37), -1 outside.
 int SelectionEntry(const CustomSelection& selection, int i);
 // Empties all 38 labels (8 places each), then writes "(%d>" with its place

@@ -1,4 +1,4 @@
-#include "ui/nth_choice.h"
+#include "core/nth_choice.h"
 
 #include <cstring>
 

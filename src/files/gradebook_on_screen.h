@@ -1,0 +1,16 @@
+// The core's gradebook operations as the commands use them: their messages
+// shown on the screen and their questions asked there.
+#pragma once
+
+struct GradebookFile;
+
+// SaveGradebook; when the file on the disk changed, "File changed: replace
+// it?" is asked and a yes saves again over it. 1 saved; 0 the user kept the
+// file on the disk; -1 not saved.
+int SaveGradebookOnScreen(GradebookFile* file);
+
+// OpenNamedGradebook; when another program holds the class, "Open it
+// anyway?" is asked and a yes opens it. Once loaded, its bare name is shown
+// on the status line. 1 loaded; 0 refused (or not opened on the user's
+// word); -1 the load failed.
+int OpenGradebookOnScreen(GradebookFile* file, char* name, int size);
