@@ -102,13 +102,3 @@ int LetterGradesCommand() {
     StoreView();
     return LetterGradesDialog();
 }
-
-CommandSet GradeCommands() {
-    static const CommandEntry kCommands[] = {
-        {201, AveragingMethodCommand}, {202, ComputeAverageCommand}, {203, AverageOfCommand},
-        {204, DistributionsCommand},   {205, ZScoresCommand},        {206, DropLowCommand},
-        {207, DropNextLowestCommand},  {208, DropHighAndLowCommand}, {209, UndropAllCommand},
-        {211, LetterGradesCommand},
-    };
-    return MakeCommandSet(kCommands);
-}

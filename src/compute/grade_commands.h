@@ -2,8 +2,6 @@
 // spreadsheet view into the student table before it starts and, where the
 // table changes, refills the view from it when it is done.
 #pragma once
-#include "ui/command_entry.h"
-
 // 201: the Averaging Method dialog. 1 accepted, 0 not, -1 not built.
 int AveragingMethodCommand();
 // 202: averages every student over every column that holds a score, refills
@@ -27,6 +25,3 @@ int DropHighAndLowCommand();
 int UndropAllCommand();
 // 211: the Letter Grades dialog. 1, or -1 when it could not be built.
 int LetterGradesCommand();
-
-// 201 to 209 and 211, for the dispatcher.
-CommandSet GradeCommands();

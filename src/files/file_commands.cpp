@@ -78,12 +78,3 @@ int TitleLoadFile() {
 int TitleNewFile() {
     return make_new();
 }
-
-CommandSet FileCommands() {
-    static const CommandEntry kCommands[] = {
-        {101, SaveFileCommand},
-        {102, LoadFileCommand},
-        {103, NewFileCommand},
-    };
-    return MakeCommandSet(kCommands);
-}

@@ -1,8 +1,6 @@
 // The File commands: Save file, Load file and New file from the menu, and
 // Load File and New File of the title screen.
 #pragma once
-#include "ui/command_entry.h"
-
 // Stores the view, saves with "Saving file..." / "File Saved." / "FILE ERROR!".
 // 1 when the file was written.
 int SaveFileCommand();
@@ -14,6 +12,3 @@ int NewFileCommand();
 // The title screen's forms (nothing open to save, no view to refill).
 int TitleLoadFile();
 int TitleNewFile();
-
-// 101 to 103, for the dispatcher.
-CommandSet FileCommands();

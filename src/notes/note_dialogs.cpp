@@ -218,18 +218,6 @@ int current_row() {
     return row;
 }
 
-int edit_current_student() {
-    return EditStudentNote(current_row());
-}
-int view_current_student() {
-    StoreView();
-    return ViewStudentNote(current_row());
-}
-int view_class() {
-    StoreView();
-    return ViewClassNote();
-}
-
 // The note file operations with their messages shown and their questions
 // asked on the screen.
 int EnsureNoteFileShown(GradebookFile* file) {
@@ -401,12 +389,14 @@ int ViewClassNote() {
     return result;
 }
 
-CommandSet NoteCommands() {
-    static const CommandEntry kCommands[] = {
-        {501, edit_current_student},
-        {502, view_current_student},
-        {503, EditClassNote},
-        {504, view_class},
-    };
-    return MakeCommandSet(kCommands);
+int EditCurrentStudentNote() {
+    return EditStudentNote(current_row());
+}
+int ViewCurrentStudentNote() {
+    StoreView();
+    return ViewStudentNote(current_row());
+}
+int ViewClassNoteCommand() {
+    StoreView();
+    return ViewClassNote();
 }

@@ -2,11 +2,13 @@
 // under the cursor (or of a given row, for the student data box) and the
 // class note.
 #pragma once
-#include "ui/command_entry.h"
 
-// Edit student note (501), view student note (502), edit class note (503),
-// view class note (504).
-CommandSet NoteCommands();
+// The note commands of the spreadsheet view: edit (501) and view (502) the
+// note of the student under the cursor, view the class note (504); editing
+// the class note (503) is EditClassNote below.
+int EditCurrentStudentNote();
+int ViewCurrentStudentNote();
+int ViewClassNoteCommand();
 
 // The commands on a row of the student table (the data box calls these with
 // its own row; the sheet's commands with the row under the cursor). Each

@@ -1,10 +1,13 @@
 #include "notes/text_editor_menus.h"
 
+#include "notes/editor_commands.h"
+
 #include "screen/field_type.h"
 #include "screen/menu.h"
 #include "screen/screen_table.h"
 #include "ui/dialog_look.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,9 +18,14 @@ void choose(int code) {
     g_chosen = code;
 }
 
+using E = EditorCommand;
+
+// A pull-down's line: a command's item, with the command's text and hint
+// from the editor's list of commands (notes/editor_commands.def), or a line
+// of text only.
 struct Item {
-    const char* tmpl;
-    int code; // 0: a line of text only
+    const char* place;             // the template up to the item's text
+    E command = E::Nothing;        // Nothing: a line of text only
 };
 
 struct PullDown {
@@ -25,66 +33,92 @@ struct PullDown {
     std::vector<Item> items;
 };
 
+// Every pull-down's items are as wide as the pull-down, one blank before the
+// text and one after the hint.
 const PullDown kPullDowns[4] = {
     {2,
      0,
      6,
      21,
-     {{"@p[ 0,0]@fbh1[ Save file   (alt-s) ]", 103},
-      {"@p[ 1,0]@[21,─]", 0},
-      {"@p[ 2,0]@fbh1[ Print       (alt-p) ]", 105},
-      {"@p[ 3,0]@[21,─]", 0},
-      {"@p[ 4,0]@fbh8[ Save & quit (alt-q) ]", 107},
-      {"@p[ 5,0]@fbh2[ Exit                ]", 106}}},
+     {{"@p[ 0,0]@fbh1", E::SaveFile},
+      {"@p[ 1,0]@[21,─]"},
+      {"@p[ 2,0]@fbh1", E::Print},
+      {"@p[ 3,0]@[21,─]"},
+      {"@p[ 4,0]@fbh8", E::SaveAndQuit},
+      {"@p[ 5,0]@fbh2", E::Exit}}},
     {2,
      10,
      7,
      18,
-     {{"@p[0,0]@fbh1[ Mark   (shft ↕↔) ]", 201},
-      {"@p[1,0]@fbh1[ Column  (ctrl-b) ]", 202},
-      {"@p[2,0]@fbh1[ Unmark  (ctrl-u) ]", 203},
-      {"@p[3,0]@[18,─]", 0},
-      {"@p[4,0]@fbh15[ Cut     (ctrl-x) ]", 204},
-      {"@p[5,0]@fbh15[ Copy    (ctrl-c) ]", 205},
-      {"@p[6,0]@fbh15[ Paste   (ctrl-v) ]", 206}}},
+     {{"@p[0,0]@fbh1", E::Mark},
+      {"@p[1,0]@fbh1", E::MarkColumn},
+      {"@p[2,0]@fbh1", E::Unmark},
+      {"@p[3,0]@[18,─]"},
+      {"@p[4,0]@fbh15", E::Cut},
+      {"@p[5,0]@fbh15", E::Copy},
+      {"@p[6,0]@fbh15", E::Paste}}},
     {2,
      20,
      3,
      20,
-     {{"@p[0,0]@fbh1[ Search for    (F4) ]", 301},
-      {"@p[1,0]@fbh8[ Search again  (F3) ]", 302},
-      {"@p[2,0]@fbh1[ Replace  (ctrl-F4) ]", 303}}},
+     {{"@p[0,0]@fbh1", E::Search},
+      {"@p[1,0]@fbh8", E::SearchAgain},
+      {"@p[2,0]@fbh1", E::Replace}}},
     {2,
      30,
      5,
      27,
-     {{"@p[0,0]@fbh8[ Insert date      (ctrl-d) ]", 401},
-      {"@p[1,0]@fbh1[ Page break       (ctrl-p) ]", 402},
-      {"@p[2,0]@[27,─]", 0},
-      {"@p[3,0]@fbh8[ Toggle insert    (ctrl-I) ]", 403},
-      {"@p[4,0]@fbh8[ Toggle wrap      (ctrl-W) ]", 404}}},
+     {{"@p[0,0]@fbh8", E::InsertDate},
+      {"@p[1,0]@fbh1", E::PageBreak},
+      {"@p[2,0]@[27,─]"},
+      {"@p[3,0]@fbh8", E::ToggleInsert},
+      {"@p[4,0]@fbh8", E::ToggleWrap}}},
 };
 
 const char* const kTitles[4] = {"@p[0,1]@fh2b[  File  ]", "@p[0,10]@fh2b[  Block  ]",
                                 "@p[0,20]@fh2b[ Search ]", "@p[0,30]@fh2b[  Util  ]"};
 
-// The pop-ups' items end the menu with their field number + 1.
-const Item kMouseItems[] = {
-    {"@p[ 0,0]@f[ Paste        ]", 206},
-    {"@p[ 1,0]@[14,─]", 0},
-    {"@p[ 2,0]@f[ Column Block ]", 202},
-    {"@p[ 3,0]@[14,─]", 0},
-    {"@p[ 4,0]@f[ Save         ]", 103},
-    {"@p[ 5,0]@f[ Save & Exit  ]", 107},
-    {"@p[ 6,0]@[14,─]", 0},
-    {"@p[ 7,0]@f[ Search again ]", 302},
-    {"@p[ 8,0]@[14,─]", 0},
-    {"@p[ 9,0]@f[ Date         ]", 401},
-    {"@p[10,0]@f[ Page break   ]", 402},
+// The places a text takes on the screen (its UTF-8 characters).
+int text_width(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string item_template(const PullDown& def, const Item& item) {
+    if (item.command == E::Nothing) return item.place;
+    const EditorCommandInfo& info = InfoOf(item.command);
+    std::string text = std::string(" ") + info.menu;
+    const std::string tail = info.hint[0] ? "(" + std::string(info.hint) + ") " : "";
+    const int pad = def.width - text_width(text) - text_width(tail);
+    text += std::string(static_cast<std::size_t>(pad > 0 ? pad : 0), ' ') + tail;
+    return std::string(item.place) + "[" + text + "]";
+}
+
+// A pop-up's item: its whole template (the pop-ups' texts are their own),
+// and its command. The pop-ups' items end the menu with their field number + 1.
+struct PopupItem {
+    const char* tmpl;
+    E command = E::Nothing; // Nothing: a line of text only
 };
-const Item kBlockItems[] = {
-    {"@p[0,0]@f[ Cut  (ctrl-X) ]", 204},
-    {"@p[1,0]@f[ Copy (ctrl-C) ]", 205},
+
+const PopupItem kMouseItems[] = {
+    {"@p[ 0,0]@f[ Paste        ]", E::Paste},
+    {"@p[ 1,0]@[14,─]"},
+    {"@p[ 2,0]@f[ Column Block ]", E::MarkColumn},
+    {"@p[ 3,0]@[14,─]"},
+    {"@p[ 4,0]@f[ Save         ]", E::SaveFile},
+    {"@p[ 5,0]@f[ Save & Exit  ]", E::SaveAndQuit},
+    {"@p[ 6,0]@[14,─]"},
+    {"@p[ 7,0]@f[ Search again ]", E::SearchAgain},
+    {"@p[ 8,0]@[14,─]"},
+    {"@p[ 9,0]@f[ Date         ]", E::InsertDate},
+    {"@p[10,0]@f[ Page break   ]", E::PageBreak},
+};
+const PopupItem kBlockItems[] = {
+    {"@p[0,0]@f[ Cut  (ctrl-X) ]", E::Cut},
+    {"@p[1,0]@f[ Copy (ctrl-C) ]", E::Copy},
 };
 
 std::vector<ActionObject*>& actions() {
@@ -96,13 +130,14 @@ Window* build_pulldown(const PullDown& def) {
     Layout* l = layout_new();
     if (!l) return nullptr;
     for (const Item& item : def.items) {
+        const std::string tmpl = item_template(def, item);
         int ok = 1;
-        if (item.code) {
-            ActionObject* a = action_object_open(choose, item.code);
+        if (item.command != E::Nothing) {
+            ActionObject* a = action_object_open(choose, CodeOf(item.command));
             if (a) actions().push_back(a);
-            ok = a && layout_add(l, item.tmpl, nullptr, &ftype_menu_item, static_cast<Bound*>(a));
+            ok = a && layout_add(l, tmpl.c_str(), nullptr, &ftype_menu_item, static_cast<Bound*>(a));
         } else {
-            ok = layout_add(l, item.tmpl);
+            ok = layout_add(l, tmpl.c_str());
         }
         if (!ok) {
             layout_free(l);
@@ -112,12 +147,12 @@ Window* build_pulldown(const PullDown& def) {
     return menu_from_layout(l, 0, MenuLook(def.row, def.col, def.height, def.width));
 }
 
-template <int N> Window* build_popup(const Item (&items)[N], int row, int col, int h, int w) {
+template <int N> Window* build_popup(const PopupItem (&items)[N], int row, int col, int h, int w) {
     Layout* l = layout_new();
     if (!l) return nullptr;
-    for (const Item& item : items) {
-        if (!(item.code ? layout_add(l, item.tmpl, nullptr, &ftype_menu_item)
-                        : layout_add(l, item.tmpl))) {
+    for (const PopupItem& item : items) {
+        if (!(item.command != E::Nothing ? layout_add(l, item.tmpl, nullptr, &ftype_menu_item)
+                                         : layout_add(l, item.tmpl))) {
             layout_free(l);
             return nullptr;
         }
@@ -126,11 +161,11 @@ template <int N> Window* build_popup(const Item (&items)[N], int row, int col, i
 }
 
 // The code of the popup item a run ended on (its field number + 1).
-template <int N> int popup_code(const Item (&items)[N], int exit_code) {
+template <int N> int popup_code(const PopupItem (&items)[N], int exit_code) {
     int field = 0;
-    for (const Item& item : items) {
-        if (!item.code) continue;
-        if (++field == exit_code) return item.code;
+    for (const PopupItem& item : items) {
+        if (item.command == E::Nothing) continue;
+        if (++field == exit_code) return CodeOf(item.command);
     }
     return 0;
 }
@@ -148,6 +183,18 @@ void bar_colours(Window* bar, bool active) {
 }
 
 } // namespace
+
+std::vector<EditorMenuItem> EditorMenuItems() {
+    std::vector<EditorMenuItem> items;
+    for (const PullDown& def : kPullDowns)
+        for (const Item& item : def.items)
+            if (item.command != E::Nothing) items.push_back({item.command, item_template(def, item)});
+    for (const PopupItem& item : kMouseItems)
+        if (item.command != E::Nothing) items.push_back({item.command, item.tmpl});
+    for (const PopupItem& item : kBlockItems)
+        if (item.command != E::Nothing) items.push_back({item.command, item.tmpl});
+    return items;
+}
 
 int BuildEditorMenus(EditorMenus* m) {
     *m = EditorMenus{};

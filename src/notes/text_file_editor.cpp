@@ -1,6 +1,7 @@
 #include "notes/text_file_editor.h"
 
 #include "core/file_names.h"
+#include "notes/editor_commands.h"
 #include "notes/text_editor_menus.h"
 #include "core/cp437.h"
 #include "screen/display.h"
@@ -45,53 +46,23 @@ struct EditorState {
 
 EditorState* g_editor = nullptr;
 
-KeyCode ctrl(char letter) {
-    return key_for_char(static_cast<unsigned char>(letter & 0x1F));
-}
-
 void refused() {
     SoundBeep(1500, 1);
 }
 
-// The command a key stands for in the editor, 0 for none.
-int command_of(KeyCode k, const Field* f) {
-    struct Binding {
-        KeyCode key;
-        int code;
-    };
-    const Binding bindings[] = {
-        {KEY_ALT_S, 103}, {KEY_ALT_P, 105}, {KEY_ALT_Q, 107}, {ctrl('M'), 201},
-        {ctrl('B'), 202}, {ctrl('U'), 203}, {ctrl('X'), 204}, {ctrl('C'), 205},
-        {ctrl('V'), 206}, {KEY_F4, 301},    {KEY_F3, 302},    {KEY_CTRL_F4, 303},
-        {ctrl('D'), 401}, {ctrl('P'), 402}, {ctrl('I'), 403}, {ctrl('W'), 404},
-    };
-    for (const Binding& b : bindings)
-        if (b.key == k) return b.code;
-    if ((k == KEY_DEL || k == KEY_CTRL_DEL) && text_marking(f) != BLOCK_NONE) return 204;
-    return 0;
-}
-
+// The editor's keys (its list of commands, notes/editor_commands.def): the
+// menu bar, opened on a title's hot letter where the key names one, or a
+// command, which ends the run with its code.
 int editor_key(Window* w, Field* f, KeyCode* key) {
-    const KeyCode k = *key;
-    if (k == KEY_ESC || k == KEY_F10) {
+    const EditorKeyMatch m = FindEditorKey(*key, text_marking(f) != BLOCK_NONE);
+    if (!m.info) return text_editor_key(w, f, key);
+    if (m.info->command == EditorCommand::MenuBar) {
+        if (m.key->opens) key_push(key_for_char(static_cast<unsigned char>(m.key->opens)));
         if (int code = RunEditorBar(&g_editor->menus)) form_exit(w, code);
         return 1;
     }
-    const struct {
-        KeyCode key;
-        char letter;
-    } openers[] = {{KEY_ALT_F, 'F'}, {KEY_ALT_B, 'B'}, {KEY_ALT_E, 'E'}, {KEY_ALT_U, 'U'}};
-    for (const auto& o : openers)
-        if (k == o.key) {
-            key_push(key_for_char(static_cast<unsigned char>(o.letter)));
-            if (int code = RunEditorBar(&g_editor->menus)) form_exit(w, code);
-            return 1;
-        }
-    if (int code = command_of(k, f)) {
-        form_exit(w, code);
-        return 1;
-    }
-    return text_editor_key(w, f, key);
+    form_exit(w, CodeOf(m.info->command));
+    return 1;
 }
 
 // The rest is the standard editor's, called through its type, so that the
@@ -132,9 +103,9 @@ int editor_mouse(Window* w, KeyCode k) {
         Field* f = g_editor->field;
         if (text_marking(f) != BLOCK_NONE) {
             int code = RunEditorBlockMenu(&g_editor->menus);
-            if (code == 204)
+            if (code == CodeOf(EditorCommand::Cut))
                 text_cut(f);
-            else if (code == 205)
+            else if (code == CodeOf(EditorCommand::Copy))
                 text_copy(f);
             text_mark(f, BLOCK_NONE);
         }
@@ -278,66 +249,66 @@ void insert_checked(Field* f, const char* s, int n) {
 
 void run_command(EditorState& e, int code) {
     Field* f = e.field;
-    switch (code) {
-    case 0:
+    switch (static_cast<EditorCommand>(code)) {
+    case EditorCommand::Nothing:
         return;
-    case 103:
+    case EditorCommand::SaveFile:
         save_file(e);
         return;
-    case 105: {
+    case EditorCommand::Print: {
         const std::string text = text_save(f);
         PrintText(text.data(), static_cast<int>(text.size()));
         return;
     }
-    case 107:
+    case EditorCommand::SaveAndQuit:
         // The editor stays open when the text could not be saved.
         if (save_file(e) == 1) e.done = true;
         return;
-    case 106:
+    case EditorCommand::Exit:
         if (AskYesNo("Exit WITHOUT Saving?") == 1) e.done = true;
         return;
-    case 201:
+    case EditorCommand::Mark:
         text_mark(f, BLOCK_NORMAL);
         return;
-    case 202:
+    case EditorCommand::MarkColumn:
         text_mark(f, BLOCK_COLUMN);
         return;
-    case 203:
+    case EditorCommand::Unmark:
         text_mark(f, BLOCK_NONE);
         return;
-    case 204:
+    case EditorCommand::Cut:
         text_cut(f);
         return;
-    case 205:
+    case EditorCommand::Copy:
         text_copy(f);
         return;
-    case 206:
+    case EditorCommand::Paste:
         if (!text_paste(f)) refused();
         return;
-    case 301:
+    case EditorCommand::Search:
         if (run_prompt(false)) search(e);
         return;
-    case 302:
+    case EditorCommand::SearchAgain:
         search(e);
         return;
-    case 303:
+    case EditorCommand::Replace:
         replace(e);
         return;
-    case 401: {
+    case EditorCommand::InsertDate: {
         char now[32];
         CtimeText(now);
         insert_checked(f, now, static_cast<int>(std::strlen(now)));
         return;
     }
-    case 402:
+    case EditorCommand::PageBreak:
         insert_checked(f, "\x0C", 1);
         insert_checked(f, "\n", 1);
         return;
-    case 403:
+    case EditorCommand::ToggleInsert:
         text_set_insert(f, text_insert_mode(f) ? 0 : 1);
         show_flags(e);
         return;
-    case 404:
+    case EditorCommand::ToggleWrap:
         e.wrap = !e.wrap;
         text_set_line_width(f, e.wrap ? kWrapWidth : kNoWrapWidth, e.wrap ? 1 : 0);
         show_flags(e);

@@ -6,26 +6,26 @@
 #include "print/printer_options_dialog.h"
 #include "print/reports.h"
 
-namespace {
-
-int SheetCommand() {
+int PrintSheetCommand() {
     return PrintClassSheet(ThePrintSettings());
 }
-int RosterCommand() {
+int PrintRosterGridCommand() {
     return PrintRosterGrid(ThePrintSettings());
 }
-int CustomCommand() {
+int CustomPrintCommand() {
     return CustomPrint(&ThePrintSettings());
 }
-int NotesCommand() {
+int PrintNotesCommand() {
     return PrintNotes(ThePrintSettings());
 }
-int StudentCommand() {
+int PrintStudentCommand() {
     return PrintStudent(ThePrintSettings());
 }
-int OptionsCommand() {
+int PrinterOptionsCommand() {
     return PrinterOptionsDialog(&ThePrintJob(), &ThePrintSettings());
 }
+
+namespace {
 
 void PrintDistributionPage(const char lines[14][80]) {
     PrintJob* job = &ThePrintJob();
@@ -50,14 +50,6 @@ void CloseDistributionPrint() {
 }
 
 } // namespace
-
-CommandSet PrintCommands() {
-    static const CommandEntry kCommands[] = {
-        {401, SheetCommand}, {402, RosterCommand},  {403, CustomCommand},
-        {404, NotesCommand}, {405, StudentCommand}, {410, OptionsCommand},
-    };
-    return MakeCommandSet(kCommands);
-}
 
 void InstallDistributionPrinter() {
     static const DistributionPrinter kPrinter = {PrintDistributionPage, CloseDistributionPrint};

@@ -3,12 +3,14 @@
 
 #include "core/student_table.h"
 #include "screen/field_type.h"
+#include "screen/key_decoder.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
 #include "screen/screen_table.h"
 #include "screen/window.h"
 #include "ui/app_state.h"
 #include "ui/colour_table.h"
+#include "ui/command_list.h"
 #include "ui/messages.h"
 #include "sheet/sheet_cells.h"
 #include "sheet/student_data_box.h"
@@ -155,119 +157,31 @@ void command(Window* w, int code) {
     form_exit(w, 0);
 }
 
-// The command keys of the sheet. 1 when the key was one.
-int command_key(Window* w, KeyCode key) {
-    unsigned shift = key_shift_state();
-    bool shifted = (shift & (SHIFT_LEFT | SHIFT_RIGHT | SHIFT_CTRL)) != 0;
-    switch (key) {
-    case KEY_ESC:
-    case KEY_F10:
-        command(w, 99);
-        return 1;
-    case KEY_ALT_F:
-        key_push(0x2146);
-        command(w, 99);
-        return 1;
-    case KEY_ALT_L:
-        key_push(0x264C);
-        command(w, 99);
-        return 1;
-    case KEY_ALT_O:
-        key_push(0x184F);
-        command(w, 99);
-        return 1;
-    case KEY_ALT_T:
-        key_push(0x1454);
-        command(w, 99);
-        return 1;
-    case KEY_ALT_P:
-        key_push(0x1950);
-        command(w, 99);
-        return 1;
-    case KEY_ALT_E:
-        key_push(0x1245);
-        command(w, 99);
-        return 1;
-    case KEY_ALT_S:
-        command(w, 101);
-        return 1;
-    case KEY_ALT_Q:
-        command(w, 104);
-        return 1;
-    case KEY_F1:
-        command(w, 107);
-        return 1;
-    case KEY_ALT_M:
-        command(w, 201);
-        return 1;
-    case KEY_ALT_C:
-        command(w, 202);
-        return 1;
-    case KEY_ALT_D:
-        command(w, 204);
-        return 1;
-    case KEY_GREY_PLUS:
-    case KEY_ALT_EQUALS:
-        command(w, 210);
-        return 1;
-    case KEY_ALT_A:
-        command(w, 302);
-        return 1;
-    case KEY_ALT_R:
-        command(w, 303);
-        return 1;
-    case KEY_ALT_G:
-        command(w, 305);
-        return 1;
-    case KEY_ALT_X:
-    case KEY_ALT_Z:
-        command(w, 306);
-        return 1;
-    case KEY_F3:
-        if (spreadsheet()) command(w, 310);
-        return 1;
-    case KEY_F4:
-        if (!spreadsheet()) command(w, 310);
-        return 1;
-    case KEY_F5:
-        command(w, 313);
-        return 1;
-    case KEY_F6:
-        command(w, 314);
-        return 1;
-    case KEY_CTRL_F6:
-        command(w, 315);
-        return 1;
-    case KEY_ALT_N:
-        command(w, shifted ? 503 : 501);
-        return 1;
-    case KEY_ALT_V:
-        command(w, shifted ? 504 : 502);
-        return 1;
-    case KEY_LESS:
-        command(w, 702);
-        return 1;
-    case KEY_GREATER:
-        command(w, 703);
-        return 1;
-    case KEY_CTRL_PGUP:
-        command(w, 701);
-        return 1;
-    case KEY_CTRL_PGDN:
-        command(w, 704);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // The student data box for the student under the cursor; Save & Quit when
 // the box left the quit flag set.
 void open_data_box(Window* w) {
     int row = 0;
     CurrentStudentRow(&row);
     OpenStudentDataBox(row);
-    if (QuitFlag) command(w, 104);
+    if (QuitFlag) command(w, CodeOf(Command::SaveAndQuit));
+}
+
+// The command keys of the sheet (the list of commands, ui/commands.def). 1
+// when the key was one: a key of the other layout only does nothing here.
+int command_key(Window* w, KeyCode key) {
+    unsigned shift = key_shift_state();
+    KeyState state;
+    state.spreadsheet = spreadsheet();
+    state.shifted = (shift & (SHIFT_LEFT | SHIFT_RIGHT | SHIFT_CTRL)) != 0;
+    const KeyMatch m = FindKey(KeyContext::Sheet, key, state);
+    if (!m.bound) return 0;
+    if (!m.info) return 1;
+    if (m.binding->opens) key_push(key_for_char(static_cast<unsigned char>(m.binding->opens)));
+    if (m.info->command == Command::StudentData)
+        open_data_box(w);
+    else
+        command(w, CodeOf(m.info->command));
+    return 1;
 }
 
 int grid_key_handler(Window* w, KeyCode key) {
@@ -275,7 +189,7 @@ int grid_key_handler(Window* w, KeyCode key) {
     NoteSheetKey(TheGridView().cells, key);
     if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
     if (command_key(w, key)) return 1;
-    if (key == KEY_F2 || key == KEY_ENTER) {
+    if (key == KEY_ENTER) {
         open_data_box(w);
         return 1;
     }
@@ -286,7 +200,7 @@ int grid_key_handler(Window* w, KeyCode key) {
         mouse_last_event(&row, &col);
         if (row == 0) {
             key_push(KEY_MOUSE_LEFT);
-            command(w, 99);
+            command(w, CodeOf(Command::MenuBar));
             return 1;
         }
         if (list_click(w)) open_data_box(w);

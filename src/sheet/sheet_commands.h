@@ -1,10 +1,17 @@
-// The sheet's commands, for the dispatcher: 210 the adder, 302 to 305 the
-// roster sorts, 306 names and IDs, 307 to 309 add, insert and delete
-// students, 310 the other layout, 311 save as default layout, 312 the lock
-// dialog, 313 to 315 the lock commands, 601 and 602 score entry (numerical,
-// letter), 701 to 704 the score columns scrolled by -6, -1, +1, +6 (the
-// dispatcher returns 0 for these), 800 the student data box.
+// The sheet's commands that have no home of their own; the dispatcher finds
+// them, with the sheet's other commands (the adder, the roster sorts and
+// commands, the layouts, the lock dialog, score entry, the data box), through
+// the list of commands (ui/commands.def).
 #pragma once
-#include "ui/command_entry.h"
 
-CommandSet SheetCommands();
+// 311: the layout shown now becomes the class's default layout. 1.
+int SaveDefaultLayoutCommand();
+// 313 to 315: all fields unlocked, all locked, the score columns locked. 1.
+int UnlockFieldsCommand();
+int LockFieldsCommand();
+int LockScoresCommand();
+// 701 to 704: the score columns scrolled by -6, -1, +1, +6. 0.
+int ScrollPageLeftCommand();
+int ScrollLeftCommand();
+int ScrollRightCommand();
+int ScrollPageRightCommand();

@@ -9,6 +9,7 @@
 #include "sheet/grid_view.h"
 #include "sheet/sheet_cells.h"
 #include "ui/command_link.h"
+#include "ui/command_list.h"
 #include "ui/dialog_keys.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
@@ -66,7 +67,32 @@ void enter_moves(Window* w) {
     }
 }
 
+// What the box does for a command key of its own (the list of commands,
+// ui/commands.def): the box ends its run with this result and carries the
+// command out on its student. 0 for a command it does not know.
+int result_of(Command command) {
+    switch (command) {
+    case Command::SaveAndQuit:
+        return R_QUIT;
+    case Command::Distributions:
+        return R_DISTRIBUTIONS;
+    case Command::ComputeAverage:
+        return R_AVERAGES;
+    case Command::ViewStudentNote:
+        return R_VIEW_NOTE;
+    case Command::EditStudentNote:
+        return R_EDIT_NOTE;
+    default:
+        return 0;
+    }
+}
+
 int box_keys(Window* w, KeyCode key) {
+    const KeyMatch m = FindKey(KeyContext::DataBox, key, KeyState{});
+    if (m.info && result_of(m.info->command)) {
+        form_exit(w, result_of(m.info->command));
+        return 1;
+    }
     bool on_button = field_is_button(form_get_field(w, form_current_field(w)));
     switch (key) {
     case KEY_ENTER:
@@ -95,21 +121,6 @@ int box_keys(Window* w, KeyCode key) {
     case KEY_CTRL_ENTER:
         key_push(KEY_ENTER);
         form_goto_named(w, "Dbutt");
-        return 1;
-    case KEY_ALT_Q:
-        form_exit(w, R_QUIT);
-        return 1;
-    case KEY_ALT_D:
-        form_exit(w, R_DISTRIBUTIONS);
-        return 1;
-    case KEY_ALT_C:
-        form_exit(w, R_AVERAGES);
-        return 1;
-    case KEY_ALT_V:
-        form_exit(w, R_VIEW_NOTE);
-        return 1;
-    case KEY_ALT_N:
-        form_exit(w, R_EDIT_NOTE);
         return 1;
     case KEY_PGUP:
         form_exit(w, R_PGUP);

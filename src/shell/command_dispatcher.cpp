@@ -6,56 +6,80 @@
 #include "print/print_commands.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
+#include "sheet/adder.h"
+#include "sheet/lock_fields_dialog.h"
+#include "sheet/roster_commands.h"
+#include "sheet/roster_sort.h"
+#include "sheet/score_entry.h"
 #include "sheet/sheet_commands.h"
+#include "sheet/student_data_box.h"
 #include "shell/menu_bar.h"
 #include "ui/app_state.h"
 #include "ui/command_entry.h"
+#include "ui/command_list.h"
 #include "ui/messages.h"
 #include "ui/text_popup.h"
 
+#include <array>
+#include <cstddef>
+
 namespace {
 
-int Nothing() {
+int NothingCommand() {
     return 1;
 }
 
-int SaveAndQuit() {
+int SaveAndQuitCommand() {
     if (SaveFileCommand() == 1) QuitFlag = 1;
     return 1;
 }
 
-int ExitWithoutSaving() {
+int ExitCommand() {
     if (AskYesNo("Quit WITHOUT Saving?") == 1) QuitFlag = 1;
     return 1;
 }
 
-int KeyReference() {
+int KeyReferenceCommand() {
     ShowKeyReference();
     return 1;
 }
 
-CommandSet ShellCommands() {
-    static const CommandEntry kCommands[] = {
-        {0, Nothing},
-        {104, SaveAndQuit},
-        {105, ExitWithoutSaving},
-        {107, KeyReference},
-    };
-    return MakeCommandSet(kCommands);
+// Every command of the list with its function; nullptr for one the
+// dispatcher does not carry out (the menu bar's 99 is opened first).
+#define SCROLL(run) run, 0
+#define COMMAND(name, code, keys, menu, hint, man, run) {code, run},
+constexpr CommandEntry kListed[] = {
+#include "ui/commands.def"
+};
+#undef COMMAND
+#undef SCROLL
+
+constexpr std::size_t count_carried_out() {
+    std::size_t n = 0;
+    for (const CommandEntry& e : kListed)
+        if (e.run) ++n;
+    return n;
 }
+
+constexpr std::array<CommandEntry, count_carried_out()> carried_out() {
+    std::array<CommandEntry, count_carried_out()> table{};
+    std::size_t n = 0;
+    for (const CommandEntry& e : kListed)
+        if (e.run) table[n++] = e;
+    return table;
+}
+
+constexpr auto kTable = carried_out();
 
 } // namespace
 
-std::span<const CommandSet> CommandSets() {
-    static const CommandSet kSets[] = {ShellCommands(), FileCommands(), GradeCommands(),
-                                       SheetCommands(), NoteCommands(), PrintCommands()};
-    return kSets;
+std::span<const CommandEntry> CommandTable() {
+    return kTable;
 }
 
 const CommandEntry* FindCommand(int code) {
-    for (const CommandSet& set : CommandSets())
-        for (int i = 0; i < set.count; ++i)
-            if (set.entries[i].code == code) return &set.entries[i];
+    for (const CommandEntry& e : kTable)
+        if (e.code == code) return &e;
     return nullptr;
 }
 
@@ -68,7 +92,7 @@ int RunCommandOfCode(int code) {
 int CommandDispatcher() {
     if (TheGridView().window) form_finish_field(TheGridView().window);
     int code = PendingCommand;
-    if (code == 99) code = RunMenuBar();
+    if (code == CodeOf(Command::MenuBar)) code = RunMenuBar();
     if (const CommandEntry* e = FindCommand(code)) {
         e->run();
         return e->dispatched;

@@ -4,6 +4,7 @@
 #include "screen/menu.h"
 #include "screen/screen_table.h"
 #include "ui/app_state.h"
+#include "ui/command_list.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 
@@ -12,16 +13,20 @@
 
 namespace {
 
-// One line of a menu: a template, and the command it runs (0: none, or the
-// pull-down / submenu it opens, by index into the menus below).
+// One line of a menu: a command's item, a submenu's item, or a line of text
+// only. A command's item shows the command's menu text and hint from the
+// list of commands (ui/commands.def).
 struct MenuLine {
-    const char* tmpl;
-    int code;       // command code of an item
-    int opens = -1; // the menu an item opens
+    const char* place;                  // the template up to the item's text
+    Command command = Command::Nothing; // Nothing: a submenu's item or text only
+    int opens = -1;                     // the menu an item opens
+    int hint_gap = 1;                   // blanks after the hint
 };
 
 struct MenuDef {
     int row, col, height, width;
+    int item_width; // the items' width, from their first blank to the last
+    int indent;     // blanks before an item's text
     std::vector<MenuLine> lines;
 };
 
@@ -30,105 +35,150 @@ enum { M_FILE, M_LAYOUT, M_ROSTER, M_STATS, M_PRINT, M_EDIT, M_ENTER_SCORES, M_D
 // Row 2 relative to the bar; submenus relative to the Stats pull-down's inside.
 const int kStatsRow = 2, kStatsCol = 27;
 
+using C = Command;
+
 const MenuDef kMenus[M_COUNT] = {
     {2,
      0,
      8,
      25,
-     {{"@p[0,1]@fh2b[  Save file    (alt-s) ]", 101},
-      {"@p[1,1]@fh2b[  Load file            ]", 102},
-      {"@p[2,1]@fh2b[  New file             ]", 103},
-      {"@p[3,1]@[23,─]", 0},
-      {"@p[4,1]@fh9b[  Save & Quit  (alt-q) ]", 104},
-      {"@p[5,1]@fh3b[  Exit                 ]", 105},
-      {"@p[6,1]@[23,─]", 0},
-      {"@p[7,1]@fh2b[  Key reference  (F1)  ]", 107}}},
+     23,
+     2,
+     {{"@p[0,1]@fh2b", C::SaveFile},
+      {"@p[1,1]@fh2b", C::LoadFile},
+      {"@p[2,1]@fh2b", C::NewFile},
+      {"@p[3,1]@[23,─]"},
+      {"@p[4,1]@fh9b", C::SaveAndQuit},
+      {"@p[5,1]@fh3b", C::Exit},
+      {"@p[6,1]@[23,─]"},
+      {"@p[7,1]@fh2b", C::KeyReference, -1, 2}}},
     {2,
      9,
      6,
      27,
-     {{"@p[0,1]@fh2b[  Change layout  (F3,F4) ]", 310},
-      {"@p[1,1]@fh10b[  Save as Default layout ]", 311},
-      {"@p[2,1]@[25,─]", 0},
-      {"@p[3,1]@fh2b[  Student data      (F2) ]", 800},
-      {"@p[4,1]@[25,─]", 0},
-      {"@p[5,1]@fh2b[  Lock fields    (F5,F6) ]", 312}}},
+     25,
+     2,
+     {{"@p[0,1]@fh2b", C::ChangeLayout},
+      {"@p[1,1]@fh10b", C::SaveDefaultLayout},
+      {"@p[2,1]@[25,─]"},
+      {"@p[3,1]@fh2b", C::StudentData},
+      {"@p[4,1]@[25,─]"},
+      {"@p[5,1]@fh2b", C::LockFieldsDialog}}},
     {2,
      18,
      9,
      29,
-     {{"@p[0,1]@fh6b[  Add New students         ]", 307},
-      {"@p[1,1]@fh2b[  Insert one student       ]", 308},
-      {"@p[2,1]@fh2b[  Delete student           ]", 309},
-      {"@p[3,1]@[27,─]", 0},
-      {"@p[4,1]@fh2b[  Alphabetize      (alt-a) ]", 302},
-      {"@p[5,1]@fh2b[  Rank by average  (alt-r) ]", 303},
-      {"@p[6,1]@fh2b[  Sort by score            ]", 304},
-      {"@p[7,1]@fh2b[  Group by section (alt-g) ]", 305},
-      {"@p[8,1]@fh3b[  Exchange name    (alt-x) ]", 306}}},
+     27,
+     2,
+     {{"@p[0,1]@fh6b", C::AddStudents},
+      {"@p[1,1]@fh2b", C::InsertStudent},
+      {"@p[2,1]@fh2b", C::DeleteStudent},
+      {"@p[3,1]@[27,─]"},
+      {"@p[4,1]@fh2b", C::Alphabetize},
+      {"@p[5,1]@fh2b", C::RankByAverage},
+      {"@p[6,1]@fh2b", C::SortByScore},
+      {"@p[7,1]@fh2b", C::GroupBySection},
+      {"@p[8,1]@fh3b", C::ExchangeNameId}}},
     {kStatsRow,
      kStatsCol,
      11,
      29,
-     {{"@p[0,1]@fh2b[  Enter scores             ]", 0, M_ENTER_SCORES},
-      {"@p[1,1]@[27,─]", 0},
-      {"@p[2,1]@fh12b[  Averaging Method (alt-m) ]", 201},
-      {"@p[3,1]@fh2b[  Letter grades            ]", 211},
-      {"@p[4,1]@[27,─]", 0},
-      {"@p[5,1]@fh2b[  Compute average  (alt-c) ]", 202},
-      {"@p[6,1]@fh2b[  Average of...            ]", 203},
-      {"@p[7,1]@fh2b[  Distributions    (alt-d) ]", 204},
-      {"@p[8,1]@fh2b[  Z scores                 ]", 205},
-      {"@p[9,1]@[27,─]", 0},
-      {"@p[10,1]@fh3b[  Drop scores              ]", 0, M_DROP}}},
+     27,
+     2,
+     {{"@p[0,1]@fh2b[  Enter scores             ]", C::Nothing, M_ENTER_SCORES},
+      {"@p[1,1]@[27,─]"},
+      {"@p[2,1]@fh12b", C::AveragingMethod},
+      {"@p[3,1]@fh2b", C::LetterGrades},
+      {"@p[4,1]@[27,─]"},
+      {"@p[5,1]@fh2b", C::ComputeAverage},
+      {"@p[6,1]@fh2b", C::AverageOf},
+      {"@p[7,1]@fh2b", C::Distributions},
+      {"@p[8,1]@fh2b", C::ZScores},
+      {"@p[9,1]@[27,─]"},
+      {"@p[10,1]@fh3b[  Drop scores              ]", C::Nothing, M_DROP}}},
     {2,
      36,
      8,
      22,
-     {{"@p[0,1]@fh8b[  Print Tallyslate  ]", 401},
-      {"@p[1,1]@fh8b[  Print Student     ]", 405},
-      {"@p[2,1]@fh8b[  Print Roster grid ]", 402},
-      {"@p[3,1]@fh8b[  Print Notes       ]", 404},
-      {"@p[4,1]@[20,─]", 0},
-      {"@p[5,1]@fh2b[  Custom print      ]", 403},
-      {"@p[6,1]@[20,─]", 0},
-      {"@p[7,1]@fh10b[  Printer Options   ]", 410}}},
+     20,
+     2,
+     {{"@p[0,1]@fh8b", C::PrintSheet},
+      {"@p[1,1]@fh8b", C::PrintStudent},
+      {"@p[2,1]@fh8b", C::PrintRosterGrid},
+      {"@p[3,1]@fh8b", C::PrintNotes},
+      {"@p[4,1]@[20,─]"},
+      {"@p[5,1]@fh2b", C::CustomPrint},
+      {"@p[6,1]@[20,─]"},
+      {"@p[7,1]@fh10b", C::PrinterOptions}}},
     {2,
      45,
      5,
      30,
-     {{"@p[0,1]@fh10b[  Student Note      (alt-n) ]", 501},
-      {"@p[1, 1]@fh2b[  Class note  (shift-alt-n) ]", 503},
-      {"@p[2,1]@[28,─]", 0},
-      {"@p[3,1]@fh2b[  View student      (alt-v) ]", 502},
-      {"@p[4,1]@fh5b[  View class  (shift-alt-v) ]", 504}}},
+     28,
+     2,
+     {{"@p[0,1]@fh10b", C::EditStudentNote},
+      {"@p[1, 1]@fh2b", C::EditClassNote},
+      {"@p[2,1]@[28,─]"},
+      {"@p[3,1]@fh2b", C::ViewStudentNote},
+      {"@p[4,1]@fh5b", C::ViewClassNote}}},
     {kStatsRow + 1 - 1,
      kStatsCol + 1 + 26,
      2,
      13,
-     {{"@p[0,1]@fh1b[ Numerical ]", 601}, {"@p[1,1]@fh1b[ Letter    ]", 602}}},
+     11,
+     1,
+     {{"@p[0,1]@fh1b", C::EnterNumericalScores}, {"@p[1,1]@fh1b", C::EnterLetterScores}}},
     {kStatsRow + 1 + 7,
      kStatsCol + 1 + 26,
      4,
      21,
-     {{"@p[0,1]@fh2b[  Drop low scores    ]", 206},
-      {"@p[1,1]@fh7b[  Drop next lowest   ]", 207},
-      {"@p[2,1]@fh7b[  Drop high and low  ]", 208},
-      {"@p[3,1]@fh2b[  Un-Drop all        ]", 209}}},
+     21,
+     2,
+     {{"@p[0,1]@fh2b", C::DropLow},
+      {"@p[1,1]@fh7b", C::DropNextLowest},
+      {"@p[2,1]@fh7b", C::DropHighAndLow},
+      {"@p[3,1]@fh2b", C::UndropAll}}},
 };
+
+// The places a text takes on the screen (its UTF-8 characters).
+int text_width(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The template of a line: a command's item gets its text and hint.
+std::string line_template(const MenuDef& def, const MenuLine& line) {
+    if (line.command == C::Nothing) return line.place;
+    const CommandInfo& info = InfoOf(line.command);
+    std::string text = std::string(static_cast<std::size_t>(def.indent), ' ') + info.menu;
+    std::string tail;
+    if (info.hint[0])
+        tail = "(" + std::string(info.hint) + ")" +
+               std::string(static_cast<std::size_t>(line.hint_gap), ' ');
+    const int pad = def.item_width - text_width(text) - text_width(tail);
+    text += std::string(static_cast<std::size_t>(pad > 0 ? pad : 0), ' ') + tail;
+    return std::string(line.place) + "[" + text + "]";
+}
 
 struct BarItem {
     const char* tmpl;
-    int opens; // a pull-down, or -1
-    int code;  // a scroll button's command
+    int opens;       // a pull-down, or -1
+    Command command; // a scroll button's command
 };
 
 const BarItem kBar[] = {
-    {"@p[0,0]@fh2b[  File  ]", M_FILE, 0},    {"@p[0,9]@fh1b[ Layout ]", M_LAYOUT, 0},
-    {"@p[0,18]@fh2b[ Roster ]", M_ROSTER, 0}, {"@p[0,27]@fh2b[ Stats  ]", M_STATS, 0},
-    {"@p[0,36]@fh1b[ Print  ]", M_PRINT, 0},  {"@p[0,45]@fh2b[  Edit  ]", M_EDIT, 0},
-    {"@p[0,56]@fb[  <<  ]", -1, 701},         {"@p[0,62]@fb[   <  ]", -1, 702},
-    {"@p[0,68]@fb[  >   ]", -1, 703},         {"@p[0,74]@fb[  >>  ]", -1, 704},
+    {"@p[0,0]@fh2b[  File  ]", M_FILE, C::Nothing},
+    {"@p[0,9]@fh1b[ Layout ]", M_LAYOUT, C::Nothing},
+    {"@p[0,18]@fh2b[ Roster ]", M_ROSTER, C::Nothing},
+    {"@p[0,27]@fh2b[ Stats  ]", M_STATS, C::Nothing},
+    {"@p[0,36]@fh1b[ Print  ]", M_PRINT, C::Nothing},
+    {"@p[0,45]@fh2b[  Edit  ]", M_EDIT, C::Nothing},
+    {"@p[0,56]@fb[  <<  ]", -1, C::ScrollPageLeft},
+    {"@p[0,62]@fb[   <  ]", -1, C::ScrollLeft},
+    {"@p[0,68]@fb[  >   ]", -1, C::ScrollRight},
+    {"@p[0,74]@fb[  >>  ]", -1, C::ScrollPageRight},
 };
 
 struct MenuBarState {
@@ -171,6 +221,7 @@ Window* build_menu(int index) {
     Layout* l = layout_new();
     if (!l) return nullptr;
     for (const MenuLine& line : def.lines) {
+        const std::string tmpl = line_template(def, line);
         int ok;
         if (line.opens >= 0) {
             Window* sub = build_menu(line.opens);
@@ -178,16 +229,16 @@ Window* build_menu(int index) {
                 layout_free(l);
                 return nullptr;
             }
-            ok = layout_add(l, line.tmpl, nullptr, &ftype_menu_item, window_bound(sub));
-        } else if (line.code) {
-            ActionObject* a = new_action(line.code);
+            ok = layout_add(l, tmpl.c_str(), nullptr, &ftype_menu_item, window_bound(sub));
+        } else if (line.command != C::Nothing) {
+            ActionObject* a = new_action(CodeOf(line.command));
             if (!a) {
                 layout_free(l);
                 return nullptr;
             }
-            ok = layout_add(l, line.tmpl, nullptr, &ftype_menu_item, static_cast<Bound*>(a));
+            ok = layout_add(l, tmpl.c_str(), nullptr, &ftype_menu_item, static_cast<Bound*>(a));
         } else {
-            ok = layout_add(l, line.tmpl);
+            ok = layout_add(l, tmpl.c_str());
         }
         if (!ok) {
             layout_free(l);
@@ -202,6 +253,16 @@ Window* build_menu(int index) {
 
 } // namespace
 
+std::vector<MenuItem> MenuItems() {
+    std::vector<MenuItem> items;
+    for (const MenuDef& def : kMenus)
+        for (const MenuLine& line : def.lines)
+            if (line.command != C::Nothing) items.push_back({line.command, line_template(def, line)});
+    for (const BarItem& item : kBar)
+        if (item.command != C::Nothing) items.push_back({item.command, item.tmpl});
+    return items;
+}
+
 int BuildMenuBar() {
     MenuBarState& s = state();
     if (s.bar) return 1;
@@ -213,7 +274,7 @@ int BuildMenuBar() {
         if (item.opens >= 0) {
             b = window_bound(build_menu(item.opens));
         } else {
-            b = new_action(item.code);
+            b = new_action(CodeOf(item.command));
         }
         ok = b && layout_add(l, item.tmpl, nullptr, &ftype_menu_item, b);
     }

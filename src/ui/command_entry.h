@@ -1,5 +1,6 @@
-// Commands by code, as the dispatcher looks them up. Each subsystem keeps a
-// table of its own commands; the shell's dispatcher searches the tables.
+// A command as the dispatcher carries it out: its code and its function. The
+// shell builds its table of these from the list of commands (ui/commands.def),
+// whose functions live in the subsystems' folders.
 #pragma once
 
 struct CommandEntry {
@@ -7,12 +8,3 @@ struct CommandEntry {
     int (*run)();       // its result is the command's own
     int dispatched = 1; // what the dispatcher returns after running it
 };
-
-struct CommandSet {
-    const CommandEntry* entries;
-    int count;
-};
-
-template <int N> constexpr CommandSet MakeCommandSet(const CommandEntry (&entries)[N]) {
-    return {entries, N};
-}

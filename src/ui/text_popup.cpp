@@ -2,6 +2,7 @@
 
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
+#include "ui/command_list.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 
@@ -126,26 +127,98 @@ void ShowTextPopup(const char* text, int rows, int columns, const char* title) {
 
 namespace {
 
-// One template in seven pieces, added in turn to the same layout.
-const ScreenLine kKeyReference[] = {
-    {"\n  Movement keys:@[14, ]Scroll Score Columns:\n@[9, ]CTRL-ARROWS,@[12, ]SHIFT->, "
-     "SHIFT-<,\n@[9, ]TAB, SHIFT-TAB"},
-    {"@[10, ]CTRL-PgUp, CTRL-PgDn\n\n  Student data box:   F2      save data:@[8, ]ALT-S\n@[30, "
-     "]save & quit:      ALT-Q\n  spread"},
-    {"sheet layout: F3      aver method:      ALT-M\n  roster layout:      F4      compute aver:  "
-     "   ALT-"},
-    {"C\n@[30, ]distributions:    ALT-D\n  lock fields:@[8, ]F6      alphabetiz"},
-    {"e:      ALT-A\n  unlock fields:      F5      rank by aver:     ALT-R\n"},
-    {"@[30, ]switch name/id:   ALT-X\n  menu:      ESC or  F10      edit note:@[8, ]ALT-N\n"},
-    {"@[30, ]view note:@[8, ]ALT-V\n  quick adder:    Grey +      class note: SHIFT-ALT-N"},
+// The key reference has two columns: a key's line in the left one is
+// "  label:" and its keys ending at place 24; in the right one, from place
+// 30, "label:" and its keys ending at place 53. The keys' names come from the
+// list of commands (ui/commands.def).
+constexpr int kLeftEnd = 24, kRightStart = 30, kRightWidth = 23;
+
+const ReferenceKey kReferenceKeys[] = {
+    {5, false, "Student data box", Command::StudentData},
+    {7, false, "spreadsheet layout", Command::ChangeLayout, KeyWhen::Spreadsheet},
+    {8, false, "roster layout", Command::ChangeLayout, KeyWhen::Roster},
+    {10, false, "lock fields", Command::LockFields},
+    {11, false, "unlock fields", Command::UnlockFields},
+    {13, false, "menu", Command::MenuBar, KeyWhen::Always, 2},
+    {15, false, "quick adder", Command::QuickAdder},
+    {5, true, "save data", Command::SaveFile},
+    {6, true, "save & quit", Command::SaveAndQuit},
+    {7, true, "aver method", Command::AveragingMethod},
+    {8, true, "compute aver", Command::ComputeAverage},
+    {9, true, "distributions", Command::Distributions},
+    {10, true, "alphabetize", Command::Alphabetize},
+    {11, true, "rank by aver", Command::RankByAverage},
+    {12, true, "switch name/id", Command::ExchangeNameId},
+    {13, true, "edit note", Command::EditStudentNote},
+    {14, true, "view note", Command::ViewStudentNote},
+    {15, true, "class note", Command::EditClassNote, KeyWhen::Shifted},
 };
 
+std::string padded(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+
+// A label and its keys, the keys ending at the column's last place.
+std::string key_cell(const std::string& label, const std::string& keys, std::size_t width) {
+    std::string cell = label + ":";
+    return padded(cell, width > keys.size() ? width - keys.size() : 0) + keys;
+}
+
 } // namespace
+
+std::span<const ReferenceKey> KeyReferenceKeys() {
+    return kReferenceKeys;
+}
+
+std::string ReferenceKeys(Command command, KeyWhen when, int count) {
+    std::string text;
+    int shown = 0;
+    for (const KeyBinding& b : InfoOf(command).keys.all()) {
+        if (b.context != KeyContext::Sheet || b.opens) continue;
+        if (when != KeyWhen::Always && b.when != when) continue;
+        if (shown == count) break;
+        if (shown++) text += " or  ";
+        text += ReferenceKeyName(b);
+    }
+    return text;
+}
+
+std::vector<std::string> KeyReferenceLines() {
+    std::vector<std::string> left(16), right(16);
+    auto first_key = [](Command c) { return ReferenceKeys(c, KeyWhen::Always, 1); };
+    // The movement keys are the view's own; the scroll keys are commands.
+    left[1] = "  Movement keys:";
+    right[1] = "Scroll Score Columns:";
+    left[2] = "         CTRL-ARROWS,";
+    right[2] = "   " + first_key(Command::ScrollRight) + ", " + first_key(Command::ScrollLeft) + ",";
+    left[3] = "         TAB, SHIFT-TAB";
+    right[3] =
+        "   " + first_key(Command::ScrollPageLeft) + ", " + first_key(Command::ScrollPageRight);
+    for (const ReferenceKey& k : kReferenceKeys) {
+        const std::string keys = ReferenceKeys(k.command, k.when, k.keys);
+        const auto row = static_cast<std::size_t>(k.row);
+        if (k.right)
+            right[row] = key_cell(k.label, keys, kRightWidth);
+        else
+            left[row] = key_cell("  " + std::string(k.label), keys, kLeftEnd);
+    }
+    std::vector<std::string> rows(16);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        rows[r] = right[r].empty() ? left[r] : padded(left[r], kRightStart) + right[r];
+    return rows;
+}
 
 void ShowKeyReference() {
     WindowLook look = DialogLook(3, 11, 17, 55, "[ Key Reference ]");
     look.prompt = "Press any key to continue...";
-    Window* w = form_from_lines(kKeyReference, count_of(kKeyReference), look);
+    // One template: the lines one below the other from the window's top.
+    const std::vector<std::string> rows = KeyReferenceLines();
+    std::string text;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        text += (r ? "\n" : "") + rows[r];
+    const ScreenLine lines[] = {{text.c_str()}};
+    Window* w = form_from_lines(lines, 1, look);
     if (!w) {
         ShowMemoryWarning();
         return;

@@ -4,15 +4,14 @@
 
 #include <map>
 
-// Each code belongs to one command: two subsystems claiming the same code
+// Each code belongs to one command: two commands claiming the same code
 // would leave one of them unreachable.
 TEST(CommandTables, NoCodeIsClaimedTwice) {
     std::map<int, int> seen;
-    for (const CommandSet& set : CommandSets())
-        for (int i = 0; i < set.count; ++i) {
-            EXPECT_NE(set.entries[i].run, nullptr) << "code " << set.entries[i].code;
-            EXPECT_EQ(++seen[set.entries[i].code], 1) << "code " << set.entries[i].code;
-        }
+    for (const CommandEntry& e : CommandTable()) {
+        EXPECT_NE(e.run, nullptr) << "code " << e.code;
+        EXPECT_EQ(++seen[e.code], 1) << "code " << e.code;
+    }
 }
 
 TEST(CommandTables, TheMenusCodesAreFoundAndOthersAreNot) {
@@ -26,10 +25,8 @@ TEST(CommandTables, TheMenusCodesAreFoundAndOthersAreNot) {
 }
 
 TEST(CommandTables, OnlyTheScrollButtonsLeaveTheDispatcherWithZero) {
-    for (const CommandSet& set : CommandSets())
-        for (int i = 0; i < set.count; ++i) {
-            const CommandEntry& e = set.entries[i];
-            const bool scroll = e.code >= 701 && e.code <= 704;
-            EXPECT_EQ(e.dispatched, scroll ? 0 : 1) << "code " << e.code;
-        }
+    for (const CommandEntry& e : CommandTable()) {
+        const bool scroll = e.code >= 701 && e.code <= 704;
+        EXPECT_EQ(e.dispatched, scroll ? 0 : 1) << "code " << e.code;
+    }
 }
