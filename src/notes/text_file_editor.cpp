@@ -207,7 +207,7 @@ void replace(EditorState& e) {
         bool replace_it = true;
         if (!global) {
             window_paint(e.window);
-            StatusMessage("Replace? Yes, No, Global : ", STATUS_ALERT_NOW);
+            StatusMessage("Replace? Yes, No, Global : ", STATUS_QUESTION);
             KeyCode k = key_read();
             unsigned ch = key_char(k);
             if (k == KEY_ESC) {
@@ -320,7 +320,7 @@ void run_command(EditorState& e, int code) {
 }
 
 int editor_idle(int) {
-    RefreshStatusLine(0);
+    RefreshStatusLine(REFRESH_IDLE);
     return IDLE_NO_KEY;
 }
 

@@ -21,7 +21,11 @@ enum : int {
     STATUS_NORMAL_NOW = 1, // replaceable at once
     STATUS_ALERT = 2,      // beeps
     STATUS_ALERT_NOW = 3,  // beeps, replaceable at once
+    STATUS_QUESTION = 4,   // beeps, replaceable at once; stays until the next message
 };
+// Every message stays on the status line at least a second (the sheet's
+// four) before the idle text takes its place, unless a message replaces it;
+// a question stays until the next message (the caller's answer to it).
 // Shows a message on the status line. 0 when there is no status line, else 1.
 int StatusMessage(const char* text, int type);
 

@@ -98,7 +98,7 @@ int StatusMessage(const char* text, int type) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_message(text, type);
     StatusLineState& s = TheStatusLine();
     if (!s.window) return 0;
-    bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW;
+    bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW || type == STATUS_QUESTION;
     const std::string msg = StatusMessageText(text);
     // The previous message stays up until its deadline; keys typed meanwhile are lost.
     while (MonotonicMs() < s.deadline_ms) {
@@ -112,21 +112,33 @@ int StatusMessage(const char* text, int type) {
     display_update();
     if (alert) beep_sound(1500, 1);
     long long now = MonotonicMs();
-    s.deadline_ms = (type == STATUS_NORMAL_NOW || type == STATUS_ALERT_NOW) ? now : now + 1000;
+    const bool at_once =
+        type == STATUS_NORMAL_NOW || type == STATUS_ALERT_NOW || type == STATUS_QUESTION;
+    s.deadline_ms = at_once ? now : now + 1000;
+    s.idle_after_ms = now + 1000;
     s.next_refresh_ms = now + 4000;
+    s.showing_message = true;
+    s.question = type == STATUS_QUESTION;
     return 1;
 }
 
 void RefreshStatusLine(int first_form) {
     StatusLineState& s = TheStatusLine();
     if (!s.window) return;
+    if (s.question) return;
     long long now = MonotonicMs();
-    if (now <= s.deadline_ms) return;
-    if (first_form && now <= s.next_refresh_ms) return;
+    if (now <= s.idle_after_ms) return;
+    // The sheet's form waits for the next refresh time; an idle hook redraws
+    // a message as soon as its second is over and the idle text once a
+    // second; a redraw now only waits for the message's second.
+    const bool wait = first_form == REFRESH_FIRST_FORM ||
+                      (first_form == REFRESH_IDLE && !s.showing_message);
+    if (wait && now <= s.next_refresh_ms) return;
     set_message_colour(0);
     FormatIdleText(s.message, sizeof s.message);
     update_clock();
     paint();
+    s.showing_message = false;
     s.next_refresh_ms = now + 1000;
 }
 

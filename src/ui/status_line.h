@@ -6,7 +6,10 @@ struct Window;
 
 struct StatusLineState {
     long long next_refresh_ms = 0; // the idle text is not redrawn before this
-    long long deadline_ms = 0;     // the current message stays at least until this
+    long long deadline_ms = 0;     // a new message waits until this
+    long long idle_after_ms = 0;   // the idle text does not replace the message before this
+    bool showing_message = false;  // a message, not the idle text, is shown
+    bool question = false;         // the message is a question: only a message replaces it
     Window* window = nullptr;
     char message[73] = {};
     char flag1 = ' ';
@@ -20,8 +23,12 @@ StatusLineState& TheStatusLine();
 // 1, or -1 after the out-of-memory warning.
 int BuildStatusLine();
 void DestroyStatusLine();
-// first_form = 1: the idle handler's form (also waits for the next refresh
-// time); 0: redraw the idle text as soon as the message has expired.
+// How the idle text is redrawn over an expired message.
+enum : int {
+    REFRESH_NOW = 0,        // as soon as the message has expired
+    REFRESH_FIRST_FORM = 1, // the idle handler's form: also waits for the next refresh time
+    REFRESH_IDLE = 2,       // an idle hook: an expired message at once, the idle text once a second
+};
 void RefreshStatusLine(int first_form);
 // The toolkit's idle hook: keeps the status line up to date while a key is awaited.
 int IdleHandler(int event);

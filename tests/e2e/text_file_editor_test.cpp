@@ -116,6 +116,24 @@ TEST_F(EditorTest, ReplaceYesNoGlobalOverFiveMatches) {
     EXPECT_EQ(save_and_quit(), "x bb1 a2 bb3 bb4 bb5\n");
 }
 
+// The question stays on the status line while it waits for its answer: the
+// editor's idle moments never put the idle text over it.
+TEST_F(EditorTest, TheReplaceQuestionStaysUntilItIsAnswered) {
+    start("a a a\n");
+    replace("a", "b");
+    for (const char* answer : {"n", "y"}) {
+        ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 400)) << dump_screen(s);
+        EXPECT_NE(row_text(s, 24).find("Replace? Yes, No, Global :"), std::string::npos)
+            << dump_screen(s);
+        press(answer);
+    }
+    ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
+    press("Esc");
+    ASSERT_TRUE(replace_over()) << dump_screen(s);
+    EXPECT_EQ(save_and_quit(), "a b a\n");
+}
+
 TEST_F(EditorTest, EscAtTheFirstQuestionLeavesTheText) {
     start("one two two\n");
     replace("two", "2");
