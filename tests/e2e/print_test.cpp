@@ -250,17 +250,22 @@ TEST(PrintSheet, CoverPageAndHeadersOn) {
     ASSERT_TRUE(file_name(s, "sheet.txt"));
     ASSERT_TRUE(printed(s));
     std::string got = read_file_bytes(c.file("sheet.txt"));
-    // The date and time are the run's: take them from the first header.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(got, m,
-                                  std::regex("Date: ([ 0-9]{2}/[ 0-9]{2}/[0-9]{2})  "
-                                             "([ 0-9]{2}:[0-9]{2}[ap])")))
-        << got;
+    // The date and time are the run's: each header's are taken from that
+    // header (the cover page and the first page may be printed either side
+    // of a minute).
+    const std::regex stamp("Date: ([ 0-9]{2}/[ 0-9]{2}/[0-9]{2})  ([ 0-9]{2}:[0-9]{2}[ap])");
+    std::vector<std::smatch> stamps;
+    for (auto it = std::sregex_iterator(got.begin(), got.end(), stamp);
+         it != std::sregex_iterator(); ++it)
+        stamps.push_back(*it);
     std::string want = fixture("sheet_cover_headers.txt");
-    for (std::size_t at; (at = want.find("@DATE@")) != std::string::npos;)
-        want.replace(at, 6, m[1].str());
-    for (std::size_t at; (at = want.find("@TIME@")) != std::string::npos;)
-        want.replace(at, 6, m[2].str());
+    ASSERT_EQ(stamps.size(), 2u) << got;
+    for (const std::smatch& m : stamps) {
+        std::size_t at = want.find("@DATE@  @TIME@");
+        ASSERT_NE(at, std::string::npos) << want;
+        want.replace(at, 14, m[1].str() + "  " + m[2].str());
+    }
+    EXPECT_EQ(want.find("@DATE@"), std::string::npos);
     EXPECT_TRUE(same_bytes(got, want));
     EXPECT_TRUE(quits(s));
 }
