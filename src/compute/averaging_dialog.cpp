@@ -106,12 +106,8 @@ void StoreColumnRows(Window* list) {
 
 // A list window for a dialog, or null after the out-of-memory warning.
 Window* OpenList(const ScreenLine* row, int fields, int visible, SpecialKeyFn keys) {
-    Layout* layout = layout_from_lines(row, fields);
-    Window* list = layout ? list_open(layout, visible, keys) : nullptr;
-    if (!list) {
-        if (layout) layout_free(layout);
-        ShowMemoryWarning();
-    }
+    Window* list = list_from_lines(row, fields, visible, keys);
+    if (!list) ShowMemoryWarning();
     return list;
 }
 
@@ -188,7 +184,6 @@ int AveragingMethodDialog() {
         result = 1;
     }
     window_close(form);
-    window_close(list);
     return result;
 }
 
@@ -232,6 +227,5 @@ int SelectScoreColumnsDialog(short selection[24]) {
         result = 1;
     }
     window_close(form);
-    window_close(list);
     return result;
 }

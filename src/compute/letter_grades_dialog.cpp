@@ -50,10 +50,8 @@ int LetterGradesDialog() {
     char top_text[8];
     std::snprintf(top_text, sizeof top_text, "%s", TopGradeChoiceText(GetTopGrade()));
 
-    Layout* row = layout_from_lines(kGradeRow, count_of(kGradeRow));
-    Window* list = row ? list_open(row, 6, GradeListKeys) : nullptr;
+    Window* list = list_from_lines(kGradeRow, count_of(kGradeRow), 6, GradeListKeys);
     if (!list) {
-        if (row) layout_free(row);
         ShowMemoryWarning();
         return -1;
     }
@@ -81,6 +79,5 @@ int LetterGradesDialog() {
         SetTopGrade(TopGradeFromChoice(top_text));
     }
     window_close(form);
-    window_close(list);
     return 1;
 }

@@ -4,9 +4,8 @@
 #include "ui/dialog_keys.h"
 
 Window* OpenListDialog(const ScreenLine* lines, int count, const WindowLook& look, Window* list) {
-    Window* form = form_from_lines(lines, count, look);
+    Window* form = form_holding_list(lines, count, list, look);
     if (!form) {
-        window_close(list);
         ShowMemoryWarning();
         return nullptr;
     }

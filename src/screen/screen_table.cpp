@@ -1,6 +1,8 @@
 #include "screen/screen_table.h"
 
+#include "screen/list.h"
 #include "screen/menu.h"
+#include "screen/toolkit_internal.h"
 
 int layout_add_lines(Layout* l, const ScreenLine* lines, int count) {
     for (int i = 0; i < count; ++i) {
@@ -51,6 +53,25 @@ Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& lo
     }
     window_apply_look(w, look);
     return w;
+}
+
+Window* list_from_lines(const ScreenLine* row, int count, int visible_rows, SpecialKeyFn key_fn) {
+    Layout* l = layout_from_lines(row, count);
+    if (!l) return nullptr;
+    Window* list = list_open(l, visible_rows, key_fn);
+    if (!list) layout_free(l);
+    return list;
+}
+
+Window* form_holding_list(const ScreenLine* lines, int count, Window* list,
+                          const WindowLook& look) {
+    Window* form = form_from_lines(lines, count, look);
+    if (!form) {
+        window_close(list);
+        return nullptr;
+    }
+    form->held = list;
+    return form;
 }
 
 Window* menu_from_layout(Layout* l, int bar, const WindowLook& look) {

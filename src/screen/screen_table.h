@@ -37,6 +37,15 @@ Layout* layout_from_lines(const ScreenLine* lines, int count);
 void window_apply_look(Window* window, const WindowLook& look);
 // A form of the lines with that look; null when memory ran out.
 Window* form_from_lines(const ScreenLine* lines, int count, const WindowLook& look);
+// A list editor whose rows are the lines, visible_rows at a time, with that
+// special-key function; null when memory ran out.
+Window* list_from_lines(const ScreenLine* row, int count, int visible_rows, SpecialKeyFn key_fn);
+// A dialog that holds a list: the form of the lines with that look, one of
+// whose lines is the box bound to list (window_bound(list)). The form takes
+// the list: closing the form closes the list after it. Null when memory ran
+// out; the list is then closed too.
+Window* form_holding_list(const ScreenLine* lines, int count, Window* list,
+                          const WindowLook& look);
 // Finishes the layout and opens a menu on it (bar = 1: a one-row bar) with
 // that look. The menu takes the layout; null (the layout freed) when memory
 // ran out.

@@ -80,6 +80,7 @@ struct Window : Bound {
     int exit_code = 0;
     bool abandoned = false;       // left with Esc: fields are not stored
     Window* parent = nullptr;     // the form a bound list or menu belongs to
+    Window* held = nullptr;       // a list the form owns (form_holding_list): closed with it
     ListData* list = nullptr;     // list editors
     MenuData* menu = nullptr;     // menus
     void* charge_block = nullptr; // what the window holds of the memory budget

@@ -328,6 +328,7 @@ Window* form_open(Layout* layout) {
 
 void window_close(Window* w) {
     if (!w) return;
+    Window* held = w->held;
     window_hide(w);
     if (w->list) {
         if (w->list->row_layout) layout_free(w->list->row_layout);
@@ -337,6 +338,7 @@ void window_close(Window* w) {
     if (w->layout) layout_free(w->layout);
     if (w->charge_block) tagged_free(TAG_SCREEN, w->charge_block);
     delete w;
+    window_close(held);
 }
 
 void window_set_position(Window* w, int row, int col) {

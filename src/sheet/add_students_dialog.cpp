@@ -104,10 +104,9 @@ int AddStudentsDialog(int rows, AddedStudent* out, int* filled) {
         {"@p[10,9]@f{doit_butt}[  Accept  ]", nullptr, &ftype_button},
         {"@p[10,28]@f[  Cancel  ]", nullptr, &ftype_button},
     };
-    Window* form =
-        form_from_lines(lines, count_of(lines), DialogLook(5, 15, 11, 52, "[ Add Students ]"));
+    Window* form = form_holding_list(lines, count_of(lines), list,
+                                     DialogLook(5, 15, 11, 52, "[ Add Students ]"));
     if (!form) {
-        window_close(list);
         ShowMemoryWarning();
         return -1;
     }
@@ -129,6 +128,5 @@ int AddStudentsDialog(int rows, AddedStudent* out, int* filled) {
         }
     }
     window_close(form);
-    window_close(list);
     return result;
 }

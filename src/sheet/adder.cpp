@@ -191,9 +191,8 @@ int RunAdder(char* sum) {
         {"@p[12,2]@f[ ##### ]", sum, &calculator_cell},
     };
     WindowLook look = DialogLook(3, 50, 13, 11, "[ Adder ]");
-    Window* form = form_from_lines(lines, count_of(lines), look);
+    Window* form = form_holding_list(lines, count_of(lines), list, look);
     if (!form) {
-        window_close(list);
         ShowMemoryWarning();
         return -1;
     }
@@ -204,7 +203,6 @@ int RunAdder(char* sum) {
     // Whatever ended the window, the sum field's text is the sum.
     std::snprintf(sum, kSumTextSize, "%s", field_get_text(form, WF_SUM).c_str());
     window_close(form);
-    window_close(list);
     return 1;
 }
 

@@ -5,10 +5,8 @@
 
 Window* OpenDialogList(const ScreenLine* row, int count, int visible, int width,
                        SpecialKeyFn keys) {
-    Layout* layout = layout_from_lines(row, count);
-    Window* list = layout ? list_open(layout, visible, keys) : nullptr;
+    Window* list = list_from_lines(row, count, visible, keys);
     if (!list) {
-        if (layout) layout_free(layout);
         ShowMemoryWarning();
         return nullptr;
     }

@@ -167,10 +167,9 @@ int EntryWindow(int column, int type, int aid) {
         {"@p[17,4]@f{doit_butt}[   Done   ]", nullptr, &ftype_button},
         {"@p[17,20]@f[  Cancel  ]", nullptr, &ftype_button},
     };
-    Window* form =
-        form_from_lines(lines, count_of(lines), DialogLook(2, 18, 19, 34, "[ Enter Scores ]"));
+    Window* form = form_holding_list(lines, count_of(lines), list,
+                                     DialogLook(2, 18, 19, 34, "[ Enter Scores ]"));
     if (!form) {
-        window_close(list);
         ShowMemoryWarning();
         return -1;
     }
@@ -193,7 +192,6 @@ int EntryWindow(int column, int type, int aid) {
         if (code != EF_CANCEL + 1) break;
         if (AskYesNo("Cancel Operation?") == 1) {
             window_close(form);
-            window_close(list);
             return 0;
         }
     }
@@ -203,6 +201,5 @@ int EntryWindow(int column, int type, int aid) {
         SetScoreText(i, column, stored);
     }
     window_close(form);
-    window_close(list);
     return 1;
 }

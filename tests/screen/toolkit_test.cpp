@@ -9,6 +9,7 @@
 #include "screen/screen_table.h"
 #include "screen/text_editor_field.h"
 #include "screen/window.h"
+#include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -1043,3 +1044,45 @@ TEST(ToolkitBound, AClickTypedAheadIntoABoundListPicksTheRow) {
 }
 
 } // namespace
+
+// ------------------------------------------------------- a form holding a list
+
+namespace {
+
+const ScreenLine kSmallRow[] = {{"@f[ #### ]", nullptr, &ftype_string}};
+
+} // namespace
+
+TEST(ToolkitFormHoldingList, ClosingTheFormClosesTheListItHolds) {
+    const std::size_t before = memory_in_use(TAG_SCREEN);
+    Window* list = list_from_lines(kSmallRow, count_of(kSmallRow), 3, nullptr);
+    ASSERT_NE(list, nullptr);
+    list_set_cell(list, 0, 0, "12");
+    const ScreenLine lines[] = {
+        {"@p[0,0]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(list)},
+        {"@p[5,0]@f[ Done ]", nullptr, &ftype_button},
+    };
+    WindowLook look;
+    Window* form = form_holding_list(lines, count_of(lines), list, look);
+    ASSERT_NE(form, nullptr);
+    EXPECT_GT(memory_in_use(TAG_SCREEN), before);
+    EXPECT_EQ(list_cell(list, 0, 0), "12  "); // the list stays the caller's to use
+    window_close(form); // and the list with it: nothing of either is left
+    EXPECT_EQ(memory_in_use(TAG_SCREEN), before);
+}
+
+TEST(ToolkitFormHoldingList, WhenTheFormCannotBeBuiltTheListIsClosedToo) {
+    const std::size_t before = memory_in_use(TAG_SCREEN);
+    Window* list = list_from_lines(kSmallRow, count_of(kSmallRow), 3, nullptr);
+    ASSERT_NE(list, nullptr);
+    const ScreenLine lines[] = {
+        {"@p[0,0]@fb[]", nullptr, nullptr, nullptr, nullptr, window_bound(list)},
+    };
+    const std::size_t budget = memory_budget_bytes();
+    memory_set_budget(budget - memory_free_bytes()); // nothing left
+    EXPECT_EQ(list_from_lines(kSmallRow, count_of(kSmallRow), 3, nullptr), nullptr);
+    Window* form = form_holding_list(lines, count_of(lines), list, WindowLook{});
+    memory_set_budget(budget);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(memory_in_use(TAG_SCREEN), before); // nothing left behind by either
+}
