@@ -95,6 +95,13 @@ double CapToSixCharacters(double average, int decimals) {
     return average;
 }
 
+// The first six characters of text, terminated: what an average field keeps.
+void KeepAverage(char (&out)[7], const char* text) {
+    const std::size_t n = strnlen(text, sizeof out - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
 // Students are summed four at a time: each student's sums are a chain of
 // 32-bit roundings, and four independent chains keep the processor busy.
 constexpr int kBlock = 4;
@@ -207,7 +214,7 @@ int RunAveraging(ClassData& data, Report* report, Change* change) {
                                            : static_cast<double>(fraction * possible_sum[j]);
                 FormatFixed6(CapToSixCharacters(average, 1), 1, text, sizeof text);
             }
-            std::snprintf(averages[row], sizeof averages[row], "%s", text);
+            KeepAverage(averages[row], text);
         }
     }
 

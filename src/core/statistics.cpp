@@ -25,6 +25,13 @@ constexpr char kUpperHalf = '\xDF';
 constexpr char kLowerHalf = '\xDC';
 constexpr char kFullBlock = '\xDB';
 
+// The first six characters of text, terminated: what an average field keeps.
+void KeepAverage(char (&out)[7], const char* text) {
+    const std::size_t n = strnlen(text, sizeof out - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
 // Appends count copies of c at line[*at].
 void Repeat(char* line, int* at, char c, int count) {
     for (int i = 0; i < count; ++i)
@@ -314,7 +321,7 @@ int ZScores(ClassData& cls, Report* report, Change* change) {
         else
             std::snprintf(text, sizeof text, "%s",
                           TextHasChar(average, '*') ? kAverageStar : kAverageError);
-        std::snprintf(scores[row], sizeof scores[row], "%s", text);
+        KeepAverage(scores[row], text);
     }
     return StoreAverages(cls, scores, count, nullptr, change);
 }
