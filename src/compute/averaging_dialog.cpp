@@ -74,7 +74,7 @@ int ColumnListKeys(Window* list, KeyCode key) {
 void FillColumnRows(Window* list) {
     for (int i = 0; i < kColumnCount; ++i) {
         ColumnRowTexts r;
-        GetColumnRow(i, &r);
+        GetColumnRow(TheClassData(), i, &r);
         list_set_cell(list, i, CF_NUMBER, r.number);
         list_set_cell(list, i, CF_TITLE, r.title);
         list_set_cell(list, i, CF_DATE, r.date);
@@ -93,14 +93,14 @@ void CellInto(Window* list, int row, int field, char* dest, int size) {
 void StoreColumnRows(Window* list) {
     for (int i = 0; i < kColumnCount && i < list_row_count(list); ++i) {
         ColumnRowTexts r;
-        GetColumnRow(i, &r);
+        GetColumnRow(TheClassData(), i, &r);
         CellInto(list, i, CF_TITLE, r.title, sizeof r.title);
         CellInto(list, i, CF_DATE, r.date, sizeof r.date);
         CellInto(list, i, CF_TYPE, r.type, sizeof r.type);
         CellInto(list, i, CF_DROP, r.drop, sizeof r.drop);
         CellInto(list, i, CF_POINTS, r.points, sizeof r.points);
         CellInto(list, i, CF_WEIGHT, r.weight, sizeof r.weight);
-        PutColumnRow(i, r);
+        PutColumnRow(TheClassData(), i, r);
     }
 }
 
@@ -158,8 +158,9 @@ int SelectListKeys(Window* list, KeyCode key) {
 
 int AveragingMethodDialog() {
     char method_text[32];
-    std::snprintf(method_text, sizeof method_text, "%s", AveragingMethodText(GetAveragingMethod()));
-    SetLetterColumnPoints();
+    std::snprintf(method_text, sizeof method_text, "%s",
+                  AveragingMethodText(GetAveragingMethod(TheClassData())));
+    SetLetterColumnPoints(TheClassData());
 
     Window* list = OpenList(kColumnRow, count_of(kColumnRow), 6, ColumnListKeys);
     if (!list) return -1;
@@ -180,7 +181,7 @@ int AveragingMethodDialog() {
     int result = 0;
     if (code != 0 && code != MF_CANCEL + 1) {
         StoreColumnRows(list);
-        SetAveragingMethod(AveragingMethodFromText(method_text));
+        SetAveragingMethod(TheClassData(), AveragingMethodFromText(method_text));
         result = 1;
     }
     window_close(form);
@@ -199,7 +200,7 @@ int SelectScoreColumnsDialog(short selection[24]) {
     const char tick[2] = {kTickMark, '\0'};
     for (int i = 0; i < count; ++i) {
         ColumnRowTexts r;
-        GetColumnRow(columns[i], &r);
+        GetColumnRow(TheClassData(), columns[i], &r);
         char number[16];
         std::snprintf(number, sizeof number, "%3d", columns[i] + 1);
         list_set_cell(list, i, TF_MARK, tick);

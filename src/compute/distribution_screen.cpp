@@ -46,7 +46,7 @@ void SetDistributionPrinter(const DistributionPrinter* printer) {
 }
 
 int DistributionScreen(int student) {
-    if (student != -1 && (student < 0 || student >= StudentCount())) return -1;
+    if (student != -1 && (student < 0 || student >= StudentCount(TheClassData()))) return -1;
     auto* lines = static_cast<char(*)[kPageLineSize]>(
         tagged_alloc(TAG_DISTRIBUTION_LINES, kPageLineCount * kPageLineSize));
     if (!lines) {
@@ -56,7 +56,7 @@ int DistributionScreen(int student) {
     int printed = 0;
     StoreView();
     short has_page[24];
-    DistributionPages(has_page);
+    DistributionPages(TheClassData(), has_page);
     Window* w = BuildScreen(lines);
     if (!w) {
         tagged_free(TAG_DISTRIBUTION_LINES, lines);
@@ -65,7 +65,7 @@ int DistributionScreen(int student) {
     }
     int page = kAveragePage;
     for (;;) {
-        if (ComputeDistributionPage(page, student, lines) != 1) break;
+        if (ComputeDistributionPage(TheClassData(), page, student, lines) != 1) break;
         for (int i = 0; i < kShownLines; ++i)
             form_reload_field(w, DF_LINE_0 + i);
         window_paint(w);
@@ -78,7 +78,7 @@ int DistributionScreen(int student) {
             if (g_printer && g_printer->print_page) {
                 // The run stored the shown fields back into the lines, without
                 // their trailing blanks: the page is printed as computed.
-                ComputeDistributionPage(page, student, lines);
+                ComputeDistributionPage(TheClassData(), page, student, lines);
                 g_printer->print_page(lines);
                 printed = 1;
             }

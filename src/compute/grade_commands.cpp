@@ -21,15 +21,15 @@ namespace {
 // date again.
 void ShowNewAverages() {
     FillView();
-    ClearScoresChanged();
+    ClearScoresChanged(TheClassData());
 }
 
 // A drop command; the status line tells how many students kept every score
 // because the cell to mark had no room for the mark.
-int DropCommand(int (*drop)(int*)) {
+int DropCommand(int (*drop)(ClassData&, int*, Change*)) {
     StoreView();
     int unmarked = 0;
-    drop(&unmarked);
+    drop(TheClassData(), &unmarked, nullptr);
     FillView();
     if (unmarked > 0) {
         char text[64];
@@ -40,8 +40,8 @@ int DropCommand(int (*drop)(int*)) {
     return 1;
 }
 
-int UndropAllCells(int*) {
-    return UndropAll();
+int UndropAllCells(ClassData& cls, int*, Change* change) {
+    return UndropAll(cls, change);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ int AveragingMethodCommand() {
 int ComputeAverageCommand() {
     StoreView();
     ScreenReport report;
-    ComputeAverages(&report);
+    ComputeAverages(TheClassData(), &report);
     ShowReport(&report);
     ShowNewAverages();
     return 1;
@@ -62,11 +62,14 @@ int ComputeAverageCommand() {
 
 int AverageOfCommand() {
     StoreView();
-    short* selection = TheClass().selection;
-    SelectColumnsWithScores(selection);
-    if (SelectScoreColumnsDialog(selection) != 1) return 0;
+    short selection[kColumnCount];
+    SelectColumnsWithScores(TheClassData(), selection);
+    SetColumnSelection(TheClassData(), selection);
+    const int chosen = SelectScoreColumnsDialog(selection);
+    SetColumnSelection(TheClassData(), selection);
+    if (chosen != 1) return 0;
     ScreenReport report;
-    int ran = RunAveraging(&report);
+    int ran = RunAveraging(TheClassData(), &report);
     ShowReport(&report);
     ShowNewAverages();
     return ran == 1 ? 1 : 0;
@@ -79,7 +82,7 @@ int DistributionsCommand() {
 int ZScoresCommand() {
     StoreView();
     ScreenReport report;
-    int result = ZScores(&report);
+    int result = ZScores(TheClassData(), &report);
     ShowReport(&report);
     FillView();
     return result;

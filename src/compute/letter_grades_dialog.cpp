@@ -48,7 +48,7 @@ int GradeListKeys(Window* list, KeyCode key) {
 
 int LetterGradesDialog() {
     char top_text[8];
-    std::snprintf(top_text, sizeof top_text, "%s", TopGradeChoiceText(GetTopGrade()));
+    std::snprintf(top_text, sizeof top_text, "%s", TopGradeChoiceText(GetTopGrade(TheClassData())));
 
     Window* list = list_from_lines(kGradeRow, count_of(kGradeRow), 6, GradeListKeys);
     if (!list) {
@@ -57,7 +57,7 @@ int LetterGradesDialog() {
     }
     for (int i = 0; i < kGradeCount; ++i) {
         char value[16];
-        GetGradeValueText(i, value, sizeof value);
+        GetGradeValueText(TheClassData(), i, value, sizeof value);
         list_set_cell(list, i, GF_LETTER, LetterGradeName(i));
         list_set_cell(list, i, GF_VALUE, value);
     }
@@ -75,8 +75,8 @@ int LetterGradesDialog() {
     int code = form_run(form);
     if (code != 0 && code != LF_CANCEL + 1) {
         for (int i = 0; i < kGradeCount && i < list_row_count(list); ++i)
-            PutGradeValueText(i, list_cell(list, i, GF_VALUE).c_str());
-        SetTopGrade(TopGradeFromChoice(top_text));
+            PutGradeValueText(TheClassData(), i, list_cell(list, i, GF_VALUE).c_str());
+        SetTopGrade(TheClassData(), TopGradeFromChoice(top_text));
     }
     window_close(form);
     return 1;

@@ -5,9 +5,11 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report.h"
+#include "core/class_data_internal.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -93,22 +95,34 @@ double CapToSixCharacters(double average, int decimals) {
     return average;
 }
 
+// The first six characters of text, terminated: what an average field keeps.
+void KeepAverage(char (&out)[7], const char* text) {
+    const std::size_t n = strnlen(text, sizeof out - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
 // Students are summed four at a time: each student's sums are a chain of
 // 32-bit roundings, and four independent chains keep the processor busy.
 constexpr int kBlock = 4;
 
 } // namespace
 
-int RunAveraging(Report* report) {
-    const StudentTable& table = TheStudentTable();
-    if (table.count < 1 || !table.records) return -1;
-    ClassRecord& cls = TheClass();
+int RunAveraging(ClassData& data, Report* report, Change* change) {
+    BeginChange(change, ChangeKind::store_averages);
+    if (!data.has_table()) return -1;
+    const ClassRecord& cls = data.record();
+    const int students = data.count();
+    // The averages as they are computed, stored together at the end (or at
+    // the stop: the students before keep their new averages).
+    char averages[kMaxStudents][7];
 
     SelectedColumn columns[kColumnCount];
     int selected = 0;
     for (int i = 0; i < kColumnCount; ++i) {
         if (cls.selection[i] != 1) continue;
-        columns[selected++] = {i, ColumnIsNumeric(i), ColumnFullMarks(i), cls.columns[i].weight};
+        columns[selected++] = {i, ColumnIsNumeric(data, i), ColumnFullMarks(data, i),
+                               cls.columns[i].weight};
     }
     if (selected == 0) {
         if (report) report->StatusAlert("No Scores!");
@@ -119,20 +133,19 @@ int RunAveraging(Report* report) {
                            ? static_cast<int>(cls.method)
                            : static_cast<int>(METHOD_TOTAL_POINTS);
     const bool by_weight = method == METHOD_WEIGHTED || method == METHOD_GRADEPOINT;
-    const double top = TopGradeValue();
+    const double top = TopGradeValue(data);
     int too_low = -1; // the first selected column whose full marks are below 0.01
     if (by_weight)
         for (int k = 0; k < selected && too_low < 0; ++k)
             if (columns[k].marks < 0.01) too_low = columns[k].index;
 
     float largest = -1.0f;
-    for (int base = 0; base < table.count; base += kBlock) {
-        const int in_block = table.count - base < kBlock ? table.count - base : kBlock;
+    for (int base = 0; base < students; base += kBlock) {
+        const int in_block = students - base < kBlock ? students - base : kBlock;
         StudentCells cells[kBlock];
         for (int j = 0; j < kBlock; ++j) {
             if (j < in_block)
-                ReadCells(*table.records[base + j], columns, selected, cls.grades.values,
-                          &cells[j]);
+                ReadCells(data.student(base + j), columns, selected, cls.grades.values, &cells[j]);
             else
                 cells[j] = StudentCells{}; // past the last student: all zero, never stored
         }
@@ -168,7 +181,7 @@ int RunAveraging(Report* report) {
         for (int j = 0; j < in_block; ++j) {
             const int row = base + j;
             if (cells[j].decided) {
-                SetAverageText(row, cells[j].decided);
+                std::memcpy(averages[row], cells[j].decided, sizeof averages[row]);
                 continue;
             }
             char text[16];
@@ -178,10 +191,11 @@ int RunAveraging(Report* report) {
                     std::snprintf(message, sizeof message, "Total points too low on score %d.",
                                   too_low + 1);
                     if (report) report->Message(message, {too_low + 1});
+                    StoreAverages(data, averages, row, nullptr, change);
                     return 0;
                 }
                 if (std::fabs(weight_sum[j]) < 0.001) {
-                    SetAverageText(row, kAverageError);
+                    std::memcpy(averages[row], kAverageError, sizeof averages[row]);
                     continue;
                 }
                 const int decimals = method == METHOD_WEIGHTED ? 2 : 3;
@@ -191,7 +205,7 @@ int RunAveraging(Report* report) {
             } else {
                 if (possible_sum[j] > largest) largest = possible_sum[j];
                 if (std::fabs(counted_sum[j]) < 0.001) {
-                    SetAverageText(row, kAverageError);
+                    std::memcpy(averages[row], kAverageError, sizeof averages[row]);
                     continue;
                 }
                 const float fraction = score_sum[j] / counted_sum[j];
@@ -200,27 +214,31 @@ int RunAveraging(Report* report) {
                                            : static_cast<double>(fraction * possible_sum[j]);
                 FormatFixed6(CapToSixCharacters(average, 1), 1, text, sizeof text);
             }
-            SetAverageText(row, text);
+            KeepAverage(averages[row], text);
         }
     }
 
+    double total_points;
     switch (method) {
     case METHOD_TOTAL_POINTS:
-        cls.total_points = largest;
+        total_points = largest;
         break;
     case METHOD_GRADEPOINT:
-        cls.total_points = top;
+        total_points = top;
         break;
     default:
-        cls.total_points = 100.0;
+        total_points = 100.0;
         break;
     }
-    return 1;
+    return StoreAverages(data, averages, students, &total_points, change);
 }
 
-int ComputeAverages(Report* report) {
-    SelectColumnsWithScores(TheClass().selection);
-    return RunAveraging(report);
+int ComputeAverages(ClassData& cls, Report* report, Change* change) {
+    BeginChange(change, ChangeKind::store_averages);
+    short selection[kColumnCount];
+    SelectColumnsWithScores(cls, selection);
+    SetColumnSelection(cls, selection, change);
+    return RunAveraging(cls, report, change);
 }
 
 const char* AveragingMethodText(int method) {

@@ -30,10 +30,13 @@
 // the possible total.
 #pragma once
 
+#include "core/class_data.h"
+
+struct Change;
 struct Report;
 
 // Averages every student over the columns whose selection flag
-// (TheClass().selection) is 1, with the class's method, and sets the class's
+// (the class record's selection) is 1, with the class's method, and sets the class's
 // total points. Returns 1 when it ran to the end; 0 when it stopped, with
 // what it tells in report (null: dropped):
 //   - no column selected: status-line alert "No Scores!", nothing changes;
@@ -44,12 +47,13 @@ struct Report;
 //     keep their new averages, the rest their old ones; total points unchanged.
 // -1 when there is no student table (nothing changes, no message).
 // Leaves the averages-out-of-date mark alone: the command clears it.
-int RunAveraging(Report* report);
+// The averages (and the total points) are stored through StoreAverages.
+int RunAveraging(ClassData& cls, Report* report, Change* change = nullptr);
 
 // Compute average: selects every column that holds a score
 // (SelectColumnsWithScores into the class's selection), then RunAveraging.
 // Returns what RunAveraging returned.
-int ComputeAverages(Report* report);
+int ComputeAverages(ClassData& cls, Report* report, Change* change = nullptr);
 
 // The name of a method as the Averaging Method dialog shows it:
 // " Weighted Average", " Total Points", " Normalized Total Points ",

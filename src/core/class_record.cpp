@@ -1,5 +1,6 @@
 #include "core/class_record.h"
 
+#include "core/class_data_internal.h"
 #include "core/field_access.h"
 
 #include <cstring>
@@ -22,70 +23,84 @@ bool ValidGrade(int index) {
 
 } // namespace
 
-ClassRecord& TheClass() {
-    static ClassRecord record{};
-    return record;
-}
-
-int GetColumn(int index, ScoreColumn* out) {
+int GetColumn(const ClassData& cls, int index, ScoreColumn* out) {
     if (!out || !ValidColumn(index)) return -1;
-    *out = TheClass().columns[index];
+    *out = cls.record().columns[index];
     return 1;
 }
 
-int PutColumn(int index, const ScoreColumn& column) {
+int PutColumn(ClassData& cls, int index, const ScoreColumn& column, Change* change) {
+    BeginChange(change, ChangeKind::set_column);
     if (!ValidColumn(index)) return -1;
-    TheClass().columns[index] = column;
-    return 1;
+    return TakeStep(cls, change_step::Column{index, cls.record().columns[index], column}, change);
 }
 
-double GetTotalPoints() {
-    return TheClass().total_points;
+double GetTotalPoints(const ClassData& cls) {
+    return cls.record().total_points;
 }
 
-int SetTotalPoints(double value) {
-    TheClass().total_points = value;
-    return 1;
+int SetTotalPoints(ClassData& cls, double value, Change* change) {
+    BeginChange(change, ChangeKind::set_total_points);
+    return TakeStep(cls, change_step::TotalPoints{cls.record().total_points, value}, change);
 }
 
-short GetAveragingMethod() {
-    return TheClass().method;
+short GetAveragingMethod(const ClassData& cls) {
+    return cls.record().method;
 }
 
-int SetAveragingMethod(short method) {
-    TheClass().method = method;
-    return 1;
+int SetAveragingMethod(ClassData& cls, short method, Change* change) {
+    BeginChange(change, ChangeKind::set_method);
+    return TakeStep(cls, change_step::Method{cls.record().method, method}, change);
 }
 
-short GetTopGrade() {
-    return TheClass().grades.top_grade;
+int SetColumnSelection(ClassData& cls, const short selection[kColumnCount], Change* change) {
+    BeginChange(change, ChangeKind::set_selection);
+    if (!selection) return -1;
+    change_step::Selection step{};
+    std::memcpy(step.before, cls.record().selection, sizeof step.before);
+    std::memcpy(step.after, selection, sizeof step.after);
+    return TakeStep(cls, step, change);
 }
 
-int SetTopGrade(short top) {
-    TheClass().grades.top_grade = top;
-    return 1;
+short GetTopGrade(const ClassData& cls) {
+    return cls.record().grades.top_grade;
 }
 
-float GetGradeValue(int index) {
-    return ValidGrade(index) ? TheClass().grades.values[index] : 0.0f;
+int SetTopGrade(ClassData& cls, short top, Change* change) {
+    BeginChange(change, ChangeKind::set_top_grade);
+    change_step::Grades step{cls.record().grades, cls.record().grades};
+    step.after.top_grade = top;
+    return TakeStep(cls, step, change);
 }
 
-int SetGradeValue(int index, float value) {
+float GetGradeValue(const ClassData& cls, int index) {
+    return ValidGrade(index) ? cls.record().grades.values[index] : 0.0f;
+}
+
+int SetGradeValue(ClassData& cls, int index, float value, Change* change) {
+    BeginChange(change, ChangeKind::set_grade_value);
     if (!ValidGrade(index)) return -1;
-    TheClass().grades.values[index] = value;
-    return 1;
+    change_step::Grades step{cls.record().grades, cls.record().grades};
+    step.after.values[index] = value;
+    return TakeStep(cls, step, change);
 }
 
-double TopGradeValue() {
-    const LetterGradeTable& g = TheClass().grades;
+double TopGradeValue(const ClassData& cls) {
+    const LetterGradeTable& g = cls.record().grades;
     return g.values[g.top_grade == 1 ? kGradeAPlus : kGradeA];
 }
 
-int ResetLetterGrades() {
-    LetterGradeTable& g = TheClass().grades;
-    std::memcpy(g.values, kDefaultGrades, sizeof g.values);
-    g.top_grade = 0;
-    return 1;
+int ResetLetterGrades(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::reset_letter_grades);
+    change_step::Grades step{cls.record().grades, cls.record().grades};
+    std::memcpy(step.after.values, kDefaultGrades, sizeof step.after.values);
+    step.after.top_grade = 0;
+    return TakeStep(cls, step, change);
+}
+
+int SetDefaultLayout(ClassData& cls, short layout, Change* change) {
+    BeginChange(change, ChangeKind::set_default_layout);
+    return TakeStep(cls, change_step::Layout{cls.record().default_layout, layout}, change);
 }
 
 int ColumnTitleAllowed(const char* title) {
@@ -96,13 +111,13 @@ int ColumnTitleAllowed(const char* title) {
     return n >= sizeof(ScoreColumn::title) - 1 && title[0] == '#' ? 0 : 1;
 }
 
-int ResetClassRecord() {
-    ClassRecord& c = TheClass();
-    c.method = METHOD_TOTAL_POINTS;
-    c.total_points = 100.0;
-    ResetLetterGrades();
-    c.default_layout = LAYOUT_SPREADSHEET;
-    ResetAccessLevel();
+int ResetClassRecord(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::reset_class);
+    SetAveragingMethod(cls, METHOD_TOTAL_POINTS, change);
+    SetTotalPoints(cls, 100.0, change);
+    ResetLetterGrades(cls, change);
+    SetDefaultLayout(cls, LAYOUT_SPREADSHEET, change);
+    ResetAccessLevel(cls, change);
     ScoreColumn fresh{};
     std::strcpy(fresh.title, " ");
     std::strcpy(fresh.date, " ");
@@ -110,7 +125,7 @@ int ResetClassRecord() {
     fresh.drop = 1;
     fresh.points = 100.0;
     fresh.weight = 1.0;
-    for (auto& column : c.columns)
-        column = fresh;
+    for (int k = 0; k < kColumnCount; ++k)
+        PutColumn(cls, k, fresh, change);
     return 1;
 }

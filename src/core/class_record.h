@@ -40,30 +40,39 @@ struct ClassRecord {
     short default_layout; // LAYOUT_ROSTER or LAYOUT_SPREADSHEET
 };
 
-// The program's one class record.
-ClassRecord& TheClass();
+class ClassData;           // core/class_data.h: the class that holds the record
+ClassData& TheClassData(); // core/class_data.h: the program's class, for the features
+struct Change;             // core/class_change.h: what an operation changed
 
-int GetColumn(int index, ScoreColumn* out);
-int PutColumn(int index, const ScoreColumn& column);
+// Every operation that changes the record takes the class and an optional
+// Change, which it names and where it puts the steps it took
+// (core/class_change.h).
+int GetColumn(const ClassData& cls, int index, ScoreColumn* out);
+int PutColumn(ClassData& cls, int index, const ScoreColumn& column, Change* change = nullptr);
 // Whether a column title may be kept. The title is written right-aligned in
 // its 12 places at the start of its line in the gradebook file, where a "#"
 // would make the line a comment: a title that fills all 12 places (trailing
 // blanks do not count) may not begin with "#". 1 allowed, 0 not. Every field
 // that edits a title refuses what this refuses.
 int ColumnTitleAllowed(const char* title);
-double GetTotalPoints();
-int SetTotalPoints(double value);
-short GetAveragingMethod();
-int SetAveragingMethod(short method);
-short GetTopGrade();
-int SetTopGrade(short top);
-float GetGradeValue(int index);
-int SetGradeValue(int index, float value);
+double GetTotalPoints(const ClassData& cls);
+int SetTotalPoints(ClassData& cls, double value, Change* change = nullptr);
+short GetAveragingMethod(const ClassData& cls);
+int SetAveragingMethod(ClassData& cls, short method, Change* change = nullptr);
+// The columns taking part in the average being computed (24 flags).
+int SetColumnSelection(ClassData& cls, const short selection[kColumnCount],
+                       Change* change = nullptr);
+short GetTopGrade(const ClassData& cls);
+int SetTopGrade(ClassData& cls, short top, Change* change = nullptr);
+float GetGradeValue(const ClassData& cls, int index);
+int SetGradeValue(ClassData& cls, int index, float value, Change* change = nullptr);
 // The A+ value when the top grade is "A+", else the A value.
-double TopGradeValue();
+double TopGradeValue(const ClassData& cls);
 // Top grade "A " and the 13 default values 4.25 .. 0.0.
-int ResetLetterGrades();
+int ResetLetterGrades(ClassData& cls, Change* change = nullptr);
+// The layout the class opens in: LAYOUT_ROSTER or LAYOUT_SPREADSHEET.
+int SetDefaultLayout(ClassData& cls, short layout, Change* change = nullptr);
 // A new class: method 1, total points 100, default grades, default layout 1,
 // all fields unlocked, every column " ", " ", "Num", drop 1, points 100,
 // weight 1. The column selection is left as it is.
-int ResetClassRecord();
+int ResetClassRecord(ClassData& cls, Change* change = nullptr);

@@ -50,27 +50,27 @@ void AppendCsvRow(std::string* out, const std::vector<std::string>& fields) {
     *out += '\n';
 }
 
-int ExportCsv(const CsvExportOptions& options, std::string* out) {
-    const int count = StudentCount();
+int ExportCsv(const ClassData& cls, const CsvExportOptions& options, std::string* out) {
+    const int count = StudentCount(cls);
     if (count < 1 || !out) return -1;
     out->clear();
     std::vector<std::string> row = {"Name", "ID", "Section", "Average", "Grade"};
     for (int i = 0; i < kColumnCount; ++i) {
         if (!options.columns[i]) continue;
         ScoreColumn column;
-        GetColumn(i, &column);
+        GetColumn(cls, i, &column);
         std::string title = Trimmed(column.title);
         row.push_back(title.empty() ? "Score " + std::to_string(i + 1) : title);
     }
     AppendCsvRow(out, row);
     if (options.with_points) {
         // Under Average: what the averages are out of.
-        row = {"Points and weight", "", "", "points " + Number(GetTotalPoints()), ""};
+        row = {"Points and weight", "", "", "points " + Number(GetTotalPoints(cls)), ""};
         for (int i = 0; i < kColumnCount; ++i) {
             if (!options.columns[i]) continue;
             ScoreColumn column;
-            GetColumn(i, &column);
-            const double points = column.type[0] == 'N' ? column.points : TopGradeValue();
+            GetColumn(cls, i, &column);
+            const double points = column.type[0] == 'N' ? column.points : TopGradeValue(cls);
             row.push_back("points " + Number(points) + "; weight " + Number(column.weight));
         }
         AppendCsvRow(out, row);
@@ -78,7 +78,7 @@ int ExportCsv(const CsvExportOptions& options, std::string* out) {
     int written = 0;
     for (int r = 0; r < count; ++r) {
         StudentRecord record;
-        if (GetRecord(r, &record) != 1) return -1;
+        if (GetRecord(cls, r, &record) != 1) return -1;
         if (!RecordInUse(record)) continue;
         row = {Trimmed(record.name), Trimmed(record.id), Trimmed(record.section),
                Trimmed(record.average), Trimmed(record.grade)};

@@ -11,6 +11,8 @@
 // full marks are the top grade value, as averaging uses them) and the total
 // points of the averages.
 #pragma once
+#include "core/class_data.h"
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ struct CsvExportOptions {
 // The CSV text of the student table and the class record into out
 // (replaced). Records not in use are left out. The number of student rows
 // written, or -1 when there is no student table.
-int ExportCsv(const CsvExportOptions& options, std::string* out);
+int ExportCsv(const ClassData& cls, const CsvExportOptions& options, std::string* out);
 
 // One field (UTF-8) as it stands in a CSV line: quoted (through libcsv) where
 // it holds a comma, a quote, a line end or blanks at either end.

@@ -3,6 +3,7 @@
 #include "core/score_cell.h"
 #include "core/class_record.h"
 #include "core/student_table.h"
+#include "core/class_data_internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,11 +11,6 @@
 namespace {
 
 constexpr int kCellWidth = 6;
-
-bool HaveTable() {
-    const StudentTable& table = TheStudentTable();
-    return table.count >= 1 && table.records;
-}
 
 int LeadingBlanks(const char* text) {
     int n = 0;
@@ -30,13 +26,13 @@ struct DropColumn {
     double divisor; // the points (numeric) or the top grade value, at least 0.001
 };
 
-int DropColumns(const short eligible[24], DropColumn* columns) {
-    const double top = TopGradeValue();
+int DropColumns(const ClassData& cls, const short eligible[24], DropColumn* columns) {
+    const double top = TopGradeValue(cls);
     int n = 0;
     for (int i = 0; i < kColumnCount; ++i) {
         if (eligible[i] != 1) continue;
-        const int numeric = ColumnIsNumeric(i);
-        const double points = numeric ? TheClass().columns[i].points : top;
+        const int numeric = ColumnIsNumeric(cls, i);
+        const double points = numeric ? cls.record().columns[i].points : top;
         columns[n++] = {i, numeric, points < 0.001 ? 0.001 : points};
     }
     return n;
@@ -78,26 +74,26 @@ int ChooseColumn(const StudentRecord& record, const DropColumn* columns, int cou
 // Marks one student's chosen cell, right-aligning its text first when it has
 // no room for the mark as it stands. 1 when marked; 0 when the cell has no
 // room even then (the cell is left as it was).
-int MarkColumn(int row, int column, char mark) {
+int MarkColumn(ClassData& cls, int row, int column, char mark, Change* change) {
     char cell[8];
-    GetScoreText(row, column, cell, 6);
+    GetScoreText(cls, row, column, cell, 6);
     if (!MakeRoomForDropMark(cell) || !PutDropMark(cell, mark)) return 0;
-    SetScoreText(row, column, cell);
+    SetScoreText(cls, row, column, cell, change);
     return 1;
 }
 
 // Marks each student's lowest (mark L) or highest (mark H) candidate. A
 // student whose chosen cell has no room for the mark keeps every score and
 // is counted in *unmarked.
-void MarkEveryStudent(const short eligible[24], char mark, int* unmarked) {
-    const StudentTable& table = TheStudentTable();
+void MarkEveryStudent(ClassData& cls, const short eligible[24], char mark, int* unmarked,
+                      Change* change) {
     DropColumn columns[kColumnCount];
-    const int count = DropColumns(eligible, columns);
-    const float* grade_values = TheClass().grades.values;
-    for (int row = 0; row < table.count; ++row) {
-        int column = ChooseColumn(*table.records[row], columns, count, mark == 'L', grade_values);
+    const int count = DropColumns(cls, eligible, columns);
+    const float* grade_values = cls.record().grades.values;
+    for (int row = 0; row < cls.count(); ++row) {
+        int column = ChooseColumn(cls.student(row), columns, count, mark == 'L', grade_values);
         if (column < 0) continue;
-        if (!MarkColumn(row, column, mark)) ++*unmarked;
+        if (!MarkColumn(cls, row, column, mark, change)) ++*unmarked;
     }
 }
 
@@ -105,23 +101,22 @@ void MarkEveryStudent(const short eligible[24], char mark, int* unmarked) {
 // highest remaining one H. When either chosen cell has no room for its mark,
 // the student keeps every score (an L already put is taken back, the cell's
 // text as it was) and is counted in *unmarked.
-void MarkHighAndLow(const short eligible[24], int* unmarked) {
-    const StudentTable& table = TheStudentTable();
+void MarkHighAndLow(ClassData& cls, const short eligible[24], int* unmarked, Change* change) {
     DropColumn columns[kColumnCount];
-    const int count = DropColumns(eligible, columns);
-    const float* grade_values = TheClass().grades.values;
-    for (int row = 0; row < table.count; ++row) {
-        const int low = ChooseColumn(*table.records[row], columns, count, true, grade_values);
+    const int count = DropColumns(cls, eligible, columns);
+    const float* grade_values = cls.record().grades.values;
+    for (int row = 0; row < cls.count(); ++row) {
+        const int low = ChooseColumn(cls.student(row), columns, count, true, grade_values);
         if (low < 0) continue;
         char before[8];
-        GetScoreText(row, low, before, 6);
-        if (!MarkColumn(row, low, 'L')) {
+        GetScoreText(cls, row, low, before, 6);
+        if (!MarkColumn(cls, row, low, 'L', change)) {
             ++*unmarked;
             continue;
         }
-        const int high = ChooseColumn(*table.records[row], columns, count, false, grade_values);
-        if (high >= 0 && !MarkColumn(row, high, 'H')) {
-            SetScoreText(row, low, before);
+        const int high = ChooseColumn(cls.student(row), columns, count, false, grade_values);
+        if (high >= 0 && !MarkColumn(cls, row, high, 'H', change)) {
+            SetScoreText(cls, row, low, before, change);
             ++*unmarked;
         }
     }
@@ -129,12 +124,12 @@ void MarkHighAndLow(const short eligible[24], int* unmarked) {
 
 } // namespace
 
-int DropEligibility(short eligible[24]) {
-    int any = SelectColumnsWithScores(eligible);
+int DropEligibility(const ClassData& cls, short eligible[24]) {
+    int any = SelectColumnsWithScores(cls, eligible);
     if (any < 0) return -1;
     any = 0;
     for (int i = 0; i < kColumnCount; ++i) {
-        if (TheClass().columns[i].drop != 1) eligible[i] = 0;
+        if (cls.record().columns[i].drop != 1) eligible[i] = 0;
         if (eligible[i]) any = 1;
     }
     return any;
@@ -181,63 +176,66 @@ int RemoveDropMark(char* text) {
     return 1;
 }
 
-int UndropAll() {
-    if (!HaveTable()) return -1;
-    const StudentTable& table = TheStudentTable();
-    for (int row = 0; row < table.count; ++row) {
+int UndropAll(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::drop_scores);
+    if (!cls.has_table()) return -1;
+    for (int row = 0; row < cls.count(); ++row) {
         for (int i = 0; i < kColumnCount; ++i) {
-            const char* text = table.records[row]->scores[i];
+            const char* text = cls.student(row).scores[i];
             const char first = text[LeadingBlanks(text)];
             if (first != 'H' && first != 'L') continue; // nothing to take out
             char cell[8];
-            GetScoreText(row, i, cell, 6);
+            GetScoreText(cls, row, i, cell, 6);
             RemoveDropMark(cell);
-            SetScoreText(row, i, cell);
+            SetScoreText(cls, row, i, cell, change);
         }
     }
     return 1;
 }
 
-int DropLowScores() {
-    return DropLowScores(nullptr);
+int DropLowScores(ClassData& cls) {
+    return DropLowScores(cls, nullptr);
 }
 
-int DropLowScores(int* unmarked) {
+int DropLowScores(ClassData& cls, int* unmarked, Change* change) {
+    BeginChange(change, ChangeKind::drop_scores);
     short eligible[kColumnCount];
     int count = 0;
     if (unmarked) *unmarked = 0;
-    if (DropEligibility(eligible) < 0) return -1;
-    UndropAll();
-    MarkEveryStudent(eligible, 'L', &count);
+    if (DropEligibility(cls, eligible) < 0) return -1;
+    UndropAll(cls, change);
+    MarkEveryStudent(cls, eligible, 'L', &count, change);
     if (unmarked) *unmarked = count;
     return 1;
 }
 
-int DropNextLowest() {
-    return DropNextLowest(nullptr);
+int DropNextLowest(ClassData& cls) {
+    return DropNextLowest(cls, nullptr);
 }
 
-int DropNextLowest(int* unmarked) {
+int DropNextLowest(ClassData& cls, int* unmarked, Change* change) {
+    BeginChange(change, ChangeKind::drop_scores);
     short eligible[kColumnCount];
     int count = 0;
     if (unmarked) *unmarked = 0;
-    if (DropEligibility(eligible) < 0) return -1;
-    MarkEveryStudent(eligible, 'L', &count);
+    if (DropEligibility(cls, eligible) < 0) return -1;
+    MarkEveryStudent(cls, eligible, 'L', &count, change);
     if (unmarked) *unmarked = count;
     return 1;
 }
 
-int DropHighAndLow() {
-    return DropHighAndLow(nullptr);
+int DropHighAndLow(ClassData& cls) {
+    return DropHighAndLow(cls, nullptr);
 }
 
-int DropHighAndLow(int* unmarked) {
+int DropHighAndLow(ClassData& cls, int* unmarked, Change* change) {
+    BeginChange(change, ChangeKind::drop_scores);
     short eligible[kColumnCount];
     int count = 0;
     if (unmarked) *unmarked = 0;
-    if (DropEligibility(eligible) < 0) return -1;
-    UndropAll();
-    MarkHighAndLow(eligible, &count);
+    if (DropEligibility(cls, eligible) < 0) return -1;
+    UndropAll(cls, change);
+    MarkHighAndLow(cls, eligible, &count, change);
     if (unmarked) *unmarked = count;
     return 1;
 }

@@ -31,28 +31,32 @@
 // Ties go to the lower-numbered column.
 #pragma once
 
+#include "core/class_data.h"
+
+struct Change;
+
 // Drop eligibility: eligible[i] = 1 when column i's drop flag is 1 and at
 // least one student's cell i holds a character other than a blank. 1 when some
 // column is eligible, 0 when none, -1 when there is no student table.
-int DropEligibility(short eligible[24]);
+int DropEligibility(const ClassData& cls, short eligible[24]);
 
-// The commands. Each works on the student table only (the caller stores and
+// The commands. Each works on the class's student table only (the caller stores and
 // refills the view) and returns 1, or -1 when there is no student table.
 // unmarked, when given, receives the number of students whose chosen cell
 // had no room for the mark (0 when there is no table).
 // Drop low scores: un-drop every cell, then mark each student's lowest L.
-int DropLowScores();
-int DropLowScores(int* unmarked);
+int DropLowScores(ClassData& cls);
+int DropLowScores(ClassData& cls, int* unmarked, Change* change = nullptr);
 // Drop next lowest: mark each student's lowest remaining candidate L.
-int DropNextLowest();
-int DropNextLowest(int* unmarked);
+int DropNextLowest(ClassData& cls);
+int DropNextLowest(ClassData& cls, int* unmarked, Change* change = nullptr);
 // Drop high and low: un-drop every cell, mark each student's lowest L and
 // then the highest remaining candidate H.
-int DropHighAndLow();
-int DropHighAndLow(int* unmarked);
+int DropHighAndLow(ClassData& cls);
+int DropHighAndLow(ClassData& cls, int* unmarked, Change* change = nullptr);
 // Un-Drop all: take the marks out of every cell of all 24 columns, whatever
 // the columns' drop flags.
-int UndropAll();
+int UndropAll(ClassData& cls, Change* change = nullptr);
 
 // 1 when a mark can be put into text without losing a character (see above).
 int CellTakesDropMark(const char* text);

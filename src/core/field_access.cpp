@@ -1,24 +1,18 @@
 #include "core/field_access.h"
 
+#include "core/class_data_internal.h"
+
 namespace {
-
-struct FieldAccess {
-    int level = ACCESS_UNLOCKED;
-    int scores_changed = 0;
-};
-
-FieldAccess& Access() {
-    static FieldAccess access;
-    return access;
-}
 
 FieldAccessWatcher g_watcher = nullptr;
 
-void Tell(int which, char flag) {
+} // namespace
+
+void TellFieldAccess(int which, char flag) {
     if (g_watcher) g_watcher(which, flag);
 }
 
-char LevelFlag(int level) {
+char AccessLevelFlag(int level) {
     switch (level) {
     case ACCESS_ALL_LOCKED:
         return 'L';
@@ -29,38 +23,36 @@ char LevelFlag(int level) {
     }
 }
 
-} // namespace
-
 void SetFieldAccessWatcher(FieldAccessWatcher watcher) {
     g_watcher = watcher;
 }
 
-void SetAccessLevel(int level) {
+void SetAccessLevel(ClassData& cls, int level, Change* change) {
+    BeginChange(change, ChangeKind::set_lock_level);
     // A level the program does not know (a damaged gradebook file) counts as
     // unlocked, which is what the status line and the lock dialog show for it.
     if (level != ACCESS_ALL_LOCKED && level != ACCESS_SCORES_LOCKED) level = ACCESS_UNLOCKED;
-    Access().level = level;
-    Tell(2, LevelFlag(level));
+    TakeStep(cls, change_step::Level{cls.access_level(), level}, change);
 }
 
-int GetAccessLevel() {
-    return Access().level;
+int GetAccessLevel(const ClassData& cls) {
+    return cls.access_level();
 }
 
-void ResetAccessLevel() {
-    SetAccessLevel(ACCESS_UNLOCKED);
+void ResetAccessLevel(ClassData& cls, Change* change) {
+    SetAccessLevel(cls, ACCESS_UNLOCKED, change);
 }
 
-void MarkScoresChanged() {
-    Access().scores_changed = 1;
-    Tell(1, '*');
+void MarkScoresChanged(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::set_scores_changed);
+    TakeStep(cls, change_step::Mark{cls.scores_changed(), 1}, change);
 }
 
-void ClearScoresChanged() {
-    Access().scores_changed = 0;
-    Tell(1, ' ');
+void ClearScoresChanged(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::set_scores_changed);
+    TakeStep(cls, change_step::Mark{cls.scores_changed(), 0}, change);
 }
 
-int ScoresChanged() {
-    return Access().scores_changed;
+int ScoresChanged(const ClassData& cls) {
+    return cls.scores_changed();
 }

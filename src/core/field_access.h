@@ -12,10 +12,14 @@ enum : int { ACCESS_ALL_LOCKED = 0, ACCESS_SCORES_LOCKED = 1, ACCESS_UNLOCKED = 
 using FieldAccessWatcher = void (*)(int which, char flag);
 void SetFieldAccessWatcher(FieldAccessWatcher watcher);
 
+class ClassData;           // core/class_data.h: the class that holds the level and the mark
+ClassData& TheClassData(); // core/class_data.h: the program's class, for the features
+struct Change;             // core/class_change.h: what an operation changed
+
 // Also tells flag 2. A level other than 0 or 1 is kept as 2 (unlocked).
-void SetAccessLevel(int level);
-int GetAccessLevel();
-void ResetAccessLevel();   // level 2
-void MarkScoresChanged();  // mark 1, flag 1 '*'
-void ClearScoresChanged(); // mark 0, flag 1 blank
-int ScoresChanged();
+void SetAccessLevel(ClassData& cls, int level, Change* change = nullptr);
+int GetAccessLevel(const ClassData& cls);
+void ResetAccessLevel(ClassData& cls, Change* change = nullptr);   // level 2
+void MarkScoresChanged(ClassData& cls, Change* change = nullptr);  // mark 1, flag 1 '*'
+void ClearScoresChanged(ClassData& cls, Change* change = nullptr); // mark 0, flag 1 blank
+int ScoresChanged(const ClassData& cls);

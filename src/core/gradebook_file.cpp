@@ -7,6 +7,7 @@
 #include "core/line_file.h"
 #include "core/field_access.h"
 #include "core/report.h"
+#include "core/class_data_internal.h"
 #include "system/file_system.h"
 #include "system/tagged_memory.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 GradebookFile& TheGradebookFile() {
@@ -114,11 +116,11 @@ struct ClassSettings {
     bool older_layout;
 };
 
-ClassSettings CurrentSettings() {
+ClassSettings CurrentSettings(const ClassData& cls) {
     ClassSettings s{};
-    s.cls = TheClass();
-    s.default_layout = TheClass().default_layout;
-    s.access_level = GetAccessLevel();
+    s.cls = cls.record();
+    s.default_layout = cls.record().default_layout;
+    s.access_level = GetAccessLevel(cls);
     return s;
 }
 
@@ -250,40 +252,40 @@ int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<Studen
     return 1;
 }
 
-int FillTable(const std::vector<StudentRecord>& records, Report* report) {
-    if (ClearTable() != 1) return -1;
-    if (PutRecord(0, records[0]) != 1) return -1;
+int FillTable(ClassData& cls, const std::vector<StudentRecord>& records, Report* report) {
+    if (ClearTable(cls) != 1) return -1;
+    if (PutRecord(cls, 0, records[0]) != 1) return -1;
     for (std::size_t i = 1; i < records.size(); ++i)
-        if (AppendRecord(records[i], report) != 1) return -1;
+        if (AppendRecord(cls, records[i], report) != 1) return -1;
     return 1;
 }
 
 // Replaces the table by students; when that cannot be done in full, the
 // records that were there are put back.
-int CommitStudents(const std::vector<StudentRecord>& students, Report* report) {
-    const int count = StudentCount();
+int CommitStudents(ClassData& cls, const std::vector<StudentRecord>& students, Report* report) {
+    const int count = StudentCount(cls);
     std::vector<StudentRecord> previous(static_cast<std::size_t>(count));
     for (int row = 0; row < count; ++row)
-        if (GetRecord(row, &previous[static_cast<std::size_t>(row)]) != 1) return -1;
-    if (FillTable(students, report) == 1) return 1;
-    FillTable(previous, report);
+        if (GetRecord(cls, row, &previous[static_cast<std::size_t>(row)]) != 1) return -1;
+    if (FillTable(cls, students, report) == 1) return 1;
+    FillTable(cls, previous, report);
     return -1;
 }
 
-void CommitSettings(const ClassSettings& s) {
-    SetAveragingMethod(s.cls.method);
-    SetTotalPoints(s.cls.total_points);
+void CommitSettings(ClassData& cls, const ClassSettings& s) {
+    SetAveragingMethod(cls, s.cls.method);
+    SetTotalPoints(cls, s.cls.total_points);
     for (int k = 0; k < kColumnCount; ++k)
-        PutColumn(k, s.cls.columns[k]);
+        PutColumn(cls, k, s.cls.columns[k]);
     if (s.older_layout) {
-        ResetLetterGrades();
+        ResetLetterGrades(cls);
     } else {
-        SetTopGrade(s.cls.grades.top_grade);
+        SetTopGrade(cls, s.cls.grades.top_grade);
         for (int g = 0; g < kGradeCount; ++g)
-            SetGradeValue(g, s.cls.grades.values[g]);
+            SetGradeValue(cls, g, s.cls.grades.values[g]);
     }
-    TheClass().default_layout = s.default_layout;
-    SetAccessLevel(s.access_level);
+    SetDefaultLayout(cls, s.default_layout);
+    SetAccessLevel(cls, s.access_level);
 }
 
 __attribute__((format(printf, 4, 5))) int PutLine(LineFile* out, char* line, int width,
@@ -295,8 +297,8 @@ __attribute__((format(printf, 4, 5))) int PutLine(LineFile* out, char* line, int
     return LineFileWriteLine(out, line, width);
 }
 
-void WriteSettings(LineFile* out, char* line, int count) {
-    const ClassRecord& c = TheClass();
+void WriteSettings(const ClassData& cls, LineFile* out, char* line, int count) {
+    const ClassRecord& c = cls.record();
     LineFileWriteComment(out, "TLY data file: DO NOT EDIT");
     LineFileWriteComment(out, "Version number");
     PutLine(out, line, 20, "%d", kGradebookVersion);
@@ -312,7 +314,7 @@ void WriteSettings(LineFile* out, char* line, int count) {
                 static_cast<double>(v[row * 3 + 1]), static_cast<double>(v[row * 3 + 2]));
     PutLine(out, line, 60, "%f  ", static_cast<double>(v[12]));
     LineFileWriteComment(out, "Default mode and field access level");
-    PutLine(out, line, 30, "%d  %d", TheClass().default_layout, GetAccessLevel());
+    PutLine(out, line, 30, "%d  %d", c.default_layout, GetAccessLevel(cls));
     LineFileWriteComment(out, "Score information");
     for (const ScoreColumn& col : c.columns)
         PutLine(out, line, 80, "%12.12s %8.8s %3.3s %d %lf %lf", col.title, col.date, col.type,
@@ -346,18 +348,20 @@ void FormatStudent(const StudentRecord& r, char* line) {
 
 } // namespace
 
-int LoadGradebook(GradebookFile* file, Report* report) {
-    const int loaded = ReadGradebookOnly(file, report);
+int LoadGradebook(ClassData& cls, GradebookFile* file, Report* report, Change* change) {
+    const int loaded = ReadGradebookOnly(cls, file, report, change);
     if (loaded == 1) MakeBackup(file, report);
     return loaded;
 }
 
-int ReadGradebookOnly(GradebookFile* file, Report* report) {
+namespace {
+
+int ReadIntoClass(ClassData& cls, GradebookFile* file, Report* report) {
     if (!file) return -1;
     LineFile in;
     in.report = report;
     if (LineFileOpen(&in, file->gradebook_name, LINE_READ) != 1) return 0;
-    if (StudentCount() < 1) {
+    if (StudentCount(cls) < 1) {
         LineFileDiscard(&in);
         return -1;
     }
@@ -367,7 +371,7 @@ int ReadGradebookOnly(GradebookFile* file, Report* report) {
         LineFileDiscard(&in);
         return -1;
     }
-    ClassSettings settings = CurrentSettings();
+    ClassSettings settings = CurrentSettings(cls);
     std::vector<StudentRecord> students;
     int announced = 0;
     const int read = ReadGradebook(&in, line, &settings, &students, &announced);
@@ -379,8 +383,8 @@ int ReadGradebookOnly(GradebookFile* file, Report* report) {
     SysFileIdentity loaded;
     sys_file_identity(file->gradebook_name, &loaded);
     if (LineFileClose(&in) != 1) return -1;
-    if (CommitStudents(students, report) != 1) return -1;
-    CommitSettings(settings);
+    if (CommitStudents(cls, students, report) != 1) return -1;
+    CommitSettings(cls, settings);
     file->disk = loaded;
     if (announced > kMaxStudents) {
         char text[80];
@@ -391,18 +395,33 @@ int ReadGradebookOnly(GradebookFile* file, Report* report) {
     return 1;
 }
 
+} // namespace
+
+int ReadGradebookOnly(ClassData& cls, GradebookFile* file, Report* report, Change* change) {
+    BeginChange(change, ChangeKind::load_class);
+    std::shared_ptr<const ClassSnapshot> before;
+    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    const int result = ReadIntoClass(cls, file, report);
+    // A load that fails puts the records it found back (CommitStudents), so
+    // only a load that replaced the class is a step.
+    if (change && result == 1)
+        change->steps.push_back(
+            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
+    return result;
+}
+
 namespace {
 
 int RemakeBackup(GradebookFile* file, Report* report);
 
 // The whole class into out, which is open (or failed to open: the writes
 // are then refused and the file counts as failed).
-void WriteClass(LineFile* out, char* line, int count) {
-    WriteSettings(out, line, count);
+void WriteClass(const ClassData& cls, LineFile* out, char* line, int count) {
+    WriteSettings(cls, out, line, count);
     LineFileWriteComment(out, "Student records");
     for (int row = 0; row < count; ++row) {
         StudentRecord record;
-        if (GetRecord(row, &record) != 1) {
+        if (GetRecord(cls, row, &record) != 1) {
             out->failed = 1;
             break;
         }
@@ -426,8 +445,8 @@ struct WriteRequest {
 // Writes the class to request.path, from the start again after a device
 // error the user answered with retry. 1, or -1 after "Disk error: file NOT
 // saved" or "Memory error: file NOT saved".
-int WriteClassFile(const WriteRequest& request, char* line) {
-    const int count = StudentCount();
+int WriteClassFile(const ClassData& cls, const WriteRequest& request, char* line) {
+    const int count = StudentCount(cls);
     int result = -1;
     for (;;) {
         LineFile out;
@@ -447,7 +466,7 @@ int WriteClassFile(const WriteRequest& request, char* line) {
         }
         // A failed open was told; the writes below are then refused and the
         // end reports the file as not saved.
-        WriteClass(&out, line, count);
+        WriteClass(cls, &out, line, count);
         // The backup made at load was written without a sync (a load must be
         // quick, and the backup matters only once the gradebook is replaced):
         // it reaches the disk now, before the rename at Close.
@@ -494,13 +513,13 @@ int GradebookChangedOnDisk(const GradebookFile* file) {
     return sys_same_identity(now, file->disk) ? 0 : 1;
 }
 
-int SaveGradebook(GradebookFile* file, Report* report, Answer answer) {
+int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Answer answer) {
     if (!file) return -1;
     char* line = TakeSaveBuffer(report);
     if (!line) return -1;
     int result = -1;
     int lock = -1;
-    if (StudentCount() < 1) {
+    if (StudentCount(cls) < 1) {
         result = -1;
     } else if (answer != Answer::yes && GradebookChangedOnDisk(file)) {
         if (report) report->Ask(Question::replace_changed_file, kChangedOnDisk);
@@ -509,7 +528,7 @@ int SaveGradebook(GradebookFile* file, Report* report, Answer answer) {
         WriteRequest request{file->gradebook_name, file->gradebook_name, true,
                              &file->told_in_place, &lock,     file,
                              report};
-        result = WriteClassFile(request, line);
+        result = WriteClassFile(cls, request, line);
     }
     tagged_free(TAG_SAVE_LINE, line);
     if (result != 1) return result;
@@ -520,12 +539,13 @@ int SaveGradebook(GradebookFile* file, Report* report, Answer answer) {
     return 1;
 }
 
-int SaveGradebookCopy(const GradebookFile* file, const char* path, Report* report) {
-    if (!file || !path || StudentCount() < 1) return -1;
+int SaveGradebookCopy(const ClassData& cls, const GradebookFile* file, const char* path,
+                      Report* report) {
+    if (!file || !path || StudentCount(cls) < 1) return -1;
     char* line = TakeSaveBuffer(report);
     if (!line) return -1;
     WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr, report};
-    const int result = WriteClassFile(request, line);
+    const int result = WriteClassFile(cls, request, line);
     tagged_free(TAG_SAVE_LINE, line);
     return result;
 }

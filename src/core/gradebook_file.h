@@ -14,6 +14,9 @@
 // drops them), in the order they arise.
 #pragma once
 
+struct Change;
+
+#include "core/class_data.h"
 #include "core/report.h"
 #include "system/file_system.h"
 
@@ -40,8 +43,9 @@ struct GradebookFile {
 // The program's one current-file state.
 GradebookFile& TheGradebookFile();
 
-// Reads the file named by file->gradebook_name into the student table, the
-// class record, the default layout and the field access level.
+// Reads the file named by file->gradebook_name into the class: its student
+// table, its record, the default layout and the field access level. The
+// change, when given, holds the class before and after (load_class).
 //  1  loaded; the table holds every record of the file (blank ones included:
 //     the caller drops them) and the backup has been made (MakeBackup; its
 //     failure is told but does not change the result);
@@ -57,13 +61,14 @@ GradebookFile& TheGradebookFile();
 // must still be there and are read and ignored. A setting whose line does not
 // parse keeps its previous value (the column texts are always taken from the
 // line). A note slot is read as a hexadecimal number and kept modulo 256.
-int LoadGradebook(GradebookFile* file, Report* report);
+int LoadGradebook(ClassData& cls, GradebookFile* file, Report* report, Change* change = nullptr);
 
 // LoadGradebook without the backup, for a command that only reads the class
 // (a batch export or a dry run): nothing is written. The same results.
-int ReadGradebookOnly(GradebookFile* file, Report* report);
+int ReadGradebookOnly(ClassData& cls, GradebookFile* file, Report* report,
+                      Change* change = nullptr);
 
-// Writes the student table, the class record, the default layout and the
+// Writes the class: its student table, its record, the default layout and the
 // field access level to file->gradebook_name. 1, or -1 after "Memory error:
 // file NOT saved" (no line buffer) or "Disk error: file NOT saved" (the file
 // could not be written in full); the previous file is then unchanged. With no
@@ -78,7 +83,8 @@ int ReadGradebookOnly(GradebookFile* file, Report* report);
 // gradebook itself may be written, it is written in place, after the user is
 // told once that no backup can be kept there. After a device error that the
 // user answers with retry, the whole file is written again from the start.
-int SaveGradebook(GradebookFile* file, Report* report, Answer answer = Answer::none);
+int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report,
+                  Answer answer = Answer::none);
 
 // 1 when a file stands at file->gradebook_name that is not the one loaded or
 // last saved.
@@ -87,7 +93,8 @@ int GradebookChangedOnDisk(const GradebookFile* file);
 // Writes the class to path, a file of its own beside the gradebook (the
 // emergency copy), with the permissions of file's gradebook. Nothing is
 // asked; never in place. 1 or -1.
-int SaveGradebookCopy(const GradebookFile* file, const char* path, Report* report);
+int SaveGradebookCopy(const ClassData& cls, const GradebookFile* file, const char* path,
+                      Report* report);
 
 // Copies the gradebook file byte for byte to its backup: the same path with
 // the extension ".bkh" (an existing backup spelled in another case is

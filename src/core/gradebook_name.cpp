@@ -134,7 +134,8 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
     return 1;
 }
 
-int OpenNamedGradebook(GradebookFile* file, char* name, int size, Report* report, Answer answer) {
+int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size, Report* report,
+                       Answer answer, Change* change) {
     if (!file) return 0;
     GradebookFile candidate = *file;
     if (CheckGradebookName(&candidate, NAME_LOAD, name, size, report) != 1) return 0;
@@ -142,13 +143,13 @@ int OpenNamedGradebook(GradebookFile* file, char* name, int size, Report* report
     int holder = 0;
     if (sys_lock_file(candidate.gradebook_name, &lock, &holder) == 0 && answer != Answer::yes)
         return AskOpenAnyway(holder, report);
-    if (LoadGradebook(&candidate, report) != 1) {
+    if (LoadGradebook(cls, &candidate, report, change) != 1) {
         sys_unlock(lock);
         return -1;
     }
     HoldClassLock(lock);
     *file = candidate;
-    DropBlankRecords();
+    DropBlankRecords(cls, change);
     return 1;
 }
 

@@ -9,7 +9,7 @@
 //
 // For the command layer. CheckGradebookName only names a file; the class in
 // memory changes with the load or the new class that follows. To load a
-// gradebook, call OpenNamedGradebook(&TheGradebookFile(), path, size): it
+// gradebook, call OpenNamedGradebook(cls, &TheGradebookFile(), path, size): it
 // checks the name into a candidate state, loads, and makes the name current
 // only when the load succeeded, so a failed load keeps the previous class and
 // the previous names (and a later save writes the previous class to the
@@ -52,8 +52,9 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
 // id, 0 when unknown) with the question "Open it anyway?"
 // (Question::open_class_in_use); on yes the caller opens again with
 // Answer::yes, which loads it (with the lock when it is free by then).
-int OpenNamedGradebook(GradebookFile* file, char* name, int size, Report* report,
-                       Answer answer = Answer::none);
+// The change, when given, holds the load and the records dropped (load_class).
+int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size, Report* report,
+                       Answer answer = Answer::none, Change* change = nullptr);
 
 // Checks a typed file name: at most 256 characters ("Invalid filename"), and
 // only letters, digits, "\", "/", ".", ":" and "_" ("Invalid characters in

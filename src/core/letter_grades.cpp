@@ -1,9 +1,9 @@
 #include "core/letter_grades.h"
 
-#include "core/class_record.h"
+#include "core/class_data.h"
 
-float LetterGradeValue(int index) {
-    return TheClass().grades.values[index];
+float LetterGradeValue(const ClassData& cls, int index) {
+    return cls.record().grades.values[index];
 }
 
 const char* LetterGradeName(int index) {

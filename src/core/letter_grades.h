@@ -2,6 +2,8 @@
 // grade's number in the class's letter-grade table.
 #pragma once
 
+#include "core/class_data.h"
+
 // Index of each grade in the class's table of grade values.
 enum : int {
     GRADE_A_PLUS = 0,
@@ -20,7 +22,7 @@ enum : int {
 inline int ReadLetterGrade(const char* text, int* index);
 
 // The class's grade value of an index 0..12.
-float LetterGradeValue(int index);
+float LetterGradeValue(const ClassData& cls, int index);
 
 // The name of a grade index 0..12: "A+", "A", "A-", ... "D-", "F".
 const char* LetterGradeName(int index);

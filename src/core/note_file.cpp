@@ -1,6 +1,7 @@
 #include "core/note_file.h"
 
 #include "core/student_table.h"
+#include "core/class_data_internal.h"
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
 #include "system/file_system.h"
@@ -228,7 +229,9 @@ std::string NoteFileWithout(const std::string& f, int slot, bool* found) {
     return out;
 }
 
-int EnsureNoteFile(GradebookFile* file, Report* report, Answer answer) {
+int EnsureNoteFile(ClassData& cls, GradebookFile* file, Report* report, Answer answer,
+                   Change* change) {
+    BeginChange(change, ChangeKind::clear_note_slots);
     if (answer != Answer::yes) {
         char path[kPathSize];
         if (note_path(file, path) && !sys_is_directory(path)) {
@@ -257,8 +260,8 @@ int EnsureNoteFile(GradebookFile* file, Report* report, Answer answer) {
         Tell(report, "Can't create file.");
         return 0;
     }
-    for (int row = 0; row < StudentCount(); ++row)
-        SetNoteSlot(row, 0);
+    for (int row = 0; row < StudentCount(cls); ++row)
+        SetNoteSlot(cls, row, 0, change);
     return 1;
 }
 
@@ -284,8 +287,8 @@ int ReadNote(GradebookFile* file, int slot, char* buffer, int limit, Report* rep
     return 1;
 }
 
-int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size,
-              Report* report) {
+int WriteNote(const ClassData& cls, GradebookFile* file, int slot, const char* tag,
+              const char* text, int size, Report* report) {
     char path[kPathSize];
     std::string old;
     if (load_for_write(file, path, &old, "Note NOT saved.", report) != 1) return -1;
@@ -296,7 +299,7 @@ int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, 
     if (replace_note_file(path, file->gradebook_name, old, next, "Note NOT saved",
                           "Note NOT saved.", report) != 1)
         return -1;
-    return SaveGradebook(file, report) == kAnswerNeeded ? kAnswerNeeded : 1;
+    return SaveGradebook(cls, file, report) == kAnswerNeeded ? kAnswerNeeded : 1;
 }
 
 int DeleteNote(GradebookFile* file, int slot, Report* report) {

@@ -17,10 +17,12 @@
 //
 // The messages named below go into the caller's report (null drops them).
 #pragma once
+#include "core/class_data.h"
 #include "core/report.h"
 
 #include <string>
 
+struct Change;
 struct GradebookFile;
 
 constexpr char kNoteSeparator = 0x0F;
@@ -36,7 +38,8 @@ constexpr int kNoteTagSize = 8; // "<xxxxx>" and the terminator
 // (Question::create_note_file); on yes the caller calls again with
 // Answer::yes, which creates it: 1 (every student's slot is then 0), or 0
 // after "Can't create file.". A no leaves it (0).
-int EnsureNoteFile(GradebookFile* file, Report* report, Answer answer = Answer::none);
+int EnsureNoteFile(ClassData& cls, GradebookFile* file, Report* report,
+                   Answer answer = Answer::none, Change* change = nullptr);
 
 // Reads the note of a slot (0: the class note) into buffer: at most limit
 // bytes and a terminator (buffer needs limit + 1 places; a NUL byte in the
@@ -47,14 +50,14 @@ int ReadNote(GradebookFile* file, int slot, char* buffer, int limit, Report* rep
 
 // Files the text (at most size - 1 characters of it) under slot (0: the
 // class note; the tag is then not used), replacing that slot's record in
-// place or appending a new record, and saves the gradebook (SaveGradebook,
+// place or appending a new record, and saves the class cls (SaveGradebook,
 // its messages into report). 1 written; kAnswerNeeded written, and the save
 // stopped at its question (the caller asks and saves again with
 // Answer::yes); -1 failed ("Unable to make backup." or "A file error has
 // occured.", then "Note NOT saved" / "Note NOT saved."), the note file
 // unchanged.
-int WriteNote(GradebookFile* file, int slot, const char* tag, const char* text, int size,
-              Report* report);
+int WriteNote(const ClassData& cls, GradebookFile* file, int slot, const char* tag,
+              const char* text, int size, Report* report);
 
 // Marks the slot's record deleted (slot 0; its text stays). 1 rewritten; -1
 // failed ("Unable to make backup." or "A file error has occured.", then "Note

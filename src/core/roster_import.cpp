@@ -1,6 +1,7 @@
 #include "core/roster_import.h"
 
 #include "core/student_table.h"
+#include "core/class_data_internal.h"
 #include "core/cp437.h"
 
 #include <csv.h>
@@ -327,15 +328,17 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
     return 1;
 }
 
-int AddRosterStudents(const std::vector<RosterStudent>& students, RosterCounts* counts,
-                      std::vector<std::string>* refusals, Report* report) {
-    const int count = StudentCount();
+int AddRosterStudents(ClassData& cls, const std::vector<RosterStudent>& students,
+                      RosterCounts* counts, std::vector<std::string>* refusals, Report* report,
+                      Change* change) {
+    BeginChange(change, ChangeKind::add_roster_students);
+    const int count = StudentCount(cls);
     if (count < 1) return -1;
     std::set<std::string> ids, names;
     bool only_blank = false;
     for (int row = 0; row < count; ++row) {
         StudentRecord r;
-        GetRecord(row, &r);
+        GetRecord(cls, row, &r);
         if (!RecordInUse(r)) {
             if (count == 1) only_blank = true;
             continue;
@@ -357,15 +360,15 @@ int AddRosterStudents(const std::vector<RosterStudent>& students, RosterCounts* 
         std::snprintf(r.section, sizeof r.section, "%s", s.section.c_str());
         int done;
         if (only_blank) {
-            done = PutRecord(0, r);
+            done = PutRecord(cls, 0, r, change);
             only_blank = false;
-        } else if (StudentCount() >= kMaxStudents) {
+        } else if (StudentCount(cls) >= kMaxStudents) {
             refusals->push_back(Row(s.row) + "the class is full (" + std::to_string(kMaxStudents) +
                                 " students)");
             ++counts->refused;
             continue;
         } else {
-            done = AppendRecord(r, report);
+            done = AppendRecord(cls, r, report, change);
         }
         if (done != 1) {
             refusals->push_back(Row(s.row) + "no memory left for the student");

@@ -15,8 +15,11 @@
 // over. Texts are trimmed of blanks and tabs at both ends and converted into
 // the PC character set.
 #pragma once
+#include "core/class_data.h"
+
 #include <string>
 
+struct Change;
 struct Report;
 #include <vector>
 
@@ -71,5 +74,6 @@ struct RosterCounts {
 // is full"). Refusals are appended to refusals; the out-of-memory warning of
 // a student that could not be added goes into report (null drops it). 1,
 // or -1 when there is no student table.
-int AddRosterStudents(const std::vector<RosterStudent>& students, RosterCounts* counts,
-                      std::vector<std::string>* refusals, Report* report);
+int AddRosterStudents(ClassData& cls, const std::vector<RosterStudent>& students,
+                      RosterCounts* counts, std::vector<std::string>* refusals, Report* report,
+                      Change* change = nullptr);

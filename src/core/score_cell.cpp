@@ -114,30 +114,29 @@ int TextHasNonBlank(const char* text) {
     return 0;
 }
 
-int ColumnIsNumeric(int column) {
-    return TheClass().columns[column].type[0] == 'N';
+int ColumnIsNumeric(const ClassData& cls, int column) {
+    return cls.record().columns[column].type[0] == 'N';
 }
 
-double ColumnFullMarks(int column) {
-    return ColumnIsNumeric(column) ? TheClass().columns[column].points : TopGradeValue();
+double ColumnFullMarks(const ClassData& cls, int column) {
+    return ColumnIsNumeric(cls, column) ? cls.record().columns[column].points : TopGradeValue(cls);
 }
 
-int ReadCellValue(const char* text, int numeric, float* value) {
+int ReadCellValue(const ClassData& cls, const char* text, int numeric, float* value) {
     if (numeric) return ReadScoreReal(text, value);
     int index = 0;
     if (ReadLetterGrade(text, &index) != 1) return 0;
-    *value = TheClass().grades.values[index];
+    *value = cls.record().grades.values[index];
     return 1;
 }
 
-int SelectColumnsWithScores(short selection[24]) {
+int SelectColumnsWithScores(const ClassData& cls, short selection[24]) {
     for (int i = 0; i < kColumnCount; ++i)
         selection[i] = 0;
-    const StudentTable& table = TheStudentTable();
-    if (table.count < 1 || !table.records) return -1;
+    if (!cls.has_table()) return -1;
     int any = 0;
-    for (int row = 0; row < table.count; ++row) {
-        const StudentRecord* record = table.records[row];
+    for (int row = 0; row < cls.count(); ++row) {
+        const StudentRecord* record = &cls.student(row);
         for (int i = 0; i < kColumnCount; ++i) {
             if (!selection[i] && TextHasNonBlank(record->scores[i])) {
                 selection[i] = 1;

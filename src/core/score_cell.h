@@ -15,6 +15,8 @@
 inline constexpr char kAverageStar[] = "     *";
 inline constexpr char kAverageError[] = "   err";
 
+#include "core/class_data.h"
+
 #include <cstdint>
 
 // Reads a real number from the start of text exactly as sscanf(text, "%f")
@@ -51,22 +53,22 @@ int TextHasNonBlank(const char* text);
 
 // 1 when the column's cells hold numbers: its type text begins with "N".
 // Any other type is a letter column.
-int ColumnIsNumeric(int column);
+int ColumnIsNumeric(const ClassData& cls, int column);
 
 // The full marks of a column: its points for a numeric column, the top grade
 // value for a letter column.
-double ColumnFullMarks(int column);
+double ColumnFullMarks(const ClassData& cls, int column);
 
 // Reads a cell by its column's kind: a number in a numeric column, in a letter
 // column the grade value of its letter (an A+ keeps the A+ value). 1 and the
 // value, 0 when the cell does not read.
-int ReadCellValue(const char* text, int numeric, float* value);
+int ReadCellValue(const ClassData& cls, const char* text, int numeric, float* value);
 
 // The column selection of the averaging commands and the page test of the
 // distribution screen: selection[i] = 1 when at least one student's cell i
 // holds a character other than a blank, else 0. 1 when some column was
 // selected, 0 when none, -1 when there is no student table (all flags 0).
-int SelectColumnsWithScores(short selection[24]);
+int SelectColumnsWithScores(const ClassData& cls, short selection[24]);
 
 // Writes value as printf's "%6.<decimals>f" would, decimals 0 to 9, into out
 // (size bytes, always terminated when size > 0; the text is cut to size - 1

@@ -2,6 +2,7 @@
 
 #include "core/score_cell.h"
 #include "core/class_record.h"
+#include "core/class_data_internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,9 +61,9 @@ short DropFromText(const char* text) {
     return text && text[0] == 'Y' ? 1 : 0;
 }
 
-int GetColumnRow(int column, ColumnRowTexts* out) {
+int GetColumnRow(const ClassData& cls, int column, ColumnRowTexts* out) {
     if (column < 0 || column >= kColumnCount || !out) return -1;
-    const ScoreColumn& c = TheClass().columns[column];
+    const ScoreColumn& c = cls.record().columns[column];
     std::snprintf(out->number, sizeof out->number, "%2d", column + 1);
     std::snprintf(out->title, sizeof out->title, "%s", c.title);
     std::snprintf(out->date, sizeof out->date, "%s", c.date);
@@ -73,25 +74,28 @@ int GetColumnRow(int column, ColumnRowTexts* out) {
     return 1;
 }
 
-int PutColumnRow(int column, const ColumnRowTexts& row) {
+int PutColumnRow(ClassData& cls, int column, const ColumnRowTexts& row, Change* change) {
     if (column < 0 || column >= kColumnCount) return -1;
-    ScoreColumn& c = TheClass().columns[column];
+    ScoreColumn c = cls.record().columns[column];
     CopyTrimmed(c.title, sizeof c.title, row.title);
     CopyTrimmed(c.date, sizeof c.date, row.date);
     CopyTrimmed(c.type, sizeof c.type, row.type);
     c.drop = DropFromText(row.drop);
     c.points = ValueFromCell(row.points, c.points);
     c.weight = ValueFromCell(row.weight, c.weight);
-    return 1;
+    return PutColumn(cls, column, c, change);
 }
 
-int SetLetterColumnPoints() {
+int SetLetterColumnPoints(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::set_column);
     int changed = 0;
-    double top = TopGradeValue();
-    for (ScoreColumn& c : TheClass().columns) {
+    double top = TopGradeValue(cls);
+    for (int k = 0; k < kColumnCount; ++k) {
+        ScoreColumn c = cls.record().columns[k];
         if (c.type[0] != 'L') continue;
         if (c.points != top) ++changed;
         c.points = top;
+        PutColumn(cls, k, c, change);
     }
     return changed;
 }
@@ -104,21 +108,20 @@ short TopGradeFromChoice(const char* text) {
     return text && text[0] != '\0' && text[1] == '+' ? 1 : 0;
 }
 
-int GetGradeValueText(int index, char* out, int size) {
+int GetGradeValueText(const ClassData& cls, int index, char* out, int size) {
     if (!out || size <= 0) return -1;
     out[0] = '\0';
     if (index < 0 || index >= kGradeCount) return -1;
     char buf[32];
-    FormatRealCell(TheClass().grades.values[index], kRealCellWidth, buf);
+    FormatRealCell(cls.record().grades.values[index], kRealCellWidth, buf);
     std::snprintf(out, static_cast<std::size_t>(size), "%s", buf);
     return 1;
 }
 
-int PutGradeValueText(int index, const char* text) {
+int PutGradeValueText(ClassData& cls, int index, const char* text, Change* change) {
     if (index < 0 || index >= kGradeCount || !text) return -1;
-    float& v = TheClass().grades.values[index];
-    v = static_cast<float>(ValueFromCell(text, v));
-    return 1;
+    const float v = cls.record().grades.values[index];
+    return SetGradeValue(cls, index, static_cast<float>(ValueFromCell(text, v)), change);
 }
 
 int SelectedColumns(const short selection[24], int columns[24]) {

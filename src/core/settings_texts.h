@@ -4,6 +4,10 @@
 // record. Nothing here shows a screen.
 #pragma once
 
+#include "core/class_data.h"
+
+struct Change;
+
 // Characters of the real-number cells (points, weights, grade values).
 constexpr int kRealCellWidth = 5;
 
@@ -44,19 +48,19 @@ const char* DropText(short drop);
 short DropFromText(const char* text);
 
 // The texts of column 0..23 from the class record. 1, or -1 for a bad column.
-int GetColumnRow(int column, ColumnRowTexts* out);
+int GetColumnRow(const ClassData& cls, int column, ColumnRowTexts* out);
 // Stores a row into column 0..23: title and date with their trailing blanks
 // taken off, the type text, drop 1 when the drop text begins with "Y". Points
 // and weight are read from their texts; a text that does not read leaves the
 // value as it was, and so does a text equal to the one GetColumnRow gives for
 // the value (so that a value shown shortened is not cut by looking at it).
 // 1, or -1 for a bad column.
-int PutColumnRow(int column, const ColumnRowTexts& row);
+int PutColumnRow(ClassData& cls, int column, const ColumnRowTexts& row, Change* change = nullptr);
 
 // Gives every column whose type begins with "L" the top grade value as its
 // points; any other type (such as a hand-edited "Xyz", whose cells are still
 // read as letters) keeps its points. Returns the number of columns changed.
-int SetLetterColumnPoints();
+int SetLetterColumnPoints(ClassData& cls, Change* change = nullptr);
 
 // The top grade as the choice shows it: "A+" for 1, "A " otherwise; and back:
 // 1 when the second character is "+", else 0.
@@ -65,11 +69,11 @@ short TopGradeFromChoice(const char* text);
 
 // Grade value 0..12 as a cell text (kRealCellWidth characters at most).
 // 1, or -1 for a bad index (out empty).
-int GetGradeValueText(int index, char* out, int size);
+int GetGradeValueText(const ClassData& cls, int index, char* out, int size);
 // Stores a cell text as grade value 0..12, under the same rules as points:
 // a text that does not read, or that shows the value unchanged, leaves it.
 // 1, or -1 for a bad index.
-int PutGradeValueText(int index, const char* text);
+int PutGradeValueText(ClassData& cls, int index, const char* text, Change* change = nullptr);
 
 // The columns whose flag is 1, in column order, into columns[]. Returns how
 // many there are.

@@ -5,6 +5,7 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report.h"
+#include "core/class_data_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,11 @@ constexpr char kUpperHalf = '\xDF';
 constexpr char kLowerHalf = '\xDC';
 constexpr char kFullBlock = '\xDB';
 
-bool HaveTable() {
-    const StudentTable& table = TheStudentTable();
-    return table.count >= 1 && table.records;
+// The first six characters of text, terminated: what an average field keeps.
+void KeepAverage(char (&out)[7], const char* text) {
+    const std::size_t n = strnlen(text, sizeof out - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 // Appends count copies of c at line[*at].
@@ -91,13 +94,13 @@ void WriteChart(const PageFigures& f, char lines[14][80]) {
 // least 0.01 in size); the top grade value for a column whose type begins
 // with "L", else the column's points. (The cells of a column are read as
 // numbers when its type begins with "N", else as letters.)
-float PageFullMarks(int page) {
+float PageFullMarks(const ClassData& cls, int page) {
     if (page == kAveragePage) {
-        double total = TheClass().total_points;
+        double total = cls.record().total_points;
         return std::fabs(total) < 0.01 ? 0.01f : static_cast<float>(total);
     }
-    const ScoreColumn& column = TheClass().columns[page];
-    return static_cast<float>(column.type[0] == 'L' ? TopGradeValue() : column.points);
+    const ScoreColumn& column = cls.record().columns[page];
+    return static_cast<float>(column.type[0] == 'L' ? TopGradeValue(cls) : column.points);
 }
 
 // Ascending, with values that are not numbers after all others, so that the
@@ -109,12 +112,12 @@ bool Ascending(float a, float b) {
 }
 
 // The student's value text for line 1: a real x becomes x * 100 / F.
-void ScoreText(int page, int student, float full, char* out, int size) {
+void ScoreText(const ClassData& cls, int page, int student, float full, char* out, int size) {
     char text[8];
     if (page == kAveragePage)
-        GetAverageText(student, text, sizeof text);
+        GetAverageText(cls, student, text, sizeof text);
     else
-        GetScoreText(student, page, text, 6);
+        GetScoreText(cls, student, page, text, 6);
     float x;
     if (ReadScoreReal(text, &x))
         std::snprintf(out, static_cast<std::size_t>(size), "%6.2f", x * 100.0f / full);
@@ -124,8 +127,8 @@ void ScoreText(int page, int student, float full, char* out, int size) {
 
 } // namespace
 
-int DistributionPages(short has_page[24]) {
-    return SelectColumnsWithScores(has_page);
+int DistributionPages(const ClassData& cls, short has_page[24]) {
+    return SelectColumnsWithScores(cls, has_page);
 }
 
 int NextPage(int page, const short has_page[24]) {
@@ -142,20 +145,19 @@ int PrevPage(int page, const short has_page[24]) {
     return kAveragePage;
 }
 
-int ComputePageFigures(int page, PageFigures* out) {
-    if (page < 0 || page > kAveragePage || !out || !HaveTable()) return -1;
-    const StudentTable& table = TheStudentTable();
-    const ClassRecord& cls = TheClass();
+int ComputePageFigures(const ClassData& data, int page, PageFigures* out) {
+    if (page < 0 || page > kAveragePage || !out || !data.has_table()) return -1;
+    const ClassRecord& cls = data.record();
     PageFigures f{};
-    f.full_marks = PageFullMarks(page);
-    f.letter = page != kAveragePage && !ColumnIsNumeric(page);
+    f.full_marks = PageFullMarks(data, page);
+    f.letter = page != kAveragePage && !ColumnIsNumeric(data, page);
     f.bar_count = f.letter ? kGradeCount : 20;
 
     float values[kMaxStudents];
     int indices[kMaxStudents]; // letter pages: the grade index as read
     int n = 0;
-    for (int row = 0; row < table.count && n < kMaxStudents; ++row) {
-        const StudentRecord* record = table.records[row];
+    for (int row = 0; row < data.count() && n < kMaxStudents; ++row) {
+        const StudentRecord* record = &data.student(row);
         float value;
         int index = 0;
         int read;
@@ -238,19 +240,19 @@ int ComputePageFigures(int page, PageFigures* out) {
     return 1;
 }
 
-int ComputeDistributionPage(int page, int student, char lines[14][80]) {
-    if (!lines || !HaveTable()) return -1;
-    if (student != -1 && (student < 0 || student >= TheStudentTable().count)) return -1;
+int ComputeDistributionPage(const ClassData& cls, int page, int student, char lines[14][80]) {
+    if (!lines || !cls.has_table()) return -1;
+    if (student != -1 && (student < 0 || student >= cls.count())) return -1;
     PageFigures f;
-    if (ComputePageFigures(page, &f) != 1) return -1;
+    if (ComputePageFigures(cls, page, &f) != 1) return -1;
     for (int i = 0; i < kPageLineCount; ++i)
         std::memset(lines[i], 0, kPageLineSize);
 
     char name[26] = "";
     char score[32] = "";
     if (student >= 0) {
-        GetNameText(student, name, sizeof name);
-        ScoreText(page, student, f.full_marks, score, sizeof score);
+        GetNameText(cls, student, name, sizeof name);
+        ScoreText(cls, page, student, f.full_marks, score, sizeof score);
     }
     constexpr std::size_t kSize = kPageLineSize;
     if (page == kAveragePage) {
@@ -263,7 +265,7 @@ int ComputeDistributionPage(int page, int student, char lines[14][80]) {
         }
     } else {
         // The title without its leading blanks, filled with blanks to 12.
-        const char* title = TheClass().columns[page].title;
+        const char* title = cls.record().columns[page].title;
         while (*title == ' ')
             ++title;
         char padded[13];
@@ -284,14 +286,15 @@ int ComputeDistributionPage(int page, int student, char lines[14][80]) {
     return 1;
 }
 
-int ZScores(Report* report) {
-    const int count = HaveTable() ? TheStudentTable().count : 0;
+int ZScores(ClassData& cls, Report* report, Change* change) {
+    BeginChange(change, ChangeKind::store_averages);
+    const int count = cls.has_table() ? cls.count() : 0;
     double sum = 0.0;
     double squares = 0.0;
     int n = 0;
     for (int row = 0; row < count; ++row) {
         double x;
-        if (ReadScoreDouble(TheStudentTable().records[row]->average, &x)) {
+        if (ReadScoreDouble(cls.student(row).average, &x)) {
             sum += x;
             squares += x * x;
             ++n;
@@ -308,16 +311,17 @@ int ZScores(Report* report) {
         return -1;
     }
     const double deviation = std::sqrt(variance);
+    char scores[kMaxStudents][7];
     for (int row = 0; row < count; ++row) {
-        const char* average = TheStudentTable().records[row]->average;
+        const char* average = cls.student(row).average;
         double x;
         char text[16];
-        if (ReadScoreDouble(average, &x)) {
+        if (ReadScoreDouble(average, &x))
             std::snprintf(text, sizeof text, "%6.3f", (x - mean) / deviation);
-            SetAverageText(row, text);
-        } else {
-            SetAverageText(row, TextHasChar(average, '*') ? kAverageStar : kAverageError);
-        }
+        else
+            std::snprintf(text, sizeof text, "%s",
+                          TextHasChar(average, '*') ? kAverageStar : kAverageError);
+        KeepAverage(scores[row], text);
     }
-    return 1;
+    return StoreAverages(cls, scores, count, nullptr, change);
 }

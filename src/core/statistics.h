@@ -17,6 +17,9 @@
 // the blocks 223 (upper half), 220 (lower half) and 219 (full).
 #pragma once
 
+#include "core/class_data.h"
+
+struct Change;
 struct Report;
 
 constexpr int kAveragePage = 24;   // pages 0..23 are score columns 1..24
@@ -44,7 +47,7 @@ struct PageFigures {
 // Which columns have a page: has_page[i] = 1 when some student's cell i holds
 // a character other than a blank. 1 when some column has one, 0 when none,
 // -1 when there is no student table.
-int DistributionPages(short has_page[24]);
+int DistributionPages(const ClassData& cls, short has_page[24]);
 
 // Next: from the average page to the first column page, from a column page to
 // the next one, after the last back to the average page. Prev the other way.
@@ -53,14 +56,14 @@ int PrevPage(int page, const short has_page[24]);
 
 // The figures of page 0..24 from the table and the class record. 1, or -1 for
 // a page out of range or no student table.
-int ComputePageFigures(int page, PageFigures* out);
+int ComputePageFigures(const ClassData& cls, int page, PageFigures* out);
 
 // Writes the 13 lines of a page into lines[0..12] (line 13 is left empty).
 // student: a row of the student table whose name and score are shown on lines
 // 0 and 1, or -1 for none. A score that reads as a real x is shown as
 // x * 100 / F with "%6.2f", any other text as it stands. 1, or -1 for a page
 // out of range, a bad student row or no student table (lines untouched).
-int ComputeDistributionPage(int page, int student, char lines[14][80]);
+int ComputeDistributionPage(const ClassData& cls, int page, int student, char lines[14][80]);
 
 // Replaces every average by its standard score (x - mean) / deviation with
 // "%6.3f", over the averages that read as reals (scanf "%lf"); an average that
@@ -68,4 +71,5 @@ int ComputeDistributionPage(int page, int student, char lines[14][80]);
 // 1 when done; -1 with one beep (tone 1500, 1 tick) in report and nothing
 // changed when no average reads or their variance is below 0.001, or there
 // is no table.
-int ZScores(Report* report);
+// The averages are stored through StoreAverages.
+int ZScores(ClassData& cls, Report* report, Change* change = nullptr);

@@ -1,42 +1,36 @@
 #include "core/student_table.h"
 
+#include "core/class_data_internal.h"
 #include "core/report.h"
 #include "system/tagged_memory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
+using A = ClassDataAccess;
+
 constexpr int kInUseScanLength = 20; // characters of a field that RecordInUse looks at
 
-bool HaveTable() {
-    const StudentTable& t = TheStudentTable();
-    return t.records != nullptr && t.count >= 1;
-}
-
-bool ValidRow(int row) {
-    return HaveTable() && row >= 0 && row < TheStudentTable().count;
-}
-
-StudentRecord* NewRecord() {
-    return static_cast<StudentRecord*>(tagged_alloc(TAG_STUDENT_RECORD, sizeof(StudentRecord)));
-}
-
-void FreeRecord(StudentRecord* record) {
-    tagged_free(TAG_STUDENT_RECORD, record);
+bool ValidRow(const ClassData& cls, int row) {
+    return cls.has_table() && row >= 0 && row < cls.count();
 }
 
 // Copies a record field into the caller's buffer: at most length - 1
 // characters once length is reduced to the field's size.
 template <std::size_t N>
-int GetField(int row, char (StudentRecord::*field)[N], char* buffer, int length) {
+int GetField(const ClassData& cls, int row, const char (StudentRecord::*field)[N], char* buffer,
+             int length) {
     if (!buffer || length < 1) return -1;
     buffer[0] = '\0';
-    if (!ValidRow(row)) return -1;
+    if (!ValidRow(cls, row)) return -1;
     if (length > static_cast<int>(N)) length = static_cast<int>(N);
-    const char* text = TheStudentTable().records[row]->*field;
+    const char* text = cls.student(row).*field;
     std::size_t n = strnlen(text, static_cast<std::size_t>(length - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
@@ -59,143 +53,220 @@ template <std::size_t N> bool FieldHasContent(const char (&field)[N]) {
     return false;
 }
 
+// The bytes of one field of a record and how many there are.
+char* FieldBytes(StudentRecord& r, CellField field, int column, std::size_t* size) {
+    switch (field) {
+    case CELL_AVERAGE:
+        *size = sizeof r.average;
+        return r.average;
+    case CELL_GRADE:
+        *size = sizeof r.grade;
+        return r.grade;
+    case CELL_NAME:
+        *size = sizeof r.name;
+        return r.name;
+    case CELL_ID:
+        *size = sizeof r.id;
+        return r.id;
+    case CELL_SECTION:
+        *size = sizeof r.section;
+        return r.section;
+    case CELL_SCORE:
+        *size = sizeof r.scores[0];
+        return r.scores[column];
+    case CELL_NOTE_SLOT:
+        break;
+    }
+    *size = sizeof r.note_slot;
+    return reinterpret_cast<char*>(&r.note_slot);
+}
+
+// The step that gives a field the bytes of after (a copy of the record's
+// field changed by the caller).
+change_step::Cell CellStep(const ClassData& cls, int row, CellField field, int column) {
+    change_step::Cell step{row, field, column, {}, {}};
+    StudentRecord r = cls.student(row);
+    std::size_t size = 0;
+    const char* bytes = FieldBytes(r, field, column, &size);
+    std::memcpy(step.before, bytes, size);
+    std::memcpy(step.after, bytes, size);
+    return step;
+}
+
+bool ValidField(CellField field, int column) {
+    if (field == CELL_SCORE) return column >= 0 && column < kScoreColumns;
+    return field <= CELL_SECTION;
+}
+
 } // namespace
 
-StudentTable& TheStudentTable() {
-    static StudentTable table;
-    return table;
+void ApplyCellBytes(StudentRecord& record, CellField field, int column, const char* bytes) {
+    std::size_t size = 0;
+    char* target = FieldBytes(record, field, column, &size);
+    std::memcpy(target, bytes, size);
 }
 
-int AllocateTable(Report* report) {
-    StudentTable& t = TheStudentTable();
+int AllocateTable(ClassData& cls, Report* report, Change* change) {
+    BeginChange(change, ChangeKind::new_table);
+    std::shared_ptr<const ClassSnapshot> before;
+    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
     // A table that is already there is given back first, so nothing leaks.
-    if (t.records) ReleaseTable();
+    if (A::Records(cls)) ReleaseTable(cls);
     auto** refs = static_cast<StudentRecord**>(
         tagged_alloc(TAG_STUDENT_ARRAY, sizeof(StudentRecord*) * kMaxStudents));
-    if (!refs) return -1;
-    StudentRecord* first = NewRecord();
-    if (!first) {
-        tagged_free(TAG_STUDENT_ARRAY, refs);
-        if (report) report->MemoryWarning();
-        return -1;
+    int result = -1;
+    if (refs) {
+        auto* first =
+            static_cast<StudentRecord*>(tagged_alloc(TAG_STUDENT_RECORD, sizeof(StudentRecord)));
+        if (!first) {
+            tagged_free(TAG_STUDENT_ARRAY, refs);
+            if (report) report->MemoryWarning();
+        } else {
+            ClearRecord(first);
+            refs[0] = first;
+            A::Records(cls) = refs;
+            A::Count(cls) = 1;
+            result = 1;
+        }
     }
-    ClearRecord(first);
-    refs[0] = first;
-    t.records = refs;
-    t.count = 1;
+    if (change && (result == 1 || before->has_table))
+        change->steps.push_back(
+            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
+    return result;
+}
+
+int ReleaseTable(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::release_table);
+    if (!A::Records(cls)) return -1;
+    std::shared_ptr<const ClassSnapshot> before;
+    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    StudentRecord**& records = A::Records(cls);
+    for (int i = 0; i < A::Count(cls); ++i)
+        tagged_free(TAG_STUDENT_RECORD, records[i]);
+    tagged_free(TAG_STUDENT_ARRAY, records);
+    records = nullptr;
+    A::Count(cls) = -1;
+    if (change)
+        change->steps.push_back(
+            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
     return 1;
 }
 
-int ReleaseTable() {
-    StudentTable& t = TheStudentTable();
-    if (!t.records) return -1;
-    for (int i = 0; i < t.count; ++i)
-        FreeRecord(t.records[i]);
-    tagged_free(TAG_STUDENT_ARRAY, t.records);
-    t.records = nullptr;
-    t.count = -1;
-    return 1;
-}
-
-int ClearTable() {
-    if (!HaveTable()) return -1;
-    StudentTable& t = TheStudentTable();
-    for (int i = 1; i < t.count; ++i) {
-        FreeRecord(t.records[i]);
-        t.records[i] = nullptr;
+int ClearTable(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::clear_class);
+    if (!cls.has_table()) return -1;
+    std::shared_ptr<const ClassSnapshot> before;
+    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    StudentRecord** records = A::Records(cls);
+    for (int i = 1; i < A::Count(cls); ++i) {
+        tagged_free(TAG_STUDENT_RECORD, records[i]);
+        records[i] = nullptr;
     }
-    t.count = 1;
-    ClearRecord(t.records[0]);
+    A::Count(cls) = 1;
+    ClearRecord(records[0]);
+    if (change)
+        change->steps.push_back(
+            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
     return 1;
 }
 
-int StudentCount(int* count) {
+int StudentCount(const ClassData& cls, int* count) {
     if (!count) return -1;
-    *count = HaveTable() ? TheStudentTable().count : -1;
-    return HaveTable() ? 1 : -1;
+    *count = cls.count();
+    return cls.has_table() ? 1 : -1;
 }
 
-int StudentCount() {
-    return HaveTable() ? TheStudentTable().count : -1;
+int StudentCount(const ClassData& cls) {
+    return cls.count();
 }
 
-int GetRecord(int row, StudentRecord* out) {
-    if (!out || !ValidRow(row)) return -1;
-    *out = *TheStudentTable().records[row];
+int GetRecord(const ClassData& cls, int row, StudentRecord* out) {
+    if (!out || !ValidRow(cls, row)) return -1;
+    *out = cls.student(row);
     return 1;
 }
 
-int PutRecord(int row, StudentRecord record) {
-    if (!ValidRow(row)) return -1;
-    *TheStudentTable().records[row] = record;
-    return 1;
+int PutRecord(ClassData& cls, int row, StudentRecord record, Change* change) {
+    BeginChange(change, ChangeKind::put_student);
+    if (!ValidRow(cls, row)) return -1;
+    return TakeStep(cls, change_step::Student{row, cls.student(row), record}, change);
 }
 
-int AppendRecord(const StudentRecord& record, Report* report) {
-    if (!HaveTable()) return -1;
-    return InsertRecord(TheStudentTable().count, record, report);
+int AppendRecord(ClassData& cls, const StudentRecord& record, Report* report, Change* change) {
+    BeginChange(change, ChangeKind::append_student);
+    if (!cls.has_table()) return -1;
+    return InsertRecord(cls, cls.count(), record, report, change);
 }
 
-int InsertRecord(int position, const StudentRecord& record, Report* report) {
-    if (!HaveTable()) return -1;
-    StudentTable& t = TheStudentTable();
-    if (position < 0 || position > t.count || t.count >= kMaxStudents) return -1;
-    StudentRecord* fresh = NewRecord();
-    if (!fresh) {
+int InsertRecord(ClassData& cls, int position, const StudentRecord& record, Report* report,
+                 Change* change) {
+    BeginChange(change, ChangeKind::insert_student);
+    if (!cls.has_table()) return -1;
+    if (position < 0 || position > cls.count() || cls.count() >= kMaxStudents) return -1;
+    if (TakeStep(cls, change_step::Inserted{position, record}, change) != 1) {
         if (report) report->MemoryWarning();
         return -1;
     }
-    *fresh = record;
-    for (int i = t.count; i > position; --i)
-        t.records[i] = t.records[i - 1];
-    t.records[position] = fresh;
-    ++t.count;
     return 1;
 }
 
-int DeleteRecord(int row) {
-    if (!ValidRow(row)) return -1;
-    StudentTable& t = TheStudentTable();
-    if (t.count == 1) {
-        ClearRecord(t.records[0]);
-        return 1;
+int DeleteRecord(ClassData& cls, int row, Change* change) {
+    BeginChange(change, ChangeKind::delete_student);
+    if (!ValidRow(cls, row)) return -1;
+    if (cls.count() == 1) {
+        StudentRecord blank;
+        ClearRecord(&blank);
+        return TakeStep(cls, change_step::Student{0, cls.student(0), blank}, change);
     }
-    FreeRecord(t.records[row]);
-    for (int i = row; i < t.count - 1; ++i)
-        t.records[i] = t.records[i + 1];
-    t.records[t.count - 1] = nullptr;
-    --t.count;
-    return 1;
+    return TakeStep(cls, change_step::Removed{row, cls.student(row)}, change);
 }
 
-int SortRecords(const RecordCompare& compare) {
-    if (!HaveTable() || !compare) return -1;
-    StudentTable& t = TheStudentTable();
+int SortRecords(ClassData& cls, const RecordCompare& compare, Change* change) {
+    BeginChange(change, ChangeKind::sort_students);
+    if (!cls.has_table() || !compare) return -1;
+    const int count = cls.count();
+    std::vector<const StudentRecord*> sorted(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        sorted[static_cast<std::size_t>(i)] = &cls.student(i);
     // A stable sort: records that compare equal keep their order. The
     // comparison is read as "a before b" only when it is below 0, so it must
     // be a consistent three-way comparison.
     std::stable_sort(
-        t.records, t.records + t.count,
+        sorted.begin(), sorted.end(),
         [&compare](const StudentRecord* a, const StudentRecord* b) { return compare(a, b) < 0; });
+    // Where each record stood: the records are distinct, so their addresses
+    // name them.
+    std::vector<std::pair<const StudentRecord*, short>> place(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        place[static_cast<std::size_t>(i)] = {&cls.student(i), static_cast<short>(i)};
+    std::sort(place.begin(), place.end());
+    change_step::Order step;
+    step.order.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto at = std::lower_bound(
+            place.begin(), place.end(),
+            std::pair<const StudentRecord*, short>{sorted[static_cast<std::size_t>(i)], 0});
+        step.order[static_cast<std::size_t>(i)] = at->second;
+    }
+    return TakeStep(cls, std::move(step), change);
+}
+
+int DropBlankRecords(ClassData& cls, Change* change) {
+    BeginChange(change, ChangeKind::drop_blank_students);
+    if (!cls.has_table() || cls.count() <= 1) return -1;
+    for (int row = cls.count() - 1; row >= 0; --row)
+        if (!RecordInUse(cls.student(row))) DeleteRecord(cls, row, change);
     return 1;
 }
 
-int DropBlankRecords() {
-    if (!HaveTable() || TheStudentTable().count <= 1) return -1;
-    for (int row = TheStudentTable().count - 1; row >= 0; --row)
-        if (!RecordInUse(*TheStudentTable().records[row])) DeleteRecord(row);
-    return 1;
-}
-
-int LowestFreeNoteSlot(int* slot) {
+int LowestFreeNoteSlot(const ClassData& cls, int* slot) {
     if (!slot) return -1;
     *slot = 0;
-    if (!HaveTable()) return -1;
+    if (!cls.has_table()) return -1;
     bool used[256] = {};
     used[0] = true;
-    const StudentTable& t = TheStudentTable();
-    for (int i = 0; i < t.count; ++i)
-        used[t.records[i]->note_slot] = true;
+    for (int i = 0; i < cls.count(); ++i)
+        used[cls.student(i).note_slot] = true;
     for (int n = 1; n < 256; ++n) {
         if (!used[n]) {
             *slot = n;
@@ -205,33 +276,33 @@ int LowestFreeNoteSlot(int* slot) {
     return 0; // every slot from 1 to 255 is taken
 }
 
-int GetAverageText(int row, char* buffer, int length) {
-    return GetField(row, &StudentRecord::average, buffer, length);
+int GetAverageText(const ClassData& cls, int row, char* buffer, int length) {
+    return GetField(cls, row, &StudentRecord::average, buffer, length);
 }
 
-int GetGradeText(int row, char* buffer, int length) {
-    return GetField(row, &StudentRecord::grade, buffer, length);
+int GetGradeText(const ClassData& cls, int row, char* buffer, int length) {
+    return GetField(cls, row, &StudentRecord::grade, buffer, length);
 }
 
-int GetNameText(int row, char* buffer, int length) {
-    return GetField(row, &StudentRecord::name, buffer, length);
+int GetNameText(const ClassData& cls, int row, char* buffer, int length) {
+    return GetField(cls, row, &StudentRecord::name, buffer, length);
 }
 
-int GetIdText(int row, char* buffer, int length) {
-    return GetField(row, &StudentRecord::id, buffer, length);
+int GetIdText(const ClassData& cls, int row, char* buffer, int length) {
+    return GetField(cls, row, &StudentRecord::id, buffer, length);
 }
 
-int GetSectionText(int row, char* buffer, int length) {
-    return GetField(row, &StudentRecord::section, buffer, length);
+int GetSectionText(const ClassData& cls, int row, char* buffer, int length) {
+    return GetField(cls, row, &StudentRecord::section, buffer, length);
 }
 
-int GetScoreText(int row, int column, char* buffer, int length) {
+int GetScoreText(const ClassData& cls, int row, int column, char* buffer, int length) {
     if (!buffer || length < 0) return -1;
     buffer[0] = '\0';
-    if (!ValidRow(row) || column < 0 || column >= kScoreColumns) return -1;
+    if (!ValidRow(cls, row) || column < 0 || column >= kScoreColumns) return -1;
     constexpr int kCap = static_cast<int>(sizeof(StudentRecord::scores[0]));
     if (length > kCap) length = kCap;
-    const char* text = TheStudentTable().records[row]->scores[column];
+    const char* text = cls.student(row).scores[column];
     std::size_t n = strnlen(text, static_cast<std::size_t>(length));
     if (n > static_cast<std::size_t>(kCap - 1)) n = kCap - 1; // the field's own terminator
     std::memcpy(buffer, text, n);
@@ -239,29 +310,86 @@ int GetScoreText(int row, int column, char* buffer, int length) {
     return 1;
 }
 
-int SetAverageText(int row, const char* text) {
-    if (!text || !ValidRow(row)) return -1;
-    StoreText(TheStudentTable().records[row]->average, text);
-    return 1;
+int SetCellText(ClassData& cls, int row, CellField field, int column, const char* text,
+                Change* change) {
+    BeginChange(change, ChangeKind::set_cell);
+    if (!text || !ValidRow(cls, row) || !ValidField(field, column)) return -1;
+    change_step::Cell step = CellStep(cls, row, field, column);
+    StudentRecord r = cls.student(row);
+    switch (field) {
+    case CELL_AVERAGE:
+        StoreText(r.average, text);
+        break;
+    case CELL_GRADE:
+        StoreText(r.grade, text);
+        break;
+    case CELL_NAME:
+        StoreText(r.name, text);
+        break;
+    case CELL_ID:
+        StoreText(r.id, text);
+        break;
+    case CELL_SECTION:
+        StoreText(r.section, text);
+        break;
+    case CELL_SCORE:
+        StoreText(r.scores[column], text);
+        break;
+    case CELL_NOTE_SLOT:
+        return -1;
+    }
+    std::size_t size = 0;
+    std::memcpy(step.after, FieldBytes(r, field, column, &size), size);
+    return TakeStep(cls, step, change);
 }
 
-int SetScoreText(int row, int column, const char* text) {
-    if (!text || !ValidRow(row) || column < 0 || column >= kScoreColumns) return -1;
-    StoreText(TheStudentTable().records[row]->scores[column], text);
-    return 1;
+int SetAverageText(ClassData& cls, int row, const char* text, Change* change) {
+    return SetCellText(cls, row, CELL_AVERAGE, 0, text, change);
 }
 
-int GetNoteSlot(int row, int* slot) {
+int SetGradeText(ClassData& cls, int row, const char* text, Change* change) {
+    return SetCellText(cls, row, CELL_GRADE, 0, text, change);
+}
+
+int SetNameText(ClassData& cls, int row, const char* text, Change* change) {
+    return SetCellText(cls, row, CELL_NAME, 0, text, change);
+}
+
+int SetIdText(ClassData& cls, int row, const char* text, Change* change) {
+    return SetCellText(cls, row, CELL_ID, 0, text, change);
+}
+
+int SetSectionText(ClassData& cls, int row, const char* text, Change* change) {
+    return SetCellText(cls, row, CELL_SECTION, 0, text, change);
+}
+
+int SetScoreText(ClassData& cls, int row, int column, const char* text, Change* change) {
+    return SetCellText(cls, row, CELL_SCORE, column, text, change);
+}
+
+int GetNoteSlot(const ClassData& cls, int row, int* slot) {
     if (!slot) return -1;
     *slot = 0;
-    if (!ValidRow(row)) return -1;
-    *slot = TheStudentTable().records[row]->note_slot;
+    if (!ValidRow(cls, row)) return -1;
+    *slot = cls.student(row).note_slot;
     return 1;
 }
 
-int SetNoteSlot(int row, int slot) {
-    if (!ValidRow(row)) return -1;
-    TheStudentTable().records[row]->note_slot = static_cast<unsigned char>(slot);
+int SetNoteSlot(ClassData& cls, int row, int slot, Change* change) {
+    BeginChange(change, ChangeKind::set_cell);
+    if (!ValidRow(cls, row)) return -1;
+    change_step::Cell step = CellStep(cls, row, CELL_NOTE_SLOT, 0);
+    step.after[0] = static_cast<char>(static_cast<unsigned char>(slot));
+    return TakeStep(cls, step, change);
+}
+
+int StoreAverages(ClassData& cls, const char (*texts)[7], int rows, const double* total_points,
+                  Change* change) {
+    BeginChange(change, ChangeKind::store_averages);
+    if (!cls.has_table() || !texts || rows < 0 || rows > cls.count()) return -1;
+    for (int row = 0; row < rows; ++row)
+        SetAverageText(cls, row, texts[row], change);
+    if (total_points) SetTotalPoints(cls, *total_points, change);
     return 1;
 }
 

@@ -32,8 +32,8 @@ int make_new() {
     // The class that was open is given up; the new one is locked by its
     // first save.
     ReleaseClassLock();
-    ClearTable();
-    ResetClassRecord();
+    ClearTable(TheClassData());
+    ResetClassRecord(TheClassData());
     SetStatusFileName(name);
     return 1;
 }
@@ -42,7 +42,7 @@ int make_new() {
 
 int SaveFileCommand() {
     StoreView();
-    if (StudentCount() < 0) return 1;
+    if (StudentCount(TheClassData()) < 0) return 1;
     StatusMessage("Saving file...", STATUS_NORMAL);
     int r = SaveGradebookOnScreen(&TheGradebookFile());
     if (r == 1)

@@ -8,19 +8,21 @@
 
 int SaveGradebookOnScreen(GradebookFile* file) {
     ScreenReport report;
-    int r = SaveGradebook(file, &report);
+    int r = SaveGradebook(TheClassData(), file, &report);
     if (r == kAnswerNeeded)
-        r = ShowReportAndAsk(&report) ? SaveGradebook(file, &report, Answer::yes) : 0;
+        r = ShowReportAndAsk(&report) ? SaveGradebook(TheClassData(), file, &report, Answer::yes)
+                                      : 0;
     ShowReport(&report);
     return r;
 }
 
 int OpenGradebookOnScreen(GradebookFile* file, char* name, int size) {
     ScreenReport report;
-    int r = OpenNamedGradebook(file, name, size, &report);
+    int r = OpenNamedGradebook(TheClassData(), file, name, size, &report);
     if (r == kAnswerNeeded)
-        r = ShowReportAndAsk(&report) ? OpenNamedGradebook(file, name, size, &report, Answer::yes)
-                                      : 0;
+        r = ShowReportAndAsk(&report)
+                ? OpenNamedGradebook(TheClassData(), file, name, size, &report, Answer::yes)
+                : 0;
     ShowReport(&report);
     if (r == 1) {
         char bare[kGradebookNameSize];

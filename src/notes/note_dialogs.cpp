@@ -222,9 +222,10 @@ int current_row() {
 // asked on the screen.
 int EnsureNoteFileShown(GradebookFile* file) {
     ScreenReport report;
-    int r = EnsureNoteFile(file, &report);
+    int r = EnsureNoteFile(TheClassData(), file, &report);
     if (r == kAnswerNeeded)
-        r = ShowReportAndAsk(&report) ? EnsureNoteFile(file, &report, Answer::yes) : 0;
+        r = ShowReportAndAsk(&report) ? EnsureNoteFile(TheClassData(), file, &report, Answer::yes)
+                                      : 0;
     ShowReport(&report);
     return r;
 }
@@ -240,9 +241,9 @@ int ReadNoteShown(GradebookFile* file, int slot, char* buffer, int limit) {
 // it?", a yes saves again over the file. The note counts written either way.
 int WriteNoteShown(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
     ScreenReport report;
-    int r = WriteNote(file, slot, tag, text, size, &report);
+    int r = WriteNote(TheClassData(), file, slot, tag, text, size, &report);
     if (r == kAnswerNeeded) {
-        if (ShowReportAndAsk(&report)) SaveGradebook(file, &report, Answer::yes);
+        if (ShowReportAndAsk(&report)) SaveGradebook(TheClassData(), file, &report, Answer::yes);
         r = 1;
     }
     ShowReport(&report);
@@ -291,29 +292,30 @@ int EditStudentNote(int row) {
         return -1;
     }
     int old_slot = 0;
-    GetNoteSlot(row, &old_slot);
+    GetNoteSlot(TheClassData(), row, &old_slot);
     char name[26] = {};
-    GetNameText(row, name, 25);
+    GetNameText(TheClassData(), row, name, 25);
     char tag[kNoteTagSize];
     MakeNoteTag(name, tag);
     int slot = old_slot;
     if (slot != 0)
         ReadNoteShown(file, slot, buffer, kStudentNoteReadLimit);
     else
-        LowestFreeNoteSlot(&slot);
+        LowestFreeNoteSlot(TheClassData(), &slot);
     AppendDateStamp(buffer, kStudentNoteBuffer);
     int result = RunStudentNoteDialog(name, buffer, kStudentNoteBuffer);
     if (result == NOTE_ACCEPT && slot != 0) {
         // The slot goes into the record before WriteNote saves the gradebook,
         // so that the saved file links the student to the note; a failed
         // write gives the student back the slot it had.
-        SetNoteSlot(row, slot);
+        SetNoteSlot(TheClassData(), row, slot);
         if (WriteNoteShown(file, slot, tag, buffer, kStudentNoteReadLimit) != 1)
-            SetNoteSlot(row, old_slot);
+            SetNoteSlot(TheClassData(), row, old_slot);
     } else if (result == NOTE_ACCEPT) {
         ShowMessage("Note NOT saved");
     } else if (result == NOTE_DELETE) {
-        if (old_slot == 0 || DeleteNoteShown(file, old_slot) == 1) SetNoteSlot(row, 0);
+        if (old_slot == 0 || DeleteNoteShown(file, old_slot) == 1)
+            SetNoteSlot(TheClassData(), row, 0);
     }
     tagged_free(TAG_NOTE_BUFFER_1, buffer);
     FillView();
@@ -322,9 +324,9 @@ int EditStudentNote(int row) {
 
 int DeleteStudentNote(int row) {
     int slot = 0;
-    if (GetNoteSlot(row, &slot) != 1 || slot == 0) return 1;
+    if (GetNoteSlot(TheClassData(), row, &slot) != 1 || slot == 0) return 1;
     if (DeleteNoteShown(&TheGradebookFile(), slot) != 1) return -1;
-    SetNoteSlot(row, 0);
+    SetNoteSlot(TheClassData(), row, 0);
     return 1;
 }
 
@@ -346,12 +348,12 @@ int EditClassNote() {
 
 int ViewStudentNote(int row) {
     char name[26] = {};
-    GetNameText(row, name, 25);
+    GetNameText(TheClassData(), row, name, 25);
     std::string title = "[ ";
     title.append(trimmed(name));
     title.append(" ]");
     int slot = 0;
-    GetNoteSlot(row, &slot);
+    GetNoteSlot(TheClassData(), row, &slot);
     if (slot == 0) {
         StatusMessage("No note available.", STATUS_ALERT);
         return 0;

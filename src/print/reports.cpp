@@ -68,13 +68,13 @@ std::string FileName() {
 
 std::string Score(int row, int column) {
     char cell[8];
-    GetScoreText(row, column, cell, 6);
+    GetScoreText(TheClassData(), row, column, cell, 6);
     return cell;
 }
 
 bool HasNote(int row) {
     int slot = 0;
-    return GetNoteSlot(row, &slot) == 1 && slot != 0;
+    return GetNoteSlot(TheClassData(), row, &slot) == 1 && slot != 0;
 }
 
 // Index of the highest score column in use; 0 when none.
@@ -93,12 +93,12 @@ int SendSheetStudent(PrintJob* job, LineBuffer* line, char* piece, int row, int 
     line->add("  ");
     std::snprintf(piece, 128, "%3d)", row + 1);
     line->add(Left(piece, 5), kPieceLimit);
-    GetAverageText(row, text, 7);
+    GetAverageText(TheClassData(), row, text, 7);
     line->add(Left(text, 7), kPieceLimit);
-    GetGradeText(row, text, 3);
+    GetGradeText(TheClassData(), row, text, 3);
     line->add(Left(text, 3), kPieceLimit);
     line->add(HasNote(row) ? "* " : "  ", kPieceLimit);
-    GetNameText(row, text, 24);
+    GetNameText(TheClassData(), row, text, 24);
     line->add(Left(text, job->compressed ? 23 : 19), kPieceLimit);
     for (int c = 0; c < per_line && c < kScoreColumns; ++c)
         line->add(Right(Score(row, c).c_str(), 7), kPieceLimit);
@@ -168,23 +168,23 @@ std::string CustomPiece(int e, int row) {
         return Left(piece, 5).substr(0, kPieceLimit);
     }
     if (e == ELEMENT_AVERAGE) {
-        GetAverageText(row, text, 7);
+        GetAverageText(TheClassData(), row, text, 7);
         return Left(text, 6);
     }
     if (e == ELEMENT_GRADE) {
-        GetGradeText(row, text, 3);
+        GetGradeText(TheClassData(), row, text, 3);
         return Left(text, 3);
     }
     if (e == ELEMENT_NOTE_FLAG) return HasNote(row) ? "* " : "  ";
     if (e == ELEMENT_NAME || e == ELEMENT_ID) {
         if (e == ELEMENT_NAME)
-            GetNameText(row, text, 30);
+            GetNameText(TheClassData(), row, text, 30);
         else
-            GetIdText(row, text, 30);
+            GetIdText(TheClassData(), row, text, 30);
         return Left(text, 25);
     }
     if (e == ELEMENT_SECTION) {
-        GetSectionText(row, text, 3);
+        GetSectionText(TheClassData(), row, text, 3);
         return Left(text, 3);
     }
     if (e >= ELEMENT_TAB && e < ELEMENT_NEW_LINE) return "\t";
@@ -221,14 +221,14 @@ int PrintCoverPage(PrintJob* job, const PrintSettings& settings) {
                   FileName().c_str(), date, time);
     if (PrintLine(job, line) != 1 || PrintBlankLines(job, 2) != 1) return 1;
     short used[kScoreColumns];
-    SelectColumnsWithScores(used);
+    SelectColumnsWithScores(TheClassData(), used);
     for (int group = 0; group < 4; ++group) {
         for (int k = 0; k < 5; ++k) {
             std::string out;
             for (int c = group * 6; c < group * 6 + 6; ++c) {
                 if (!used[c]) continue;
                 ScoreColumn col{};
-                GetColumn(c, &col);
+                GetColumn(TheClassData(), c, &col);
                 char piece[64];
                 if (k == 0)
                     std::snprintf(piece, sizeof piece, "Score #%2d", c + 1);
@@ -266,7 +266,7 @@ int PrintClassSheet(const PrintSettings& settings) {
     LineBuffer line{text, 512};
     int per_line = job->compressed ? 12 : 6;
     short used[kScoreColumns];
-    SelectColumnsWithScores(used);
+    SelectColumnsWithScores(TheClassData(), used);
     int extra = HighestColumnInUse(used) / per_line;
     int per_page = 56 - extra;
     PrintCoverPage(job, settings);
@@ -275,7 +275,7 @@ int PrintClassSheet(const PrintSettings& settings) {
     PrintBlankLines(job, 2);
     int count = 0;
     bool ok = true;
-    int students = StudentCount();
+    int students = StudentCount(TheClassData());
     for (int row = 0; row < students && ok; ++row) {
         if (count >= per_page) {
             if (extra) PrintRule(job);
@@ -306,7 +306,7 @@ int PrintStudent(const PrintSettings& settings) {
         int row = 0;
         CurrentStudentRow(&row);
         StudentRecord r{};
-        GetRecord(row, &r);
+        GetRecord(TheClassData(), row, &r);
         char line[160];
         PrintPageHeader(job, settings, 1);
         bool ok = true;
@@ -324,11 +324,11 @@ int PrintStudent(const PrintSettings& settings) {
         send(line);
         send("\n\n\t score\t   title\t  date\n");
         short used[kScoreColumns];
-        SelectColumnsWithScores(used);
+        SelectColumnsWithScores(TheClassData(), used);
         for (int c = 0; c < kScoreColumns; ++c) {
             if (!used[c]) continue;
             ScoreColumn col{};
-            GetColumn(c, &col);
+            GetColumn(TheClassData(), c, &col);
             std::snprintf(line, sizeof line, "%2d)\t%s\t%s\t%s", c + 1, r.scores[c], col.title,
                           col.date);
             send(line);
@@ -344,7 +344,7 @@ int PrintRosterGrid(const PrintSettings& settings) {
     StoreView();
     if (BeginPrint(job, 0) != 1) return 0;
     GridLines g = MakeGridLines(job->compressed ? 20 : 10, job->graphics != 0);
-    int students = StudentCount();
+    int students = StudentCount(TheClassData());
     if (students < 0) students = 0;
     int rows = (students + 25) / 26 * 26;
     bool ok = true;
@@ -357,7 +357,7 @@ int PrintRosterGrid(const PrintSettings& settings) {
         send(g.top);
         for (int row = first; row < first + 26 && ok; ++row) {
             char name[32] = "";
-            if (row < students) GetNameText(row, name, 26);
+            if (row < students) GetNameText(TheClassData(), row, name, 26);
             char line[200];
             std::snprintf(line, sizeof line, "%3d) %s%s", row + 1, Left(name, 20).c_str(),
                           g.tail.c_str());
@@ -384,12 +384,12 @@ int PrintNotes(const PrintSettings& settings) {
     }
     PrintPageHeader(job, settings, 1);
     bool ok = SendNote(job, 0, buffer, kSize) == 1;
-    int students = StudentCount();
+    int students = StudentCount(TheClassData());
     for (int row = 0; row < students && ok; ++row) {
         int slot = 0;
-        if (GetNoteSlot(row, &slot) != 1 || slot == 0) continue;
+        if (GetNoteSlot(TheClassData(), row, &slot) != 1 || slot == 0) continue;
         char name[32];
-        GetNameText(row, name, 26);
+        GetNameText(TheClassData(), row, name, 26);
         ok = PrintBlankLines(job, 1) == 1 && PrintRule(job) == 1 &&
              PrintLine(job, Left(name, 27).c_str()) == 1 && PrintBlankLines(job, 1) == 1 &&
              SendNote(job, slot, buffer, kSize) == 1;
@@ -414,7 +414,7 @@ int PrintCustomLines(const PrintSettings& settings) {
     PrintCoverPage(job, settings);
     PrintPageHeader(job, settings, 1);
     bool ok = true;
-    int students = StudentCount();
+    int students = StudentCount(TheClassData());
     for (int row = 0; row < students && ok; ++row) {
         line.clear();
         for (int i = 0; i < kElementCount; ++i) {

@@ -227,7 +227,7 @@ int AdderCommand() {
     }
     CurrentStudentRow(&row);
     char current[8] = {};
-    GetScoreText(row, column, current, 7);
+    GetScoreText(TheClassData(), row, column, current, 7);
     if (TextHasContent(current) && AskYesNo("Overwrite current entry?") != 1) return 0;
     char sum_text[kSumTextSize] = {};
     if (!key_numlock_on()) StatusMessage("NumLock is OFF! Set it ON!", STATUS_ALERT);
@@ -237,7 +237,7 @@ int AdderCommand() {
         sum.pop_back();
     char score[8];
     std::snprintf(score, sizeof score, "%6.6s", sum.c_str());
-    if (result == 1) SetScoreText(row, column, score);
+    if (result == 1) SetScoreText(TheClassData(), row, column, score);
     FillGrid();
     return 1;
 }

@@ -176,10 +176,10 @@ int EntryWindow(int column, int type, int aid) {
     SetButtonColours(form, EF_DONE);
     SetButtonColours(form, EF_CANCEL);
     window_set_special(form, DialogKeys);
-    int count = StudentCount();
+    int count = StudentCount(TheClassData());
     for (int i = 0; i < count; ++i) {
         char name[26];
-        GetNameText(i, name, sizeof name);
+        GetNameText(TheClassData(), i, name, sizeof name);
         list_set_cell(list, i, LF_NAME, name);
         list_set_cell(list, i, LF_SCORE, "");
     }
@@ -198,7 +198,7 @@ int EntryWindow(int column, int type, int aid) {
     for (int i = 0; i < count && i < list_row_count(list); ++i) {
         char stored[7];
         NormaliseScore(list_cell(list, i, LF_SCORE).c_str(), type, stored);
-        SetScoreText(i, column, stored);
+        SetScoreText(TheClassData(), i, column, stored);
     }
     window_close(form);
     return 1;

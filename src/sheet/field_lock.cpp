@@ -12,11 +12,11 @@ int& DataBoxOpen() {
 } // namespace
 
 int NumericFieldsEditable() {
-    return GetAccessLevel() == ACCESS_UNLOCKED || DataBoxOpen() ? 1 : 0;
+    return GetAccessLevel(TheClassData()) == ACCESS_UNLOCKED || DataBoxOpen() ? 1 : 0;
 }
 
 int TextFieldsEditable() {
-    int level = GetAccessLevel();
+    int level = GetAccessLevel(TheClassData());
     return level == ACCESS_UNLOCKED || level == ACCESS_SCORES_LOCKED || DataBoxOpen() ? 1 : 0;
 }
 
@@ -43,6 +43,6 @@ void RunLockCommand(int code) {
     default:
         return;
     }
-    SetAccessLevel(level);
+    SetAccessLevel(TheClassData(), level);
     StatusMessage(text, STATUS_NORMAL_NOW);
 }

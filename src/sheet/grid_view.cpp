@@ -1,7 +1,7 @@
 #include "sheet/grid_view.h"
 #include "ui/view_link.h"
 
-#include "core/student_table.h"
+#include "core/class_data.h"
 #include "screen/field_type.h"
 #include "screen/key_decoder.h"
 #include "screen/keyboard.h"
@@ -252,7 +252,7 @@ void FormatGridHeader(char* out, int size) {
 }
 
 int OpenGridView() {
-    TheGridState().current_layout = TheClass().default_layout;
+    TheGridState().current_layout = TheClassData().record().default_layout;
     SetViewLink({StoreGrid, FillGrid});
     return build_window();
 }
@@ -276,7 +276,7 @@ int ChangeLayout() {
 int FillGrid() {
     Window* w = TheGridView().window;
     if (!w) return -1;
-    int count = StudentCount();
+    int count = StudentCount(TheClassData());
     if (count < 1) return -1;
     int rows = list_row_count(w);
     if (rows > count) {
@@ -289,7 +289,7 @@ int FillGrid() {
     const GridState& s = TheGridState();
     StudentRecord r;
     for (int i = 0; i < count; ++i) {
-        GetRecord(i, &r);
+        GetRecord(TheClassData(), i, &r);
         const char* who = s.show_names ? r.name : r.id;
         if (spreadsheet()) {
             list_set_cell(w, i, GF_AVER, r.average);
@@ -329,13 +329,13 @@ void copy_back(Window* w, int row, int field, char* dest, int width) {
 int StoreGrid() {
     Window* w = TheGridView().window;
     if (w) form_finish_field(w);
-    int count = StudentCount();
+    int count = StudentCount(TheClassData());
     if (count < 0) return 0;
     if (!w) return 1;
     const GridState& s = TheGridState();
     StudentRecord r;
     for (int i = 0; i < count && i < list_row_count(w); ++i) {
-        GetRecord(i, &r);
+        GetRecord(TheClassData(), i, &r);
         char* who = s.show_names ? r.name : r.id;
         if (spreadsheet()) {
             copy_back(w, i, GF_AVER, r.average, sizeof r.average);
@@ -349,7 +349,7 @@ int StoreGrid() {
             copy_back(w, i, RF_NAME, who, sizeof r.name);
             copy_back(w, i, RF_SEC, r.section, sizeof r.section);
         }
-        PutRecord(i, r);
+        PutRecord(TheClassData(), i, r);
     }
     return 1;
 }

@@ -38,7 +38,7 @@ int LockFieldsDialog() {
         return -1;
     }
     field_set_colours(w, F_OK, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
-    int level = GetAccessLevel();
+    int level = GetAccessLevel(TheClassData());
     field_select(w, level == 0 ? F_LOCK_ALL : level == 1 ? F_LOCK_SCORES : F_UNLOCK);
     window_set_special(w, lock_keys);
     window_paint(w);
@@ -56,6 +56,6 @@ int LockFieldsDialog() {
             ShowMessage("Internal Error.");
     }
     window_close(w);
-    SetAccessLevel(GetAccessLevel());
+    SetAccessLevel(TheClassData(), GetAccessLevel(TheClassData()));
     return result;
 }

@@ -18,12 +18,12 @@ namespace {
 int cursor_row() {
     int row = 0;
     CurrentStudentRow(&row);
-    int count = StudentCount();
+    int count = StudentCount(TheClassData());
     return std::clamp(row, 0, count > 0 ? count - 1 : 0);
 }
 
 bool table_full() {
-    if (StudentCount() < kMaxStudents) return false;
+    if (StudentCount(TheClassData()) < kMaxStudents) return false;
     ShowMessage("Too many students!");
     return true;
 }
@@ -60,7 +60,7 @@ int InsertStudent() {
     StudentRecord r;
     ClearRecord(&r);
     ScreenReport report;
-    InsertRecord(cursor_row(), r, &report);
+    InsertRecord(TheClassData(), cursor_row(), r, &report);
     ShowReport(&report);
     FillGrid();
     return 1;
@@ -69,7 +69,7 @@ int InsertStudent() {
 int AddStudents() {
     StoreGrid();
     if (table_full()) return 0;
-    int rows = std::min(50, kMaxStudents - StudentCount());
+    int rows = std::min(50, kMaxStudents - StudentCount(TheClassData()));
     AddedStudent added[50];
     int filled = 0;
     int shown = AddStudentsDialog(rows, added, &filled);
@@ -82,11 +82,11 @@ int AddStudents() {
         std::memcpy(r.id, added[i].id, sizeof r.id);
         std::memcpy(r.section, added[i].section, sizeof r.section);
         ScreenReport report;
-        const int inserted = InsertRecord(at, r, &report);
+        const int inserted = InsertRecord(TheClassData(), at, r, &report);
         ShowReport(&report);
         if (inserted == 1) ++at;
     }
-    DropBlankRecords();
+    DropBlankRecords(TheClassData());
     FillGrid();
     return 1;
 }
@@ -95,12 +95,12 @@ int DeleteStudent() {
     StoreGrid();
     int row = cursor_row();
     char name[26] = {}, id[26] = {};
-    GetNameText(row, name, sizeof name);
-    GetIdText(row, id, sizeof id);
+    GetNameText(TheClassData(), row, name, sizeof name);
+    GetIdText(TheClassData(), row, id, sizeof id);
     int answer = confirm_delete(name, id);
     // A note that could not be deleted keeps the student: its text would
     // otherwise stay in the note file under a slot that a later note reuses.
-    if (answer == 1 && DeleteNoteOfRow(row) == 1) DeleteRecord(row);
+    if (answer == 1 && DeleteNoteOfRow(row) == 1) DeleteRecord(TheClassData(), row);
     FillGrid();
     return answer < 0 ? 0 : 1;
 }

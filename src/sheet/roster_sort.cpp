@@ -62,7 +62,7 @@ int compare_non_numbers(const char* a, const char* b) {
 
 int sort_by(const RecordCompare& compare) {
     StoreGrid();
-    int result = SortRecords(compare) == 1 ? 1 : 0;
+    int result = SortRecords(TheClassData(), compare) == 1 ? 1 : 0;
     FillGrid();
     return result;
 }

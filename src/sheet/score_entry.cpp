@@ -61,12 +61,12 @@ void NormaliseScore(const char* text, int type, char* out) {
 }
 
 void ColumnUseTable(short flags[25]) {
-    int count = StudentCount();
+    int count = StudentCount(TheClassData());
     for (int k = 0; k < kColumnCount; ++k) {
         flags[k] = 0;
         for (int i = 0; i < count && !flags[k]; ++i) {
             char cell[8];
-            GetScoreText(i, k, cell, 7);
+            GetScoreText(TheClassData(), i, k, cell, 7);
             if (TextHasContent(cell)) flags[k] = 1;
         }
     }
@@ -121,7 +121,7 @@ int EnterScores(int type) {
         }
         int index = static_cast<int>(number) - 1;
         if (EntryWindow(index, type, v.aid) != 1) return 0;
-        PutColumn(index, c);
+        PutColumn(TheClassData(), index, c);
         FillGrid();
         return 1;
     }

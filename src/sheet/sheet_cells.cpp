@@ -96,7 +96,7 @@ int score_key(Window* w, Field* f, KeyCode* key) {
     if (!NumericFieldsEditable()) return locked_key(key, "Score columns are LOCKED");
     if (standard_first(k) && k != KEY_TAB) return 0;
     if (!calculator_key(w, f, k)) return 0;
-    MarkScoresChanged();
+    MarkScoresChanged(TheClassData());
     return 1;
 }
 

@@ -5,7 +5,7 @@
 #include "sheet/grid_view.h"
 
 int SaveDefaultLayoutCommand() {
-    TheClass().default_layout = TheGridState().current_layout;
+    SetDefaultLayout(TheClassData(), TheGridState().current_layout);
     return 1;
 }
 

@@ -179,7 +179,7 @@ StudentDataBox& TheStudentDataBox() {
 int OpenStudentDataBox(int row) {
     StoreGrid();
     StudentDataBox& box = TheStudentDataBox();
-    int count = StudentCount();
+    int count = StudentCount(TheClassData());
     if (count < 1) return 1;
     if (row < 0 || row >= count) row = 0;
     box.box_open = 1;
@@ -193,14 +193,14 @@ int OpenStudentDataBox(int row) {
     }
     Window* w = box.window;
     for (bool open = true; open;) {
-        GetRecord(row, &box.record);
+        GetRecord(TheClassData(), row, &box.record);
         box.note_flag = box.record.note_slot ? '*' : ' ';
         for (int f = BF_NAME; f < BF_DONE; ++f)
             form_reload_field(w, f);
         window_paint(w);
         int result = form_run(w);
         if (result == R_CANCEL) break;
-        PutRecord(row, box.record);
+        PutRecord(TheClassData(), row, box.record);
         FillGrid();
         switch (result) {
         case R_DONE:
@@ -208,7 +208,7 @@ int OpenStudentDataBox(int row) {
             break;
         case R_NEXT:
         case R_PGDN:
-            if (row < StudentCount() - 1) {
+            if (row < StudentCount(TheClassData()) - 1) {
                 ++row;
                 move_view_cursor(1);
             }

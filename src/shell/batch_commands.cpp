@@ -101,7 +101,7 @@ bool GradebookExists(const char* path) {
 
 bool TableAllocated() {
     ConsoleReport report;
-    return AllocateTable(&report) == 1;
+    return AllocateTable(TheClassData(), &report) == 1;
 }
 
 int BadLine(const std::string& line) {
@@ -129,18 +129,20 @@ int Load(const char* path, bool write) {
         return 0;
     }
     ConsoleReport report;
-    if (write) return OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &report) == 1;
+    if (write)
+        return OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name,
+                                  &report) == 1;
     GradebookFile file = TheGradebookFile();
     if (CheckGradebookName(&file, NAME_READ, name, sizeof name, &report) != 1) return 0;
-    if (ReadGradebookOnly(&file, &report) != 1) return 0;
-    DropBlankRecords();
+    if (ReadGradebookOnly(TheClassData(), &file, &report) != 1) return 0;
+    DropBlankRecords(TheClassData());
     return 1;
 }
 
 // The current gradebook saved; its messages said.
 bool Saved() {
     ConsoleReport report;
-    return SaveGradebook(&TheGradebookFile(), &report) == 1;
+    return SaveGradebook(TheClassData(), &TheGradebookFile(), &report) == 1;
 }
 
 // A new gradebook's name checked into the current one; its messages said.
@@ -151,14 +153,14 @@ bool NameChecked(char* name, int size) {
 
 bool AveragesComputed() {
     ConsoleReport report;
-    return ComputeAverages(&report) == 1;
+    return ComputeAverages(TheClassData(), &report) == 1;
 }
 
 int StudentsInUse() {
     int n = 0;
-    for (int row = 0; row < StudentCount(); ++row) {
+    for (int row = 0; row < StudentCount(TheClassData()); ++row) {
         StudentRecord r;
-        if (GetRecord(row, &r) == 1 && RecordInUse(r)) ++n;
+        if (GetRecord(TheClassData(), row, &r) == 1 && RecordInUse(r)) ++n;
     }
     return n;
 }
@@ -203,11 +205,11 @@ int ExportCommand(const BatchRequest& r) {
     g_subject = r.files[0];
     if (!Load(r.files[0], false)) return BATCH_REFUSED;
     CsvExportOptions options;
-    SelectColumnsWithScores(options.columns);
+    SelectColumnsWithScores(TheClassData(), options.columns);
     options.with_points = r.with_points;
     if (r.strip_marks) options.cell_filter = RemoveDropMark;
     std::string csv;
-    const int students = ExportCsv(options, &csv);
+    const int students = ExportCsv(TheClassData(), options, &csv);
     if (students < 0) return BATCH_REFUSED;
     if (!out_path) {
         if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
@@ -254,15 +256,15 @@ int ImportCommand(const BatchRequest& r) {
     if (existing) {
         if (!Load(gradebook, true)) return BATCH_REFUSED;
     } else {
-        ClearTable();
-        ResetClassRecord();
+        ClearTable(TheClassData());
+        ResetClassRecord(TheClassData());
     }
     RosterCounts counts;
     counts.refused = static_cast<int>(read.refusals.size());
     std::vector<std::string> refusals = read.refusals;
     {
         ConsoleReport report;
-        AddRosterStudents(read.students, &counts, &refusals, &report);
+        AddRosterStudents(TheClassData(), read.students, &counts, &refusals, &report);
     }
     // In file order: every refusal line starts "row N: ".
     std::stable_sort(refusals.begin(), refusals.end(),
@@ -297,10 +299,11 @@ int ImportCommand(const BatchRequest& r) {
 void ClassAverageText(char* out, int size) {
     double sum = 0;
     int n = 0;
-    for (int row = 0; row < StudentCount(); ++row) {
+    for (int row = 0; row < StudentCount(TheClassData()); ++row) {
         char text[8];
         double value;
-        if (GetAverageText(row, text, sizeof text) == 1 && std::sscanf(text, "%lf", &value) == 1) {
+        if (GetAverageText(TheClassData(), row, text, sizeof text) == 1 &&
+            std::sscanf(text, "%lf", &value) == 1) {
             sum += value;
             ++n;
         }
@@ -333,7 +336,7 @@ int AverageCommand(const BatchRequest& r) {
         }
         short columns[kColumnCount];
         int used = 0;
-        SelectColumnsWithScores(columns);
+        SelectColumnsWithScores(TheClassData(), columns);
         for (short c : columns)
             used += c;
         char mean[32];
@@ -370,6 +373,6 @@ int RunBatchCommand(const BatchRequest& request) {
         break;
     }
     std::fflush(stdout);
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     return status;
 }

@@ -50,7 +50,7 @@ const MessageOutput kSilent = {silent_message, silent_question, silent_warning, 
 // SaveGradebookCopy, its messages shown (or kept silent) as every message is.
 int SaveCopyShown(const GradebookFile& f, const char* path) {
     ScreenReport report;
-    const int r = SaveGradebookCopy(&f, path, &report);
+    const int r = SaveGradebookCopy(TheClassData(), &f, path, &report);
     ShowReport(&report);
     return r;
 }

@@ -101,7 +101,7 @@ void shutdown() {
     // them is silent.
     if (g_preferences_read) WritePreferences(&ThePrintSettings());
     CloseGridView();
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     DestroyMenuBar();
     DestroyStatusLine();
     window_close(g_background);
@@ -160,7 +160,7 @@ int RunProgram(int argc, const char* const* argv) {
     BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
     ScreenReport report;
-    const int allocated = AllocateTable(&report);
+    const int allocated = AllocateTable(TheClassData(), &report);
     ShowReport(&report);
     if (allocated != 1) {
         shutdown();

@@ -22,6 +22,13 @@ using Clock = std::chrono::steady_clock;
 // machine the median moves with the load, the fastest run much less.
 double g_fastest = 0.0;
 
+// The columns that hold scores become the class's column selection.
+void ComputeSelection() {
+    short selection[kColumnCount];
+    SelectColumnsWithScores(TheClassData(), selection);
+    SetColumnSelection(TheClassData(), selection);
+}
+
 template <typename Work> double MedianMicroseconds(int runs, Work work) {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(runs));
@@ -42,8 +49,8 @@ template <typename Work> double MedianMicroseconds(int runs, Work work) {
 // entry writes them; mixed = 1: whole and decimal scores of all widths at
 // random in every column, the hardest case for the reader.
 bool FillClass(int mixed) {
-    if (AllocateTable(nullptr) != 1) return false;
-    ResetClassRecord();
+    if (AllocateTable(TheClassData(), nullptr) != 1) return false;
+    ResetClassRecord(TheClassData());
     const char* letters[] = {"    A+", "    A ", "    A-", "    B+", "    B ", "    C-", "    F "};
     StudentRecord record;
     for (int row = 0; row < kMaxStudents; ++row) {
@@ -65,15 +72,17 @@ bool FillClass(int mixed) {
                 std::snprintf(cell, 7, "%6u", seed % 101);
             }
         }
-        if (row == 0 ? PutRecord(0, record) != 1 : AppendRecord(record, nullptr) != 1) return false;
+        if (row == 0 ? PutRecord(TheClassData(), 0, record) != 1
+                     : AppendRecord(TheClassData(), record, nullptr) != 1)
+            return false;
     }
     for (int col = 0; col < kColumnCount; ++col) {
         ScoreColumn c;
-        GetColumn(col, &c);
+        GetColumn(TheClassData(), col, &c);
         std::snprintf(c.type, sizeof c.type, "%s", col >= 20 ? "Let" : "Num");
         c.points = 100.0 + 5.0 * (col % 20);
         c.weight = 1.0 + col % 3;
-        PutColumn(col, c);
+        PutColumn(TheClassData(), col, c);
     }
     return true;
 }
@@ -91,37 +100,38 @@ int main() {
             return 1;
         }
         std::printf("averaging run, %d students x %d columns, %s, median of %d runs:\n",
-                    StudentCount(), kScoreColumns,
+                    StudentCount(TheClassData()), kScoreColumns,
                     mixed ? "formats mixed in every column" : "one format per column", kRuns);
-        SelectColumnsWithScores(TheClass().selection);
+        ComputeSelection();
         for (short method : methods) {
-            TheClass().method = method;
+            SetAveragingMethod(TheClassData(), method);
             for (int i = 0; i < 200; ++i)
-                RunAveraging(nullptr); // warm up
-            double us = MedianMicroseconds(kRuns, [&] { failed += RunAveraging(nullptr) != 1; });
+                RunAveraging(TheClassData(), nullptr); // warm up
+            double us = MedianMicroseconds(
+                kRuns, [&] { failed += RunAveraging(TheClassData(), nullptr) != 1; });
             std::printf("  method %d %-26s %8.1f us  (fastest %.1f)\n", method,
                         AveragingMethodText(method), us, g_fastest);
         }
     }
-    double select_us =
-        MedianMicroseconds(kRuns, [] { SelectColumnsWithScores(TheClass().selection); });
+    double select_us = MedianMicroseconds(kRuns, [] { ComputeSelection(); });
     std::printf("column selection                      %8.1f us\n", select_us);
 
     char lines[14][80];
-    TheClass().method = METHOD_WEIGHTED;
-    ComputeAverages(nullptr);
-    double page_us = MedianMicroseconds(
-        kRuns, [&] { failed += ComputeDistributionPage(kAveragePage, 5, lines) != 1; });
-    double column_us =
-        MedianMicroseconds(kRuns, [&] { failed += ComputeDistributionPage(3, -1, lines) != 1; });
-    double letter_us =
-        MedianMicroseconds(kRuns, [&] { failed += ComputeDistributionPage(21, -1, lines) != 1; });
+    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
+    ComputeAverages(TheClassData(), nullptr);
+    double page_us = MedianMicroseconds(kRuns, [&] {
+        failed += ComputeDistributionPage(TheClassData(), kAveragePage, 5, lines) != 1;
+    });
+    double column_us = MedianMicroseconds(
+        kRuns, [&] { failed += ComputeDistributionPage(TheClassData(), 3, -1, lines) != 1; });
+    double letter_us = MedianMicroseconds(
+        kRuns, [&] { failed += ComputeDistributionPage(TheClassData(), 21, -1, lines) != 1; });
     std::printf("distribution page (averages, with a student) %8.1f us\n", page_us);
     std::printf("distribution page (numeric column)           %8.1f us\n", column_us);
     std::printf("distribution page (letter column)            %8.1f us\n", letter_us);
-    double drop_us = MedianMicroseconds(200, [] { DropHighAndLow(); });
+    double drop_us = MedianMicroseconds(200, [] { DropHighAndLow(TheClassData()); });
     std::printf("drop high and low                            %8.1f us\n", drop_us);
     if (failed) std::printf("%d runs did not complete\n", failed);
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     return failed ? 1 : 0;
 }

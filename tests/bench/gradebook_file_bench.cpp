@@ -28,8 +28,8 @@ void Fill(char* field, std::size_t size, const char* format, int value) {
 }
 
 void MakeClass() {
-    ClearTable();
-    ResetClassRecord();
+    ClearTable(TheClassData());
+    ResetClassRecord(TheClassData());
     for (int i = 0; i < kMaxStudents; ++i) {
         StudentRecord r{};
         Fill(r.average, sizeof r.average, "%6d", 50 + i % 50);
@@ -41,9 +41,9 @@ void MakeClass() {
         for (int k = 0; k < kScoreColumns; ++k)
             Fill(r.scores[k], sizeof r.scores[k], "%6d", i + k);
         if (i == 0)
-            PutRecord(0, r);
+            PutRecord(TheClassData(), 0, r);
         else
-            AppendRecord(r, nullptr);
+            AppendRecord(TheClassData(), r, nullptr);
     }
 }
 
@@ -73,19 +73,21 @@ void Measure(const std::string& where, const std::string& directory) {
     std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/bench.tly",
                   directory.c_str());
     MakeClass();
-    if (SaveGradebook(&file, nullptr) != 1) {
+    if (SaveGradebook(TheClassData(), &file, nullptr) != 1) {
         std::fprintf(stderr, "cannot save in %s\n", directory.c_str());
         std::exit(1);
     }
     const auto bytes = std::filesystem::file_size(file.gradebook_name);
-    const double save = MedianMicroseconds([&] { return SaveGradebook(&file, nullptr); });
-    const double load = MedianMicroseconds([&] { return LoadGradebook(&file, nullptr); });
+    const double save =
+        MedianMicroseconds([&] { return SaveGradebook(TheClassData(), &file, nullptr); });
+    const double load =
+        MedianMicroseconds([&] { return LoadGradebook(TheClassData(), &file, nullptr); });
     const double backup = MedianMicroseconds([&] { return MakeBackup(&file, nullptr); });
-    if (StudentCount() != kMaxStudents) std::exit(1);
+    if (StudentCount(TheClassData()) != kMaxStudents) std::exit(1);
     std::printf("%-8s %d students, %ju bytes: load %.0f us (backup alone %.0f us), save %.0f us "
                 "(median of %d)\n",
-                where.c_str(), StudentCount(), static_cast<std::uintmax_t>(bytes), load, backup,
-                save, kRuns);
+                where.c_str(), StudentCount(TheClassData()), static_cast<std::uintmax_t>(bytes),
+                load, backup, save, kRuns);
 }
 
 } // namespace
@@ -93,7 +95,7 @@ void Measure(const std::string& where, const std::string& directory) {
 // Usage: gradebook_file_bench [directory on the disk to measure]
 // (default: a temporary directory under /tmp).
 int main(int argc, char** argv) {
-    if (AllocateTable(nullptr) != 1) return 1;
+    if (AllocateTable(TheClassData(), nullptr) != 1) return 1;
     if (argc > 1) {
         Measure("disk", argv[1]);
     } else {
@@ -106,6 +108,6 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove_all(p, ec);
     }
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     return 0;
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 int main() {
-    if (AllocateTable(nullptr) != 1) return 1;
-    ResetClassRecord();
+    if (AllocateTable(TheClassData(), nullptr) != 1) return 1;
+    ResetClassRecord(TheClassData());
     for (int row = 0; row < kMaxStudents; ++row) {
         StudentRecord r;
         ClearRecord(&r);
@@ -23,7 +23,9 @@ int main() {
         std::snprintf(r.id, sizeof r.id, "ID %08d", row * 7919);
         for (int k = 0; k < kScoreColumns; ++k)
             std::snprintf(r.scores[k], sizeof r.scores[k], "%6d", (row * 31 + k * 7) % 101);
-        if (row == 0 ? PutRecord(0, r) != 1 : AppendRecord(r, nullptr) != 1) return 1;
+        if (row == 0 ? PutRecord(TheClassData(), 0, r) != 1
+                     : AppendRecord(TheClassData(), r, nullptr) != 1)
+            return 1;
     }
     if (OpenGridView() != 1 || FillGrid() != 1) {
         std::fprintf(stderr, "could not open the view\n");
@@ -41,8 +43,8 @@ int main() {
     }
     std::sort(times.begin(), times.end());
     std::printf("\">\" (one score column), %d students: %.1f us median, fastest %.1f (of %d)\n",
-                StudentCount(), times[times.size() / 2], times.front(), kRuns);
+                StudentCount(TheClassData()), times[times.size() / 2], times.front(), kRuns);
     CloseGridView();
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     return 0;
 }

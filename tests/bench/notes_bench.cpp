@@ -33,23 +33,24 @@ long long write_note_us(const char* where) {
         notes += head + std::string(8192 - 1, static_cast<char>('a' + slot % 26)) + "\n";
     }
     write_file_bytes(file.note_name, notes);
-    AllocateTable(nullptr);
-    ClearTable();
+    AllocateTable(TheClassData(), nullptr);
+    ClearTable(TheClassData());
     for (int i = 0; i < 255; ++i) {
         StudentRecord r;
         ClearRecord(&r);
         std::snprintf(r.name, sizeof r.name, "Student %d", i);
         r.note_slot = static_cast<unsigned char>(i + 1);
         if (i == 0)
-            PutRecord(0, r);
+            PutRecord(TheClassData(), 0, r);
         else
-            AppendRecord(r, nullptr);
+            AppendRecord(TheClassData(), r, nullptr);
     }
     std::vector<long long> runs;
     const std::string text(8000, 'n');
     for (int i = 0; i < 31; ++i) {
         auto t0 = std::chrono::steady_clock::now();
-        if (WriteNote(&file, 128, "<Stud>", text.c_str(), 8182, nullptr) != 1) return -1;
+        if (WriteNote(TheClassData(), &file, 128, "<Stud>", text.c_str(), 8182, nullptr) != 1)
+            return -1;
         auto t1 = std::chrono::steady_clock::now();
         runs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count());
     }

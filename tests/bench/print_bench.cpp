@@ -21,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void FullClass() {
-    AllocateTable(nullptr);
-    ResetClassRecord();
+    AllocateTable(TheClassData(), nullptr);
+    ResetClassRecord(TheClassData());
     for (int i = 0; i < kMaxStudents; ++i) {
         StudentRecord r{};
         std::snprintf(r.average, sizeof r.average, "%6.2f", 50.0 + i % 50);
@@ -33,9 +33,9 @@ void FullClass() {
         for (int c = 0; c < kScoreColumns; ++c)
             std::snprintf(r.scores[c], sizeof r.scores[c], "%6.1f", (i * 7 + c * 13) % 100 + 0.5);
         if (i == 0)
-            PutRecord(0, r);
+            PutRecord(TheClassData(), 0, r);
         else
-            AppendRecord(r, nullptr);
+            AppendRecord(TheClassData(), r, nullptr);
     }
 }
 
@@ -79,6 +79,6 @@ int main() {
             std::printf("message: %s\n", m.c_str());
             return 1;
         }
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     return 0;
 }

@@ -84,7 +84,7 @@ std::vector<Student> make_class() {
 }
 
 void load_table(const std::vector<Student>& cls) {
-    ClearTable();
+    ClearTable(TheClassData());
     for (std::size_t i = 0; i < cls.size(); ++i) {
         StudentRecord r;
         ClearRecord(&r);
@@ -94,9 +94,9 @@ void load_table(const std::vector<Student>& cls) {
         std::snprintf(r.average, sizeof r.average, "%s", cls[i].average.c_str());
         std::snprintf(r.scores[4], sizeof r.scores[4], "%s", cls[i].score.c_str());
         if (i == 0)
-            PutRecord(0, r);
+            PutRecord(TheClassData(), 0, r);
         else
-            AppendRecord(r, nullptr);
+            AppendRecord(TheClassData(), r, nullptr);
     }
 }
 
@@ -104,7 +104,7 @@ int by_score_column_5(const StudentRecord* a, const StudentRecord* b) {
     return CompareByScore(a, b, 4);
 }
 int sort_by_score() {
-    return SortRecords(by_score_column_5);
+    return SortRecords(TheClassData(), by_score_column_5);
 }
 
 void time_sorts(const std::vector<Student>& cls) {
@@ -196,10 +196,10 @@ void data_box_bytes(const std::vector<Student>& cls) {
 
 int main() {
     recorded_messages().clear();
-    if (AllocateTable(nullptr) != 1) return 1;
+    if (AllocateTable(TheClassData(), nullptr) != 1) return 1;
     std::vector<Student> cls = make_class();
     time_sorts(cls);
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     data_box_bytes(cls);
     return 0;
 }

@@ -16,9 +16,9 @@
 namespace {
 
 void FreshClass() {
-    if (StudentCount() >= 0) ReleaseTable();
-    ASSERT_EQ(AllocateTable(&Told()), 1);
-    ResetClassRecord();
+    if (StudentCount(TheClassData()) >= 0) ReleaseTable(TheClassData());
+    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+    ResetClassRecord(TheClassData());
     Told() = Report{};
 }
 
@@ -37,12 +37,12 @@ StudentRecord Student(const char* name, const char* id, const char* section, con
 void Title(int column, const char* title, const char* type = "Num", double points = 100,
            double weight = 1) {
     ScoreColumn c;
-    GetColumn(column, &c);
+    GetColumn(TheClassData(), column, &c);
     std::snprintf(c.title, sizeof c.title, "%s", title);
     std::snprintf(c.type, sizeof c.type, "%s", type);
     c.points = points;
     c.weight = weight;
-    PutColumn(column, c);
+    PutColumn(TheClassData(), column, c);
 }
 
 // Takes out a leading "L=" the way a drop mark filter would.
@@ -57,44 +57,46 @@ int StripL(char* text) {
 TEST(CsvExport, HeaderQuotingAndPcCharactersAsUtf8) {
     FreshClass();
     // "Müller, Zoë" and a box character in the ID, in the PC character set.
-    ASSERT_EQ(PutRecord(0, Student("M\x81ller, Zo\x89          ",
-                                   "  A\xC4"
-                                   "1  ",
-                                   "02", " 87.50", "B+")),
+    ASSERT_EQ(PutRecord(TheClassData(), 0,
+                        Student("M\x81ller, Zo\x89          ",
+                                "  A\xC4"
+                                "1  ",
+                                "02", " 87.50", "B+")),
               1);
-    ASSERT_EQ(AppendRecord(Student("Say \"Hi\"", "", "", "   err", ""), &Told()), 1);
-    ASSERT_EQ(AppendRecord(Student("Plain", "7", "1", "     *", "A"), &Told()), 1);
-    SetScoreText(0, 0, "    85");
-    SetScoreText(0, 3, "  L=62");
-    SetScoreText(1, 3, "     X");
-    SetScoreText(2, 0, "85    ");
+    ASSERT_EQ(AppendRecord(TheClassData(), Student("Say \"Hi\"", "", "", "   err", ""), &Told()),
+              1);
+    ASSERT_EQ(AppendRecord(TheClassData(), Student("Plain", "7", "1", "     *", "A"), &Told()), 1);
+    SetScoreText(TheClassData(), 0, 0, "    85");
+    SetScoreText(TheClassData(), 0, 3, "  L=62");
+    SetScoreText(TheClassData(), 1, 3, "     X");
+    SetScoreText(TheClassData(), 2, 0, "85    ");
     Title(0, "   Quiz, one");
     Title(3, "");
     CsvExportOptions o;
     o.columns[0] = 1;
     o.columns[3] = 1;
     std::string csv;
-    ASSERT_EQ(ExportCsv(o, &csv), 3);
+    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 3);
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade,\"Quiz, one\",Score 4\n"
                    "\"Müller, Zoë\",A─1,02,87.50,B+,85,L=62\n"
                    "\"Say \"\"Hi\"\"\",,,err,,,X\n"
                    "Plain,7,1,*,A,85,\n");
     o.cell_filter = StripL;
-    ASSERT_EQ(ExportCsv(o, &csv), 3);
+    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 3);
     EXPECT_NE(csv.find("\"Müller, Zoë\",A─1,02,87.50,B+,85,62\n"), std::string::npos) << csv;
 }
 
 TEST(CsvExport, PointsRowGivesFullMarksWeightsAndTotalPoints) {
     FreshClass();
-    ASSERT_EQ(PutRecord(0, Student("Ann", "1", "", "", "")), 1);
+    ASSERT_EQ(PutRecord(TheClassData(), 0, Student("Ann", "1", "", "", "")), 1);
     Title(0, "Test", "Num", 50, 2);
     Title(1, "Essay", "Let", 100, 1.5);
-    SetTotalPoints(150);
+    SetTotalPoints(TheClassData(), 150);
     CsvExportOptions o;
     o.columns[0] = o.columns[1] = 1;
     o.with_points = true;
     std::string csv;
-    ASSERT_EQ(ExportCsv(o, &csv), 1);
+    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 1);
     // A letter column's full marks are the top grade value (4 by default).
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade,Test,Essay\n"
                    "Points and weight,,,points 150,,points 50; weight 2,points 4; weight 1.5\n"
@@ -106,10 +108,10 @@ TEST(CsvExport, RecordsNotInUseAreLeftOutAndNoTableFails) {
     CsvExportOptions o;
     std::string csv;
     // A new class: one blank record, only the header.
-    EXPECT_EQ(ExportCsv(o, &csv), 0);
+    EXPECT_EQ(ExportCsv(TheClassData(), o, &csv), 0);
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade\n");
-    ReleaseTable();
-    EXPECT_EQ(ExportCsv(o, &csv), -1);
+    ReleaseTable(TheClassData());
+    EXPECT_EQ(ExportCsv(TheClassData(), o, &csv), -1);
 }
 
 TEST(CsvExport, FieldsAreQuotedOnlyWhereTheyMustBe) {

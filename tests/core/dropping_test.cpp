@@ -35,34 +35,34 @@ using Cells = std::vector<std::string>;
 
 TEST(Dropping, TheThreeCommandsOnThreeScores) {
     ThreeScores();
-    ASSERT_EQ(DropLowScores(), 1);
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "     9", "    40"}));
-    ASSERT_EQ(DropNextLowest(), 1);
+    ASSERT_EQ(DropNextLowest(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "     9", "  L=40"}));
-    ASSERT_EQ(DropNextLowest(), 1);
+    ASSERT_EQ(DropNextLowest(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "   L=9", "  L=40"}));
-    ASSERT_EQ(DropNextLowest(), 1); // nothing left
+    ASSERT_EQ(DropNextLowest(TheClassData()), 1); // nothing left
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "   L=9", "  L=40"}));
     // Drop low scores starts again from scratch.
-    ASSERT_EQ(DropLowScores(), 1);
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "     9", "    40"}));
-    ASSERT_EQ(UndropAll(), 1);
+    ASSERT_EQ(UndropAll(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"    70", "     9", "    40"}));
-    ASSERT_EQ(DropHighAndLow(), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "   H=9", "    40"}));
-    ASSERT_EQ(DropHighAndLow(), 1); // un-drops first: the same marks again
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1); // un-drops first: the same marks again
     EXPECT_EQ(Row(0, 3), (Cells{"  L=70", "   H=9", "    40"}));
-    ASSERT_EQ(UndropAll(), 1);
+    ASSERT_EQ(UndropAll(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"    70", "     9", "    40"}));
 }
 
 TEST(Dropping, MarkedScoresLeaveTheAverage) {
     ThreeScores();
-    TheClass().method = METHOD_TOTAL_POINTS;
-    ASSERT_EQ(DropHighAndLow(), 1);
-    ASSERT_EQ(ComputeAverages(&Told()), 1);
+    SetAveragingMethod(TheClassData(), METHOD_TOTAL_POINTS);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
+    ASSERT_EQ(ComputeAverages(TheClassData(), &Told()), 1);
     EXPECT_EQ(Average(0), "  40.0"); // only 40 of 50 is left
-    EXPECT_DOUBLE_EQ(TheClass().total_points, 50.0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 50.0);
 }
 
 TEST(Dropping, TiesGoToTheLowerColumn) {
@@ -73,10 +73,10 @@ TEST(Dropping, TiesGoToTheLowerColumn) {
     Cell(0, 4, "     5");
     Cell(0, 9, "    10");
     Cell(0, 15, "    10");
-    ASSERT_EQ(DropLowScores(), 1);
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(CellText(0, 4), "   L=5");
     EXPECT_EQ(CellText(0, 9), "    10");
-    ASSERT_EQ(DropHighAndLow(), 1); // highest tie: 9 and 15 both 0.5
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1); // highest tie: 9 and 15 both 0.5
     EXPECT_EQ(CellText(0, 4), "   L=5");
     EXPECT_EQ(CellText(0, 9), "  H=10");
     EXPECT_EQ(CellText(0, 15), "    10");
@@ -85,7 +85,7 @@ TEST(Dropping, TiesGoToTheLowerColumn) {
 TEST(Dropping, OnlyEligibleCandidateGetsLowAndNoHigh) {
     NewClass(1);
     Cell(0, 2, "    88");
-    ASSERT_EQ(DropHighAndLow(), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
     EXPECT_EQ(CellText(0, 2), "  L=88");
 }
 
@@ -97,15 +97,15 @@ TEST(Dropping, DoubleXGoesFirstAndSingleXNever) {
     Cell(1, 0, "    60");
     Cell(1, 1, "     X");
     Cell(1, 2, "    xx"); // any case
-    ASSERT_EQ(DropLowScores(), 1);
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"     0", "  L=XX", "    95"}));
     EXPECT_EQ(Row(1, 3), (Cells{"    60", "     X", "  L=xx"}));
-    ASSERT_EQ(DropNextLowest(), 1);
+    ASSERT_EQ(DropNextLowest(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"   L=0", "  L=XX", "    95"}));
     EXPECT_EQ(Row(1, 3), (Cells{"  L=60", "     X", "  L=xx"}));
-    ASSERT_EQ(DropNextLowest(), 1);
+    ASSERT_EQ(DropNextLowest(TheClassData()), 1);
     EXPECT_EQ(Row(1, 3), (Cells{"  L=60", "     X", "  L=xx"})); // the X stays
-    ASSERT_EQ(DropHighAndLow(), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"     0", "  L=XX", "  H=95"}));
     EXPECT_EQ(Row(1, 3), (Cells{"  H=60", "     X", "  L=xx"}));
 }
@@ -118,17 +118,17 @@ TEST(Dropping, ColumnWithDropFlagZeroIsNeverMarkedButIsUndropped) {
     Cell(0, 0, "    10");
     Cell(0, 1, "    50");
     Cell(0, 2, "    90");
-    ASSERT_EQ(DropHighAndLow(), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"    10", "  L=50", "  H=90"}));
     Cell(0, 0, "  H=10"); // a mark made before the flag was changed
-    ASSERT_EQ(UndropAll(), 1);
+    ASSERT_EQ(UndropAll(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"    10", "    50", "    90"}));
     Column(0, "Num", 100.0, 1.0, 2); // only a flag of 1 makes a column eligible
-    ASSERT_EQ(DropLowScores(), 1);
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"    10", "  L=50", "    90"}));
 
     short eligible[24];
-    EXPECT_EQ(DropEligibility(eligible), 1);
+    EXPECT_EQ(DropEligibility(TheClassData(), eligible), 1);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(eligible[i], (i == 1 || i == 2) ? 1 : 0) << i;
 }
@@ -145,8 +145,8 @@ TEST(Dropping, UnreadableCellKeepsTheStudentUnmarked) {
         Cell(1, 1, "    20"); // makes column 2 eligible
         Cell(1, 2, "    95");
         for (int pass = 0; pass < 3; ++pass) {
-            int (*const commands[])() = {DropLowScores, DropNextLowest, DropHighAndLow};
-            ASSERT_EQ(commands[pass](), 1);
+            int (*const commands[])(ClassData&) = {DropLowScores, DropNextLowest, DropHighAndLow};
+            ASSERT_EQ(commands[pass](TheClassData()), 1);
             EXPECT_EQ(Row(0, 3), (Cells{"    30", blocker, "    90"})) << pass;
         }
         EXPECT_EQ(Row(1, 3), (Cells{"    40", "  L=20", "  H=95"}));
@@ -159,7 +159,7 @@ TEST(Dropping, UneligibleUnreadableCellDoesNotBlock) {
     Cell(0, 0, "    30");
     Cell(0, 1, "   ???"); // drop flag 0: not looked at
     Cell(0, 2, "    90");
-    ASSERT_EQ(DropLowScores(), 1);
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=30", "   ???", "    90"}));
 }
 
@@ -209,11 +209,11 @@ TEST(Dropping, CellsWithoutALeadingBlankAreNotMarked) {
     Cell(1, 1, "    80");
     Cell(1, 2, "85    ");
     int unmarked = -1;
-    ASSERT_EQ(DropHighAndLow(&unmarked), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData(), &unmarked), 1);
     EXPECT_EQ(unmarked, 1);
     EXPECT_EQ(Row(0, 3), (Cells{"123456", "    90", "    95"}));
     EXPECT_EQ(Row(1, 3), (Cells{"  L=XX", "    80", "  H=85"}));
-    ASSERT_EQ(UndropAll(), 1);
+    ASSERT_EQ(UndropAll(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"123456", "    90", "    95"}));
     EXPECT_EQ(Row(1, 3), (Cells{"    XX", "    80", "    85"}));
 }
@@ -318,17 +318,17 @@ TEST(Dropping, TheChosenScoreIsDroppedOrNone) {
             Column(i, "Num", 100.0);
             Cell(0, i, c.before[i]);
         }
-        TheClass().method = METHOD_WEIGHTED;
+        SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
         int unmarked = -1;
-        int result = c.command == LOW    ? DropLowScores(&unmarked)
-                     : c.command == NEXT ? DropNextLowest(&unmarked)
-                                         : DropHighAndLow(&unmarked);
+        int result = c.command == LOW    ? DropLowScores(TheClassData(), &unmarked)
+                     : c.command == NEXT ? DropNextLowest(TheClassData(), &unmarked)
+                                         : DropHighAndLow(TheClassData(), &unmarked);
         ASSERT_EQ(result, 1);
         EXPECT_EQ(unmarked, c.unmarked);
         EXPECT_EQ(Row(0, 3), c.after);
-        ASSERT_EQ(ComputeAverages(&Told()), 1);
+        ASSERT_EQ(ComputeAverages(TheClassData(), &Told()), 1);
         EXPECT_EQ(Average(0), c.average);
-        ASSERT_EQ(UndropAll(), 1);
+        ASSERT_EQ(UndropAll(TheClassData()), 1);
         EXPECT_EQ(Row(0, 3), c.undropped);
     }
 }
@@ -344,13 +344,13 @@ TEST(Dropping, UnmarkedStudentsAreCounted) {
         for (int i = 0; i < 2; ++i)
             Cell(r, i, cells[r][i]);
     int unmarked = -1;
-    ASSERT_EQ(DropLowScores(&unmarked), 1);
+    ASSERT_EQ(DropLowScores(TheClassData(), &unmarked), 1);
     EXPECT_EQ(unmarked, 1); // student 4, whose lowest is 50.000
     EXPECT_EQ(Row(0, 2), (Cells{"100.00", "  L=50"}));
     EXPECT_EQ(Row(1, 2), (Cells{"  L=40", "50.000"}));
     EXPECT_EQ(Row(2, 2), (Cells{"  L=30", "    60"}));
     EXPECT_EQ(Row(3, 2), (Cells{"100.00", "50.000"}));
-    ASSERT_EQ(DropHighAndLow(&unmarked), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData(), &unmarked), 1);
     EXPECT_EQ(unmarked, 3); // a six-character highest or lowest
     EXPECT_EQ(Row(2, 2), (Cells{"  L=30", "  H=60"}));
     EXPECT_EQ(Row(0, 2), (Cells{"100.00", "    50"}));
@@ -358,11 +358,11 @@ TEST(Dropping, UnmarkedStudentsAreCounted) {
     NewClass(1);
     Column(0, "Num", 100.0);
     Cell(0, 0, "    50");
-    ASSERT_EQ(DropNextLowest(&unmarked), 1);
+    ASSERT_EQ(DropNextLowest(TheClassData(), &unmarked), 1);
     EXPECT_EQ(unmarked, 0);
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     unmarked = -1;
-    EXPECT_EQ(DropLowScores(&unmarked), -1);
+    EXPECT_EQ(DropLowScores(TheClassData(), &unmarked), -1);
     EXPECT_EQ(unmarked, 0);
     NewClass(1);
 }
@@ -380,7 +380,7 @@ TEST(Dropping, EveryMarkableCandidateComesBackExactly) {
             text += alphabet[random() % alphabet.size()];
         for (int numeric = 0; numeric <= 1; ++numeric) {
             float value;
-            bool reads = ReadCellValue(text.c_str(), numeric, &value);
+            bool reads = ReadCellValue(TheClassData(), text.c_str(), numeric, &value);
             bool marked_already =
                 !reads && (TextHasChar(text.c_str(), 'H') || TextHasChar(text.c_str(), 'L'));
             bool candidate = reads || (!marked_already && TextHasDoubleX(text.c_str()));
@@ -390,7 +390,7 @@ TEST(Dropping, EveryMarkableCandidateComesBackExactly) {
                 char cell[8];
                 std::snprintf(cell, sizeof cell, "%s", text.c_str());
                 ASSERT_EQ(PutDropMark(cell, mark), 1);
-                EXPECT_EQ(ReadCellValue(cell, numeric, &value), 0) << cell;
+                EXPECT_EQ(ReadCellValue(TheClassData(), cell, numeric, &value), 0) << cell;
                 EXPECT_EQ(TextHasChar(cell, mark), 1);
                 ASSERT_EQ(RemoveDropMark(cell), 1);
                 ASSERT_EQ(std::string(cell), text);
@@ -410,13 +410,13 @@ TEST(Dropping, LetterColumnsUseGradeValueOverTopGrade) {
     Cell(0, 0, "    B+"); // 3.25 / 4 = 0.8125
     Cell(0, 1, "    82"); // 0.82
     Cell(0, 2, "    A+"); // 4.25 / 4 = 1.0625
-    ASSERT_EQ(DropHighAndLow(), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"  L=B+", "    82", "  H=A+"}));
     // A marked letter no longer reads as a grade.
     int index;
     EXPECT_EQ(ReadLetterGrade(CellText(0, 0).c_str(), &index), 0);
-    SetGradeValue(3, 3.5f); // B+ 0.875 now above 0.82
-    ASSERT_EQ(DropLowScores(), 1);
+    SetGradeValue(TheClassData(), 3, 3.5f); // B+ 0.875 now above 0.82
+    ASSERT_EQ(DropLowScores(TheClassData()), 1);
     EXPECT_EQ(Row(0, 3), (Cells{"    B+", "  L=82", "    A+"}));
 }
 
@@ -426,19 +426,19 @@ TEST(Dropping, FractionOfColumnWithTinyPoints) {
     Column(1, "Num", 100.0);
     Cell(0, 0, "     1");
     Cell(0, 1, "    99");
-    ASSERT_EQ(DropHighAndLow(), 1);
+    ASSERT_EQ(DropHighAndLow(TheClassData()), 1);
     EXPECT_EQ(Row(0, 2), (Cells{"   H=1", "  L=99"}));
 }
 
 TEST(Dropping, NoTable) {
     NewClass(1);
-    ReleaseTable();
+    ReleaseTable(TheClassData());
     short eligible[24];
-    EXPECT_EQ(DropEligibility(eligible), -1);
-    EXPECT_EQ(DropLowScores(), -1);
-    EXPECT_EQ(DropNextLowest(), -1);
-    EXPECT_EQ(DropHighAndLow(), -1);
-    EXPECT_EQ(UndropAll(), -1);
+    EXPECT_EQ(DropEligibility(TheClassData(), eligible), -1);
+    EXPECT_EQ(DropLowScores(TheClassData()), -1);
+    EXPECT_EQ(DropNextLowest(TheClassData()), -1);
+    EXPECT_EQ(DropHighAndLow(TheClassData()), -1);
+    EXPECT_EQ(UndropAll(TheClassData()), -1);
     NewClass(1);
 }
 

@@ -7,6 +7,7 @@
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
 #include "core/report_log.h"
+#include "core/class_edits.h"
 #include "system/file_system.h"
 #include "system/tagged_memory.h"
 
@@ -43,13 +44,13 @@ std::string RecordText(const StudentRecord& r) {
 
 // Everything a load may change, as text, reals exactly (%a).
 std::string StateText() {
-    std::string s = "count " + std::to_string(StudentCount()) + "\n";
-    for (int row = 0; row < StudentCount(); ++row) {
+    std::string s = "count " + std::to_string(StudentCount(TheClassData())) + "\n";
+    for (int row = 0; row < StudentCount(TheClassData()); ++row) {
         StudentRecord r{};
-        GetRecord(row, &r);
+        GetRecord(TheClassData(), row, &r);
         s += RecordText(r) + "\n";
     }
-    const ClassRecord& c = TheClass();
+    const ClassRecord& c = TheClassData().record();
     char buf[200];
     std::snprintf(buf, sizeof buf, "method %d total %a top %d\n", c.method, c.total_points,
                   c.grades.top_grade);
@@ -65,8 +66,8 @@ std::string StateText() {
         std::snprintf(buf, sizeof buf, " %d %a %a\n", col.drop, col.points, col.weight);
         s += buf;
     }
-    s += "layout " + std::to_string(TheClass().default_layout) + " access " +
-         std::to_string(GetAccessLevel()) + "\n";
+    s += "layout " + std::to_string(TheClassData().record().default_layout) + " access " +
+         std::to_string(GetAccessLevel(TheClassData())) + "\n";
     return s;
 }
 
@@ -106,15 +107,15 @@ GradebookFile Named(const std::string& path) {
 
 int LoadFrom(const std::string& path) {
     GradebookFile f = Named(path);
-    return LoadGradebook(&f, &Told());
+    return LoadGradebook(TheClassData(), &f, &Told());
 }
 
 // A save under a name not loaded from, answered as the screen does when the
 // user says yes: a file standing there is replaced.
 int SaveTo(const std::string& path) {
     GradebookFile f = Named(path);
-    const int r = SaveGradebook(&f, &Told());
-    return r == kAnswerNeeded ? SaveGradebook(&f, &Told(), Answer::yes) : r;
+    const int r = SaveGradebook(TheClassData(), &f, &Told());
+    return r == kAnswerNeeded ? SaveGradebook(TheClassData(), &f, &Told(), Answer::yes) : r;
 }
 
 void Fill(char* field, std::size_t size, const std::string& text) {
@@ -124,7 +125,7 @@ void Fill(char* field, std::size_t size, const std::string& text) {
 // A class in memory whose texts fill their fields completely, so that a save
 // and a load give back exactly the same records.
 void MakeFullClass(int students) {
-    ClearTable();
+    ClearTable(TheClassData());
     for (int i = 0; i < students; ++i) {
         StudentRecord r{};
         char buf[64];
@@ -143,16 +144,15 @@ void MakeFullClass(int students) {
             Fill(r.scores[k], sizeof r.scores[k], buf);
         }
         if (i == 0)
-            PutRecord(0, r);
+            PutRecord(TheClassData(), 0, r);
         else
-            ASSERT_EQ(AppendRecord(r, &Told()), 1);
+            ASSERT_EQ(AppendRecord(TheClassData(), r, &Told()), 1);
     }
-    ClassRecord& c = TheClass();
-    SetAveragingMethod(METHOD_WEIGHTED);
-    SetTotalPoints(87.5);
-    SetTopGrade(1);
+    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
+    SetTotalPoints(TheClassData(), 87.5);
+    SetTopGrade(TheClassData(), 1);
     for (int g = 0; g < kGradeCount; ++g)
-        SetGradeValue(g, 4.5f - 0.375f * g);
+        SetGradeValue(TheClassData(), g, 4.5f - 0.375f * g);
     for (int k = 0; k < kColumnCount; ++k) {
         ScoreColumn col{};
         char buf[32];
@@ -164,21 +164,21 @@ void MakeFullClass(int students) {
         col.drop = static_cast<short>(k % 2);
         col.points = 10.0 * (k + 1);
         col.weight = 0.25 * (k + 1);
-        PutColumn(k, col);
+        PutColumn(TheClassData(), k, col);
     }
-    c.selection[3] = 1; // never saved; a load leaves it alone
-    TheClass().default_layout = LAYOUT_ROSTER;
-    SetAccessLevel(ACCESS_SCORES_LOCKED);
+    SetSelectionFlag(3, 1); // never saved; a load leaves it alone
+    SetDefaultLayout(TheClassData(), LAYOUT_ROSTER);
+    SetAccessLevel(TheClassData(), ACCESS_SCORES_LOCKED);
 }
 
 class GradebookFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (StudentCount() < 0) {
-            ASSERT_EQ(AllocateTable(&Told()), 1);
+        if (StudentCount(TheClassData()) < 0) {
+            ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
         }
-        ClearTable();
-        ResetClassRecord();
+        ClearTable(TheClassData());
+        ResetClassRecord(TheClassData());
         TheGradebookFile() = GradebookFile{};
         sys_fail_writes_after(-1);
         Told() = Report{};
@@ -212,42 +212,42 @@ class GradebookFileTest : public ::testing::Test {
 TEST_F(GradebookFileTest, LoadsEveryValueOfACurrentFile) {
     ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    ASSERT_EQ(StudentCount(), 3);
+    ASSERT_EQ(StudentCount(TheClassData()), 3);
     StudentRecord r{};
-    GetRecord(1, &r);
+    GetRecord(TheClassData(), 1, &r);
     std::string expected = "[  91.0|A-|" + Pad("Baker, Bill", 25) + "|" + Pad("100-201", 25) +
                            "|02|26|95    |B     |230   |X     ";
     for (int k = 4; k < kScoreColumns; ++k)
         expected += "|      ";
     EXPECT_EQ(RecordText(r), expected + "]");
-    GetRecord(2, &r);
+    GetRecord(TheClassData(), 2, &r);
     EXPECT_EQ(r.note_slot, 255);
     EXPECT_STREQ(r.average, "   err");
     EXPECT_STREQ(r.scores[23], "88    ");
-    EXPECT_EQ(GetAveragingMethod(), METHOD_WEIGHTED);
-    EXPECT_EQ(GetTotalPoints(), 100.0);
-    EXPECT_EQ(GetTopGrade(), 1);
-    EXPECT_EQ(GetGradeValue(0), 4.5f);
-    EXPECT_EQ(GetGradeValue(10), 0.75f);
-    EXPECT_EQ(GetGradeValue(12), 0.0f);
-    EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
-    EXPECT_EQ(GetAccessLevel(), ACCESS_SCORES_LOCKED);
+    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_WEIGHTED);
+    EXPECT_EQ(GetTotalPoints(TheClassData()), 100.0);
+    EXPECT_EQ(GetTopGrade(TheClassData()), 1);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 0), 4.5f);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 10), 0.75f);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 12), 0.0f);
+    EXPECT_EQ(TheClassData().record().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_SCORES_LOCKED);
     EXPECT_EQ(flags.flag2, 'S');
     ScoreColumn col{};
-    GetColumn(0, &col);
+    GetColumn(TheClassData(), 0, &col);
     EXPECT_STREQ(col.title, "      Quiz 1");
     EXPECT_STREQ(col.date, "09/12/94");
     EXPECT_STREQ(col.type, "Num");
     EXPECT_EQ(col.drop, 1);
     EXPECT_EQ(col.weight, 2.0);
     EXPECT_EQ(col.points, 100.0);
-    GetColumn(1, &col);
+    GetColumn(TheClassData(), 1, &col);
     EXPECT_STREQ(col.title, "       Essay");
     EXPECT_STREQ(col.date, "   Oct 3");
     EXPECT_STREQ(col.type, "Let");
     EXPECT_EQ(col.drop, 0);
     EXPECT_EQ(col.points, 4.25);
-    GetColumn(23, &col);
+    GetColumn(TheClassData(), 23, &col);
     EXPECT_STREQ(col.title, "            ");
 }
 
@@ -284,8 +284,8 @@ TEST_P(GradebookResaveTest, SavingTheLoadedClassWritesTheCanonicalFile) {
     EXPECT_EQ(read_file_bytes(first), read_file_bytes(fixture_path("class_v200.tly")));
 
     const std::string state = StateText();
-    ClearTable();
-    ResetClassRecord();
+    ClearTable(TheClassData());
+    ResetClassRecord(TheClassData());
     ASSERT_EQ(LoadFrom(first), 1);
     EXPECT_EQ(StateText(), state);
     const std::string second = dir.file("second.tly");
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, GradebookResaveTest,
 
 TEST_F(GradebookFileTest, ThreeHundredStudentsSaveAndLoadBackUnchanged) {
     MakeFullClass(kMaxStudents);
-    ASSERT_EQ(StudentCount(), 300);
+    ASSERT_EQ(StudentCount(TheClassData()), 300);
     const std::string before = StateText();
     const std::string path = dir.file("big.tly");
     ASSERT_EQ(SaveTo(path), 1);
@@ -312,13 +312,13 @@ TEST_F(GradebookFileTest, ThreeHundredStudentsSaveAndLoadBackUnchanged) {
     for (std::size_t i = 42; i < lines.size(); ++i)
         ASSERT_EQ(lines[i].size(), 238u) << i;
 
-    ClearTable();
-    ResetClassRecord();
-    TheClass().selection[3] = 1;
+    ClearTable(TheClassData());
+    ResetClassRecord(TheClassData());
+    SetSelectionFlag(3, 1);
     ASSERT_NE(StateText(), before);
     ASSERT_EQ(LoadFrom(path), 1);
     EXPECT_EQ(StateText(), before);
-    EXPECT_EQ(TheClass().selection[3], 1);
+    EXPECT_EQ(TheClassData().record().selection[3], 1);
     ASSERT_EQ(SaveTo(dir.file("again.tly")), 1);
     EXPECT_EQ(read_file_bytes(dir.file("again.tly")), bytes);
 }
@@ -326,19 +326,19 @@ TEST_F(GradebookFileTest, ThreeHundredStudentsSaveAndLoadBackUnchanged) {
 TEST_F(GradebookFileTest, WritesEveryLineInItsFormat) {
     MakeFullClass(1);
     ScoreColumn col{};
-    GetColumn(0, &col);
+    GetColumn(TheClassData(), 0, &col);
     Fill(col.title, sizeof col.title, "Quiz");
     Fill(col.date, sizeof col.date, "9/12");
     col.points = 100.0;
     col.weight = 2.0;
     col.drop = 1;
-    PutColumn(0, col);
+    PutColumn(TheClassData(), 0, col);
     Fill(col.title, sizeof col.title, "");
     Fill(col.date, sizeof col.date, "");
     Fill(col.type, sizeof col.type, "Let");
     col.points = 1e300; // too long for its line: cut to 79 characters
-    PutColumn(1, col);
-    SetTotalPoints(-0.5);
+    PutColumn(TheClassData(), 1, col);
+    SetTotalPoints(TheClassData(), -0.5);
     const std::string path = dir.file("fmt.tly");
     ASSERT_EQ(SaveTo(path), 1);
     const auto lines = SplitLines(read_file_bytes(path));
@@ -370,7 +370,7 @@ TEST_F(GradebookFileTest, WritesEveryLineInItsFormat) {
 
     // Titles and dates come back right-aligned and keep that form.
     ASSERT_EQ(LoadFrom(path), 1);
-    GetColumn(0, &col);
+    GetColumn(TheClassData(), 0, &col);
     EXPECT_STREQ(col.title, "        Quiz");
     EXPECT_STREQ(col.date, "    9/12");
     EXPECT_EQ(col.weight, 2.0);
@@ -394,15 +394,15 @@ TEST_P(GradebookNoteSlotTest, NoteSlotIsWrittenInHexAndReadBack) {
     StudentRecord r{};
     Fill(r.name, sizeof r.name, "Noted");
     r.note_slot = static_cast<unsigned char>(GetParam().slot);
-    PutRecord(0, r);
+    PutRecord(TheClassData(), 0, r);
     const std::string path = dir.file("slot.tly");
     ASSERT_EQ(SaveTo(path), 1);
     const auto lines = SplitLines(read_file_bytes(path));
     ASSERT_EQ(lines.size(), 43u);
     EXPECT_EQ(lines[42].substr(65, 5), GetParam().written);
-    ClearTable();
+    ClearTable(TheClassData());
     ASSERT_EQ(LoadFrom(path), 1);
-    GetRecord(0, &r);
+    GetRecord(TheClassData(), 0, &r);
     EXPECT_EQ(r.note_slot, GetParam().slot);
     EXPECT_STREQ(r.name, "Noted                    ");
 }
@@ -414,37 +414,37 @@ INSTANTIATE_TEST_SUITE_P(Slots, GradebookNoteSlotTest,
 
 TEST_F(GradebookFileTest, OlderLayoutLoadsWithItsDefaults) {
     MakeFullClass(2); // letter columns, no drops, own grades, scores locked
-    SetAccessLevel(ACCESS_ALL_LOCKED);
-    TheClass().default_layout = LAYOUT_SPREADSHEET;
+    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
+    SetDefaultLayout(TheClassData(), LAYOUT_SPREADSHEET);
     ASSERT_EQ(LoadFrom(Copy("class_v150.tly")), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(StudentCount(), 2);
-    EXPECT_EQ(GetAveragingMethod(), METHOD_GRADEPOINT);
-    EXPECT_EQ(GetTotalPoints(), 87.5);
-    EXPECT_EQ(TheClass().default_layout, LAYOUT_ROSTER);
-    EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
-    EXPECT_EQ(GetTopGrade(), 0);
+    EXPECT_EQ(StudentCount(TheClassData()), 2);
+    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_GRADEPOINT);
+    EXPECT_EQ(GetTotalPoints(TheClassData()), 87.5);
+    EXPECT_EQ(TheClassData().record().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
+    EXPECT_EQ(GetTopGrade(TheClassData()), 0);
     const float defaults[kGradeCount] = {4.25f, 4.0f,  3.75f, 3.25f, 3.0f,  2.75f, 2.25f,
                                          2.0f,  1.75f, 1.25f, 0.75f, 0.25f, 0.0f};
     for (int g = 0; g < kGradeCount; ++g)
-        EXPECT_EQ(GetGradeValue(g), defaults[g]) << g;
+        EXPECT_EQ(GetGradeValue(TheClassData(), g), defaults[g]) << g;
     for (int k = 0; k < kColumnCount; ++k) {
         ScoreColumn col{};
-        GetColumn(k, &col);
+        GetColumn(TheClassData(), k, &col);
         EXPECT_STREQ(col.type, "Num") << k;
         EXPECT_EQ(col.drop, 1) << k;
     }
     ScoreColumn col{};
-    GetColumn(0, &col);
+    GetColumn(TheClassData(), 0, &col);
     EXPECT_STREQ(col.title, "       Lab 1");
     EXPECT_STREQ(col.date, " 1/10/90");
     EXPECT_EQ(col.weight, 2.0);
     EXPECT_EQ(col.points, 50.0);
-    GetColumn(1, &col);
+    GetColumn(TheClassData(), 1, &col);
     EXPECT_EQ(col.weight, 0.5);
     EXPECT_EQ(col.points, 20.0);
     StudentRecord r{};
-    GetRecord(1, &r);
+    GetRecord(TheClassData(), 1, &r);
     EXPECT_STREQ(r.name, "Evans, Eve               ");
     EXPECT_EQ(r.note_slot, 2);
     EXPECT_STREQ(r.scores[0], "45    ");
@@ -457,8 +457,9 @@ class GradebookFailedLoadTest : public GradebookFileTest {
         GradebookFileTest::SetUp();
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", Copy("class_v150.tly", "open.tly").c_str());
-        ASSERT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), 1);
-        TheClass().selection[5] = 1;
+        ASSERT_EQ(
+            OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()), 1);
+        SetSelectionFlag(5, 1);
         before = StateText();
         names = std::string(TheGradebookFile().gradebook_name) + "|" + TheGradebookFile().note_name;
         Told() = Report{};
@@ -468,7 +469,7 @@ class GradebookFailedLoadTest : public GradebookFileTest {
         EXPECT_EQ(std::string(TheGradebookFile().gradebook_name) + "|" +
                       TheGradebookFile().note_name,
                   names);
-        EXPECT_EQ(TheClass().selection[5], 1);
+        EXPECT_EQ(TheClassData().record().selection[5], 1);
     }
     std::string before;
     std::string names;
@@ -477,14 +478,15 @@ class GradebookFailedLoadTest : public GradebookFileTest {
 TEST_F(GradebookFailedLoadTest, MissingStudentLineFailsAndChangesNothing) {
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", Copy("missing_student.tly").c_str());
-    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), -1);
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()),
+              -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
     ExpectNothingChanged();
     EXPECT_FALSE(file_exists(dir.file("missing_student.bkh")));
     // A later save writes the class in memory to the file it came from.
-    ASSERT_EQ(SaveGradebook(&TheGradebookFile(), &Told()), 1);
-    ClearTable();
-    ASSERT_EQ(LoadGradebook(&TheGradebookFile(), &Told()), 1);
+    ASSERT_EQ(SaveGradebook(TheClassData(), &TheGradebookFile(), &Told()), 1);
+    ClearTable(TheClassData());
+    ASSERT_EQ(LoadGradebook(TheClassData(), &TheGradebookFile(), &Told()), 1);
     EXPECT_EQ(StateText(), before);
 }
 
@@ -537,7 +539,8 @@ TEST_P(GradebookBrokenFileTest, BrokenFileFailsWithItsMessageAndChangesNothing) 
     write_file_bytes(path, GetParam().bytes);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), -1);
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()),
+              -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{GetParam().message});
     ExpectNothingChanged();
 }
@@ -573,20 +576,20 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
-    SetAveragingMethod(METHOD_NORMALIZED);
-    SetTotalPoints(55.0);
-    SetTopGrade(0);
-    SetGradeValue(0, 9.0f);
-    SetGradeValue(1, 8.0f);
-    SetGradeValue(12, 7.0f);
-    TheClass().default_layout = LAYOUT_SPREADSHEET;
-    SetAccessLevel(ACCESS_ALL_LOCKED);
+    SetAveragingMethod(TheClassData(), METHOD_NORMALIZED);
+    SetTotalPoints(TheClassData(), 55.0);
+    SetTopGrade(TheClassData(), 0);
+    SetGradeValue(TheClassData(), 0, 9.0f);
+    SetGradeValue(TheClassData(), 1, 8.0f);
+    SetGradeValue(TheClassData(), 12, 7.0f);
+    SetDefaultLayout(TheClassData(), LAYOUT_SPREADSHEET);
+    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
     ScoreColumn col{};
-    GetColumn(2, &col);
+    GetColumn(TheClassData(), 2, &col);
     col.drop = 1;
     col.weight = 6.0;
     col.points = 60.0;
-    PutColumn(2, col);
+    PutColumn(TheClassData(), 2, col);
 
     auto lines = SplitLines(read_file_bytes(fixture_path("class_v200.tly")));
     lines[ValueLine(lines, 2)] = "x 12.5";             // method and total points
@@ -599,21 +602,21 @@ TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
     write_file_bytes(path, JoinLines(lines));
     ASSERT_EQ(LoadFrom(path), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(GetAveragingMethod(), METHOD_NORMALIZED);
-    EXPECT_EQ(GetTotalPoints(), 55.0) << "a value after one that failed is not read";
-    EXPECT_EQ(GetTopGrade(), 0);
-    EXPECT_EQ(GetGradeValue(0), 9.0f);
-    EXPECT_EQ(GetGradeValue(1), 8.0f);
-    EXPECT_EQ(GetGradeValue(3), 3.25f);
-    EXPECT_EQ(GetGradeValue(12), 7.0f);
-    EXPECT_EQ(TheClass().default_layout, LAYOUT_SPREADSHEET);
-    EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
-    GetColumn(2, &col);
+    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_NORMALIZED);
+    EXPECT_EQ(GetTotalPoints(TheClassData()), 55.0) << "a value after one that failed is not read";
+    EXPECT_EQ(GetTopGrade(TheClassData()), 0);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 0), 9.0f);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 1), 8.0f);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 3), 3.25f);
+    EXPECT_EQ(GetGradeValue(TheClassData(), 12), 7.0f);
+    EXPECT_EQ(TheClassData().record().default_layout, LAYOUT_SPREADSHEET);
+    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
+    GetColumn(TheClassData(), 2, &col);
     EXPECT_STREQ(col.title, "  Final exam");
     EXPECT_EQ(col.drop, 1);
     EXPECT_EQ(col.weight, 6.0);
     EXPECT_EQ(col.points, 60.0);
-    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(StudentCount(TheClassData()), 3);
 }
 
 TEST_F(GradebookFileTest, LongLinesAreCutWithoutTheirRestBecomingTheNextLine) {
@@ -627,8 +630,8 @@ TEST_F(GradebookFileTest, LongLinesAreCutWithoutTheirRestBecomingTheNextLine) {
     write_file_bytes(path, JoinLines(lines));
     ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
     const std::string plain = StateText();
-    ClearTable();
-    ResetClassRecord();
+    ClearTable(TheClassData());
+    ResetClassRecord(TheClassData());
     ASSERT_EQ(LoadFrom(path), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(StateText(), plain);
@@ -645,7 +648,7 @@ TEST_F(GradebookFileTest, CountAbove300KeepsThe300FirstAndReadsPastTheRest) {
     for (int i = 0; i < 3; ++i)
         lines.push_back(std::string(238, 'Q'));
     write_file_bytes(path, JoinLines(lines));
-    ClearTable();
+    ClearTable(TheClassData());
     ASSERT_EQ(LoadFrom(path), 1);
     EXPECT_EQ(StateText(), before);
 }
@@ -668,21 +671,21 @@ TEST_F(GradebookFileTest, BackupIsAnExactCopyOfTheFileAsLoaded) {
 TEST_F(GradebookFileTest, BackupMadeAtLoadIsSynchronisedByTheFirstSave) {
     const std::string path = Copy("class_v200_comments.tly", "class.tly");
     GradebookFile f = Named(path);
-    ASSERT_EQ(LoadGradebook(&f, &Told()), 1);
+    ASSERT_EQ(LoadGradebook(TheClassData(), &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
-    ASSERT_EQ(SaveGradebook(&f, &Told()), 1);
+    ASSERT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 0);
-    ASSERT_EQ(SaveGradebook(&f, &Told()), 1);
+    ASSERT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 0);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
               read_file_bytes(fixture_path("class_v200_comments.tly")));
 
-    ASSERT_EQ(LoadGradebook(&f, &Told()), 1);
+    ASSERT_EQ(LoadGradebook(TheClassData(), &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     std::filesystem::remove(dir.file("class.bkh"));
     EXPECT_EQ(SyncBackup(&f), -1);
-    ASSERT_EQ(SaveGradebook(&f, &Told()), 1);
+    ASSERT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.tly"}));
 }
@@ -700,7 +703,7 @@ TEST_F(GradebookFileTest, FailedBackupIsToldButTheLoadSucceeds) {
     std::filesystem::create_directory(dir.file("class.bkh"));
     ASSERT_EQ(LoadFrom(path), 1);
     EXPECT_TRUE(Has(Told(), "box:File error: No backup!"));
-    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(StudentCount(TheClassData()), 3);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
 }
 
@@ -713,9 +716,9 @@ TEST_P(GradebookInterruptedSaveTest, InterruptedSaveLeavesThePreviousFileByteIde
     ASSERT_EQ(SaveTo(path), 1);
     const std::string saved = read_file_bytes(path);
     StudentRecord r{};
-    GetRecord(0, &r);
+    GetRecord(TheClassData(), 0, &r);
     Fill(r.name, sizeof r.name, "Changed");
-    PutRecord(0, r);
+    PutRecord(TheClassData(), 0, r);
     Told() = Report{};
     sys_fail_writes_after(GetParam());
     EXPECT_EQ(SaveTo(path), -1);
@@ -757,9 +760,9 @@ TEST_F(GradebookFileTest, LoadWhoseRecordsDoNotFitPutsThePreviousClassBack) {
     ASSERT_EQ(SaveTo(path), 1);
     MakeFullClass(2);
     StudentRecord r{};
-    GetRecord(1, &r);
+    GetRecord(TheClassData(), 1, &r);
     Fill(r.name, sizeof r.name, "Still here");
-    PutRecord(1, r);
+    PutRecord(TheClassData(), 1, r);
     const std::string before = StateText();
     // Room for the line buffers and a few records, not for 300.
     memory_set_budget(memory_budget_bytes() - memory_free_bytes() + 384 +
@@ -772,10 +775,10 @@ TEST_F(GradebookFileTest, LoadWhoseRecordsDoNotFitPutsThePreviousClassBack) {
 
 TEST_F(GradebookFileTest, SaveWithoutATableWritesNothing) {
     const std::string path = Copy("class_v200.tly");
-    ASSERT_EQ(ReleaseTable(), 1);
+    ASSERT_EQ(ReleaseTable(TheClassData()), 1);
     EXPECT_EQ(SaveTo(path), -1);
     EXPECT_EQ(LoadFrom(path), -1);
-    ASSERT_EQ(AllocateTable(&Told()), 1);
+    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
     EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
     EXPECT_EQ(Entries(), std::vector<std::string>{"class_v200.tly"});
 }
@@ -823,7 +826,7 @@ struct RandomClass {
 };
 
 void MakeRandomClass(RandomClass& rnd) {
-    ClearTable();
+    ClearTable(TheClassData());
     const int students = 1 + rnd.Below(40);
     const char* const averages[] = {"      ", "     *", "   err"};
     for (int i = 0; i < students; ++i) {
@@ -842,15 +845,15 @@ void MakeRandomClass(RandomClass& rnd) {
         for (auto& score : r.scores)
             Fill(score, sizeof score, rnd.Text(6));
         if (i == 0)
-            PutRecord(0, r);
+            PutRecord(TheClassData(), 0, r);
         else
-            ASSERT_EQ(AppendRecord(r, &Told()), 1);
+            ASSERT_EQ(AppendRecord(TheClassData(), r, &Told()), 1);
     }
-    SetAveragingMethod(static_cast<short>(rnd.Below(4)));
-    SetTotalPoints(rnd.Quarter(1000));
-    SetTopGrade(static_cast<short>(rnd.Below(2)));
+    SetAveragingMethod(TheClassData(), static_cast<short>(rnd.Below(4)));
+    SetTotalPoints(TheClassData(), rnd.Quarter(1000));
+    SetTopGrade(TheClassData(), static_cast<short>(rnd.Below(2)));
     for (int g = 0; g < kGradeCount; ++g)
-        SetGradeValue(g, static_cast<float>(rnd.Quarter(5)));
+        SetGradeValue(TheClassData(), g, static_cast<float>(rnd.Quarter(5)));
     for (int k = 0; k < kColumnCount; ++k) {
         ScoreColumn col{};
         std::string title;
@@ -863,10 +866,10 @@ void MakeRandomClass(RandomClass& rnd) {
         col.drop = static_cast<short>(rnd.Below(2));
         col.points = rnd.Quarter(999);
         col.weight = rnd.Quarter(99);
-        PutColumn(k, col);
+        PutColumn(TheClassData(), k, col);
     }
-    TheClass().default_layout = rnd.Below(2) ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET;
-    SetAccessLevel(rnd.Below(3));
+    SetDefaultLayout(TheClassData(), rnd.Below(2) ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET);
+    SetAccessLevel(TheClassData(), rnd.Below(3));
 }
 
 TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
@@ -875,14 +878,14 @@ TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
         SCOPED_TRACE(seed);
         RandomClass rnd(seed);
         MakeRandomClass(rnd);
-        for (const ScoreColumn& c : TheClass().columns)
+        for (const ScoreColumn& c : TheClassData().record().columns)
             if (std::strchr(c.title, '#')) ++titles_with_hash;
         const std::string before = StateText();
         const std::string first = dir.file("first.tly");
         const std::string second = dir.file("second.tly");
         ASSERT_EQ(SaveTo(first), 1);
-        ClearTable();
-        ResetClassRecord();
+        ClearTable(TheClassData());
+        ResetClassRecord(TheClassData());
         ASSERT_EQ(LoadFrom(first), 1) << read_file_bytes(first);
         ASSERT_EQ(StateText(), before);
         ASSERT_EQ(SaveTo(second), 1);
@@ -923,16 +926,16 @@ TEST_F(GradebookFileTest, ASaveOverAChangedFileStopsAtTheQuestionAndReplacesOnYe
     const std::string before = read_file_bytes(path);
     MakeFullClass(2);
     GradebookFile f = Named(path);
-    EXPECT_EQ(SaveGradebook(&f, &Told()), kAnswerNeeded);
+    EXPECT_EQ(SaveGradebook(TheClassData(), &f, &Told()), kAnswerNeeded);
     EXPECT_EQ(Told().question, Question::replace_changed_file);
     EXPECT_EQ(Log(Told()), std::vector<std::string>{"ask:File changed: replace it?"});
     EXPECT_EQ(read_file_bytes(path), before);
     Told() = Report{};
-    EXPECT_EQ(SaveGradebook(&f, &Told(), Answer::yes), 1);
+    EXPECT_EQ(SaveGradebook(TheClassData(), &f, &Told(), Answer::yes), 1);
     EXPECT_TRUE(Log(Told()).empty());
     EXPECT_NE(read_file_bytes(path), before);
     // Saved now: the next save asks nothing.
-    EXPECT_EQ(SaveGradebook(&f, &Told()), 1);
+    EXPECT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
     EXPECT_TRUE(Log(Told()).empty());
 }
 
@@ -946,18 +949,20 @@ TEST_F(GradebookFileTest, AClassAnotherProgramHoldsStopsTheOpenAtTheQuestion) {
     MakeFullClass(2);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told()), kAnswerNeeded);
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()),
+              kAnswerNeeded);
     ASSERT_EQ(Told().notices.size(), 1u);
     EXPECT_EQ(Told().notices[0].text.rfind("In use by ", 0), 0u) << Told().notices[0].text;
     EXPECT_EQ(Told().question, Question::open_class_in_use);
     EXPECT_EQ(Told().question_text, "Open it anyway?");
-    EXPECT_EQ(StudentCount(), 2);
+    EXPECT_EQ(StudentCount(TheClassData()), 2);
     EXPECT_STREQ(TheGradebookFile().gradebook_name, "");
     Told() = Report{};
-    EXPECT_EQ(OpenNamedGradebook(&TheGradebookFile(), name, sizeof name, &Told(), Answer::yes),
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told(),
+                                 Answer::yes),
               1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(StudentCount(TheClassData()), 3);
     EXPECT_EQ(std::string(TheGradebookFile().gradebook_name), path);
     sys_unlock(lock);
 }

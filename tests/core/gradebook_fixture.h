@@ -6,6 +6,7 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report_log.h"
+#include "core/class_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,14 @@
 
 // A new class of `students` blank students, no column selected, no messages.
 inline void NewClass(int students) {
-    ASSERT_EQ(AllocateTable(&Told()), 1);
-    ResetClassRecord();
-    for (short& flag : TheClass().selection)
-        flag = 0;
+    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+    ResetClassRecord(TheClassData());
+    SetEverySelectionFlag(0);
     StudentRecord blank;
     ClearRecord(&blank);
     for (int i = 1; i < students; ++i)
-        ASSERT_EQ(AppendRecord(blank, &Told()), 1);
-    ASSERT_EQ(StudentCount(), students);
+        ASSERT_EQ(AppendRecord(TheClassData(), blank, &Told()), 1);
+    ASSERT_EQ(StudentCount(TheClassData()), students);
     Told() = Report{};
 }
 
@@ -32,25 +32,25 @@ inline std::string Right6(const std::string& text) {
 }
 
 inline void Cell(int row, int column, const std::string& text) {
-    ASSERT_EQ(SetScoreText(row, column, text.c_str()), 1);
+    ASSERT_EQ(SetScoreText(TheClassData(), row, column, text.c_str()), 1);
 }
 
 inline std::string CellText(int row, int column) {
     char buffer[8];
-    GetScoreText(row, column, buffer, 6);
+    GetScoreText(TheClassData(), row, column, buffer, 6);
     return buffer;
 }
 
 inline std::string Average(int row) {
     char buffer[8];
-    GetAverageText(row, buffer, sizeof buffer);
+    GetAverageText(TheClassData(), row, buffer, sizeof buffer);
     return buffer;
 }
 
 inline void Column(int column, const char* type, double points, double weight = 1.0, short drop = 1,
                    const char* title = " ") {
     ScoreColumn c;
-    GetColumn(column, &c);
+    GetColumn(TheClassData(), column, &c);
     std::snprintf(c.type, sizeof c.type, "%s", type);
     std::size_t n = std::strlen(title);
     if (n > sizeof c.title - 1) n = sizeof c.title - 1; // a title keeps 12 characters
@@ -59,18 +59,18 @@ inline void Column(int column, const char* type, double points, double weight = 
     c.points = points;
     c.weight = weight;
     c.drop = drop;
-    PutColumn(column, c);
+    PutColumn(TheClassData(), column, c);
 }
 
 inline void SetName(int row, const char* name) {
     StudentRecord r;
-    GetRecord(row, &r);
+    GetRecord(TheClassData(), row, &r);
     std::snprintf(r.name, sizeof r.name, "%s", name);
-    PutRecord(row, r);
+    PutRecord(TheClassData(), row, r);
 }
 
 inline void SetAverage(int row, const char* text) {
-    ASSERT_EQ(SetAverageText(row, text), 1);
+    ASSERT_EQ(SetAverageText(TheClassData(), row, text), 1);
 }
 
 // The chart as it looks: each box-drawing or block character of the text is

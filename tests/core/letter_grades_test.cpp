@@ -55,14 +55,14 @@ TEST(ReadLetterGrade, LooksAtTheFirstThirtyCharactersOnly) {
 }
 
 TEST(LetterGradeValue, ComesFromTheClassTable) {
-    ResetLetterGrades();
-    EXPECT_EQ(LetterGradeValue(0), 4.25f);
-    EXPECT_EQ(LetterGradeValue(3), 3.25f);
-    EXPECT_EQ(LetterGradeValue(10), 0.75f);
-    EXPECT_EQ(LetterGradeValue(12), 0.0f);
-    SetGradeValue(3, 3.4f);
-    EXPECT_EQ(LetterGradeValue(3), 3.4f);
-    ResetLetterGrades();
+    ResetLetterGrades(TheClassData());
+    EXPECT_EQ(LetterGradeValue(TheClassData(), 0), 4.25f);
+    EXPECT_EQ(LetterGradeValue(TheClassData(), 3), 3.25f);
+    EXPECT_EQ(LetterGradeValue(TheClassData(), 10), 0.75f);
+    EXPECT_EQ(LetterGradeValue(TheClassData(), 12), 0.0f);
+    SetGradeValue(TheClassData(), 3, 3.4f);
+    EXPECT_EQ(LetterGradeValue(TheClassData(), 3), 3.4f);
+    ResetLetterGrades(TheClassData());
 }
 
 TEST(LetterGradeName, NamesEachIndex) {

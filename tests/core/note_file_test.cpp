@@ -27,17 +27,17 @@ const std::string S(1, kNoteSeparator);
 // The note operations that may stop at a question, answered as the screen
 // does: the question stays in the report, and a yes goes on.
 int EnsureAnswered(GradebookFile* file, int answer) {
-    const int r = EnsureNoteFile(file, &Told());
+    const int r = EnsureNoteFile(TheClassData(), file, &Told());
     if (r != kAnswerNeeded) return r;
-    return answer == 1 ? EnsureNoteFile(file, &Told(), Answer::yes) : 0;
+    return answer == 1 ? EnsureNoteFile(TheClassData(), file, &Told(), Answer::yes) : 0;
 }
 
 // WriteNote; its save of the gradebook asked about a changed file is
 // answered yes (the note is written either way).
 int WriteAnswered(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
-    const int r = WriteNote(file, slot, tag, text, size, &Told());
+    const int r = WriteNote(TheClassData(), file, slot, tag, text, size, &Told());
     if (r != kAnswerNeeded) return r;
-    SaveGradebook(file, &Told(), Answer::yes);
+    SaveGradebook(TheClassData(), file, &Told(), Answer::yes);
     return 1;
 }
 
@@ -56,8 +56,8 @@ struct NoteClass {
         note = file.note_name;
         backup = dir.file("class.bkn");
         if (make_note) write_file_bytes(note, note_bytes);
-        ReleaseTable();
-        AllocateTable(&Told());
+        ReleaseTable(TheClassData());
+        AllocateTable(TheClassData(), &Told());
         const char* names[] = {"Adams, Ann", "Baker, Bob", "Clark, Cy"};
         for (int i = 0; i < 3; ++i) {
             StudentRecord r;
@@ -65,9 +65,9 @@ struct NoteClass {
             std::snprintf(r.name, sizeof r.name, "%s", names[i]);
             r.note_slot = static_cast<unsigned char>(i == 0 ? 1 : i == 1 ? 3 : 5);
             if (i == 0)
-                PutRecord(0, r);
+                PutRecord(TheClassData(), 0, r);
             else
-                AppendRecord(r, &Told());
+                AppendRecord(TheClassData(), r, &Told());
         }
     }
     ~NoteClass() { sys_fail_writes_after(-1); }
@@ -303,7 +303,7 @@ TEST(NoteFile, EnsureCreatesAnEmptyFileAndClearsTheSlots) {
     EXPECT_EQ(read_file_bytes(c.note), "");
     for (int row = 0; row < 3; ++row) {
         int slot = -1;
-        GetNoteSlot(row, &slot);
+        GetNoteSlot(TheClassData(), row, &slot);
         EXPECT_EQ(slot, 0);
     }
     EXPECT_TRUE(Has(Told(), "box:ERROR: Can't open note file"));

@@ -303,7 +303,7 @@ TEST(ScoreCellText, SelectsColumnsThatHoldAnyNonBlank) {
     short selection[24];
     for (short& s : selection)
         s = 7;
-    EXPECT_EQ(SelectColumnsWithScores(selection), 1);
+    EXPECT_EQ(SelectColumnsWithScores(TheClassData(), selection), 1);
     for (int i = 0; i < 24; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(selection[i], (i == 0 || i == 5 || i == 23) ? 1 : 0);
@@ -312,12 +312,12 @@ TEST(ScoreCellText, SelectsColumnsThatHoldAnyNonBlank) {
     NewClass(2);
     for (short& s : selection)
         s = 7;
-    EXPECT_EQ(SelectColumnsWithScores(selection), 0);
+    EXPECT_EQ(SelectColumnsWithScores(TheClassData(), selection), 0);
     for (short s : selection)
         EXPECT_EQ(s, 0);
 
-    ReleaseTable();
-    EXPECT_EQ(SelectColumnsWithScores(selection), -1);
+    ReleaseTable(TheClassData());
+    EXPECT_EQ(SelectColumnsWithScores(TheClassData(), selection), -1);
 }
 
 TEST(ScoreCellText, ReadsCellsByColumnKind) {
@@ -325,23 +325,23 @@ TEST(ScoreCellText, ReadsCellsByColumnKind) {
     Column(0, "Num", 100.0);
     Column(1, "Let", 4.0);
     Column(2, "xyz", 4.0); // not "N": a letter column
-    EXPECT_EQ(ColumnIsNumeric(0), 1);
-    EXPECT_EQ(ColumnIsNumeric(1), 0);
-    EXPECT_EQ(ColumnIsNumeric(2), 0);
-    EXPECT_DOUBLE_EQ(ColumnFullMarks(0), 100.0);
-    EXPECT_DOUBLE_EQ(ColumnFullMarks(1), 4.0);
-    SetTopGrade(1);
-    EXPECT_DOUBLE_EQ(ColumnFullMarks(1), 4.25);
-    SetTopGrade(0);
+    EXPECT_EQ(ColumnIsNumeric(TheClassData(), 0), 1);
+    EXPECT_EQ(ColumnIsNumeric(TheClassData(), 1), 0);
+    EXPECT_EQ(ColumnIsNumeric(TheClassData(), 2), 0);
+    EXPECT_DOUBLE_EQ(ColumnFullMarks(TheClassData(), 0), 100.0);
+    EXPECT_DOUBLE_EQ(ColumnFullMarks(TheClassData(), 1), 4.0);
+    SetTopGrade(TheClassData(), 1);
+    EXPECT_DOUBLE_EQ(ColumnFullMarks(TheClassData(), 1), 4.25);
+    SetTopGrade(TheClassData(), 0);
 
     float v = 0.0f;
-    EXPECT_EQ(ReadCellValue("    B+", 0, &v), 1);
+    EXPECT_EQ(ReadCellValue(TheClassData(), "    B+", 0, &v), 1);
     EXPECT_EQ(v, 3.25f);
-    EXPECT_EQ(ReadCellValue("    A+", 0, &v), 1); // keeps the A+ value in averages
+    EXPECT_EQ(ReadCellValue(TheClassData(), "    A+", 0, &v), 1); // keeps the A+ value in averages
     EXPECT_EQ(v, 4.25f);
-    EXPECT_EQ(ReadCellValue("    85", 0, &v), 0);
-    EXPECT_EQ(ReadCellValue("    B+", 1, &v), 0);
-    EXPECT_EQ(ReadCellValue("    85", 1, &v), 1);
+    EXPECT_EQ(ReadCellValue(TheClassData(), "    85", 0, &v), 0);
+    EXPECT_EQ(ReadCellValue(TheClassData(), "    B+", 1, &v), 0);
+    EXPECT_EQ(ReadCellValue(TheClassData(), "    85", 1, &v), 1);
     EXPECT_EQ(v, 85.0f);
 }
 

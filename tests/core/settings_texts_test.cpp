@@ -115,14 +115,14 @@ TEST(TypeChoices, LetAndNum) {
 class ColumnRows : public ::testing::Test {
   protected:
     void SetUp() override { NewClass(2); }
-    void TearDown() override { ReleaseTable(); }
+    void TearDown() override { ReleaseTable(TheClassData()); }
 };
 
 TEST_F(ColumnRows, ShowTheColumnAsTheListShowsIt) {
     Column(0, "Num", 50.0, 2.0, 0, "Quiz 1");
-    std::snprintf(TheClass().columns[0].date, sizeof TheClass().columns[0].date, "09/12/94");
+    EditColumn(0, [](ScoreColumn& c) { std::snprintf(c.date, sizeof c.date, "09/12/94"); });
     ColumnRowTexts r;
-    ASSERT_EQ(GetColumnRow(0, &r), 1);
+    ASSERT_EQ(GetColumnRow(TheClassData(), 0, &r), 1);
     EXPECT_STREQ(r.number, " 1");
     EXPECT_STREQ(r.title, "Quiz 1");
     EXPECT_STREQ(r.date, "09/12/94");
@@ -130,25 +130,25 @@ TEST_F(ColumnRows, ShowTheColumnAsTheListShowsIt) {
     EXPECT_STREQ(r.drop, "No");
     EXPECT_STREQ(r.points, "50");
     EXPECT_STREQ(r.weight, "2");
-    ASSERT_EQ(GetColumnRow(23, &r), 1);
+    ASSERT_EQ(GetColumnRow(TheClassData(), 23, &r), 1);
     EXPECT_STREQ(r.number, "24");
     EXPECT_STREQ(r.drop, "Yes"); // a new class may drop every column
     EXPECT_STREQ(r.points, "100");
-    EXPECT_EQ(GetColumnRow(24, &r), -1);
-    EXPECT_EQ(GetColumnRow(-1, &r), -1);
+    EXPECT_EQ(GetColumnRow(TheClassData(), 24, &r), -1);
+    EXPECT_EQ(GetColumnRow(TheClassData(), -1, &r), -1);
 }
 
 TEST_F(ColumnRows, StoreTheTextsLeftInTheRow) {
     ColumnRowTexts r;
-    ASSERT_EQ(GetColumnRow(5, &r), 1);
+    ASSERT_EQ(GetColumnRow(TheClassData(), 5, &r), 1);
     std::snprintf(r.title, sizeof r.title, "Essay       ");
     std::snprintf(r.date, sizeof r.date, "Oct 3   ");
     std::snprintf(r.type, sizeof r.type, "Let");
     std::snprintf(r.drop, sizeof r.drop, "No ");
     std::snprintf(r.points, sizeof r.points, "4.5  ");
     std::snprintf(r.weight, sizeof r.weight, " 0.25");
-    ASSERT_EQ(PutColumnRow(5, r), 1);
-    const ScoreColumn& c = TheClass().columns[5];
+    ASSERT_EQ(PutColumnRow(TheClassData(), 5, r), 1);
+    const ScoreColumn& c = TheClassData().record().columns[5];
     EXPECT_STREQ(c.title, "Essay");
     EXPECT_STREQ(c.date, "Oct 3");
     EXPECT_STREQ(c.type, "Let");
@@ -158,48 +158,49 @@ TEST_F(ColumnRows, StoreTheTextsLeftInTheRow) {
     // A title with blanks in front (as loaded from a file) keeps them.
     std::snprintf(r.title, sizeof r.title, "        Quiz");
     std::snprintf(r.drop, sizeof r.drop, "Yes");
-    ASSERT_EQ(PutColumnRow(5, r), 1);
+    ASSERT_EQ(PutColumnRow(TheClassData(), 5, r), 1);
     EXPECT_STREQ(c.title, "        Quiz");
     EXPECT_EQ(c.drop, 1);
-    EXPECT_EQ(PutColumnRow(24, r), -1);
+    EXPECT_EQ(PutColumnRow(TheClassData(), 24, r), -1);
 }
 
 TEST_F(ColumnRows, NumbersThatDoNotReadOrAreOnlyShownShortenedKeepTheirValue) {
     Column(2, "Num", 100.0 / 3.0, 1.0 / 3.0);
     ColumnRowTexts r;
-    ASSERT_EQ(GetColumnRow(2, &r), 1);
+    ASSERT_EQ(GetColumnRow(TheClassData(), 2, &r), 1);
     EXPECT_STREQ(r.points, "33.33");
     EXPECT_STREQ(r.weight, "0.333");
-    ASSERT_EQ(PutColumnRow(2, r), 1); // looked at, not changed
-    EXPECT_DOUBLE_EQ(TheClass().columns[2].points, 100.0 / 3.0);
-    EXPECT_DOUBLE_EQ(TheClass().columns[2].weight, 1.0 / 3.0);
+    ASSERT_EQ(PutColumnRow(TheClassData(), 2, r), 1); // looked at, not changed
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, 100.0 / 3.0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].weight, 1.0 / 3.0);
     std::snprintf(r.points, sizeof r.points, "  abc");
     std::snprintf(r.weight, sizeof r.weight, "     ");
-    ASSERT_EQ(PutColumnRow(2, r), 1);
-    EXPECT_DOUBLE_EQ(TheClass().columns[2].points, 100.0 / 3.0);
-    EXPECT_DOUBLE_EQ(TheClass().columns[2].weight, 1.0 / 3.0);
+    ASSERT_EQ(PutColumnRow(TheClassData(), 2, r), 1);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, 100.0 / 3.0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].weight, 1.0 / 3.0);
     std::snprintf(r.points, sizeof r.points, "33.3 ");
-    ASSERT_EQ(PutColumnRow(2, r), 1);
-    EXPECT_DOUBLE_EQ(TheClass().columns[2].points, 33.3);
+    ASSERT_EQ(PutColumnRow(TheClassData(), 2, r), 1);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, 33.3);
 }
 
 TEST_F(ColumnRows, LetterColumnsTakeTheTopGradeValueAsPoints) {
     Column(0, "Let", 5.0);
     Column(3, "Let", 4.0);
     Column(4, "Num", 7.0);
-    EXPECT_EQ(SetLetterColumnPoints(), 1) << "column 4 of 4.0 already holds the top value";
-    EXPECT_DOUBLE_EQ(TheClass().columns[0].points, 4.0);
-    EXPECT_DOUBLE_EQ(TheClass().columns[3].points, 4.0);
-    EXPECT_DOUBLE_EQ(TheClass().columns[4].points, 7.0);
-    EXPECT_DOUBLE_EQ(TheClass().columns[1].points, 100.0);
-    EXPECT_EQ(SetLetterColumnPoints(), 0);
-    SetTopGrade(1);
-    EXPECT_EQ(SetLetterColumnPoints(), 2);
-    EXPECT_DOUBLE_EQ(TheClass().columns[0].points, 4.25);
+    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 1)
+        << "column 4 of 4.0 already holds the top value";
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[0].points, 4.0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[3].points, 4.0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[4].points, 7.0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[1].points, 100.0);
+    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 0);
+    SetTopGrade(TheClassData(), 1);
+    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 2);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[0].points, 4.25);
     // Only a type beginning with "L" takes the top grade value.
     Column(7, "xyz", 9.0);
-    EXPECT_EQ(SetLetterColumnPoints(), 0);
-    EXPECT_DOUBLE_EQ(TheClass().columns[7].points, 9.0);
+    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 0);
+    EXPECT_DOUBLE_EQ(TheClassData().record().columns[7].points, 9.0);
 }
 
 TEST_F(ColumnRows, OnlyTypesBeginningWithLTakeTheTopGradeValue) {
@@ -210,10 +211,10 @@ TEST_F(ColumnRows, OnlyTypesBeginningWithLTakeTheTopGradeValue) {
                  {"let", 9.0}, {"Num", 9.0}, {"", 9.0},    {" L", 9.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.type + "]");
-        ResetClassRecord();
+        ResetClassRecord(TheClassData());
         Column(2, c.type, 9.0);
-        EXPECT_EQ(SetLetterColumnPoints(), c.points_after == 9.0 ? 0 : 1);
-        EXPECT_DOUBLE_EQ(TheClass().columns[2].points, c.points_after);
+        EXPECT_EQ(SetLetterColumnPoints(TheClassData()), c.points_after == 9.0 ? 0 : 1);
+        EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, c.points_after);
     }
 }
 
@@ -239,20 +240,20 @@ TEST_F(ColumnRows, GradeValues) {
                                       "2",    "1.75", "1.25", "0.75", "0.25", "0"};
     for (int i = 0; i < kGradeCount; ++i) {
         char text[16];
-        ASSERT_EQ(GetGradeValueText(i, text, sizeof text), 1);
+        ASSERT_EQ(GetGradeValueText(TheClassData(), i, text, sizeof text), 1);
         EXPECT_STREQ(text, shown[i]) << i;
     }
     char text[16] = "x";
-    EXPECT_EQ(GetGradeValueText(13, text, sizeof text), -1);
+    EXPECT_EQ(GetGradeValueText(TheClassData(), 13, text, sizeof text), -1);
     EXPECT_STREQ(text, "");
-    ASSERT_EQ(PutGradeValueText(3, "3.5  "), 1);
-    EXPECT_FLOAT_EQ(GetGradeValue(3), 3.5f);
-    ASSERT_EQ(PutGradeValueText(3, "  ?  "), 1);
-    EXPECT_FLOAT_EQ(GetGradeValue(3), 3.5f);
-    ASSERT_EQ(PutGradeValueText(12, "-1"), 1); // stored as typed, not checked
-    EXPECT_FLOAT_EQ(GetGradeValue(12), -1.0f);
-    EXPECT_EQ(PutGradeValueText(-1, "1"), -1);
-    EXPECT_EQ(PutGradeValueText(13, "1"), -1);
+    ASSERT_EQ(PutGradeValueText(TheClassData(), 3, "3.5  "), 1);
+    EXPECT_FLOAT_EQ(GetGradeValue(TheClassData(), 3), 3.5f);
+    ASSERT_EQ(PutGradeValueText(TheClassData(), 3, "  ?  "), 1);
+    EXPECT_FLOAT_EQ(GetGradeValue(TheClassData(), 3), 3.5f);
+    ASSERT_EQ(PutGradeValueText(TheClassData(), 12, "-1"), 1); // stored as typed, not checked
+    EXPECT_FLOAT_EQ(GetGradeValue(TheClassData(), 12), -1.0f);
+    EXPECT_EQ(PutGradeValueText(TheClassData(), -1, "1"), -1);
+    EXPECT_EQ(PutGradeValueText(TheClassData(), 13, "1"), -1);
 }
 
 TEST(ColumnTicks, ListTheSelectedColumnsAndTakeTheTicksBack) {

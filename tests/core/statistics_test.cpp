@@ -22,20 +22,20 @@ struct Page {
 Page Compute(int page, int student = -1) {
     Page p;
     std::memset(p.lines, '?', sizeof p.lines);
-    EXPECT_EQ(ComputeDistributionPage(page, student, p.lines), 1);
+    EXPECT_EQ(ComputeDistributionPage(TheClassData(), page, student, p.lines), 1);
     return p;
 }
 
 PageFigures Figures(int page) {
     PageFigures f{};
-    EXPECT_EQ(ComputePageFigures(page, &f), 1);
+    EXPECT_EQ(ComputePageFigures(TheClassData(), page, &f), 1);
     return f;
 }
 
 // A class whose averages are the given texts, on a total of `total` points.
 void Averages(const std::vector<const char*>& texts, double total) {
     NewClass(static_cast<int>(texts.size()));
-    TheClass().total_points = total;
+    SetTotalPoints(TheClassData(), total);
     for (std::size_t i = 0; i < texts.size(); ++i)
         SetAverage(static_cast<int>(i), texts[i]);
 }
@@ -242,7 +242,7 @@ TEST(DistributionPage, LetterColumnWithTopGradeA) {
     EXPECT_EQ(p.line(12), Pc("   │ F │ -   D   + │ -   C   + │ -   B   + │ -   A   + │   "));
 
     // With "A+" as top grade the scale is the A+ value.
-    SetTopGrade(1);
+    SetTopGrade(TheClassData(), 1);
     f = Figures(0);
     EXPECT_FLOAT_EQ(f.full_marks, 4.25f);
     EXPECT_FLOAT_EQ(f.median, (4.0f / 0.0425f + 3.25f / 0.0425f) / 2.0f);
@@ -251,7 +251,7 @@ TEST(DistributionPage, LetterColumnWithTopGradeA) {
 TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButCountsInTotal) {
     NewClass(3);
     Column(0, "Let", 4.0);
-    SetGradeValue(4, 5.0f); // B above the A
+    SetGradeValue(TheClassData(), 4, 5.0f); // B above the A
     Cell(0, 0, "     B");
     Cell(1, 0, "     C");
     Cell(2, 0, "     *");
@@ -380,7 +380,8 @@ TEST(DistributionPage, FiguresOverTheUsedValues) {
         SCOPED_TRACE(c.name);
         NewClass(static_cast<int>(c.cells.size()));
         Column(0, c.type, 100.0);
-        SetGradeValue(4, 5.0f); // B above the top grade value (4.0) on the letter page
+        SetGradeValue(TheClassData(), 4,
+                      5.0f); // B above the top grade value (4.0) on the letter page
         for (std::size_t r = 0; r < c.cells.size(); ++r)
             Cell(static_cast<int>(r), 0, c.cells[r]);
         PageFigures f = Figures(0);
@@ -478,15 +479,15 @@ TEST(DistributionPage, RefusesBadArguments) {
     NewClass(3);
     char lines[14][80];
     std::memset(lines, '?', sizeof lines);
-    EXPECT_EQ(ComputeDistributionPage(25, -1, lines), -1);
-    EXPECT_EQ(ComputeDistributionPage(-1, -1, lines), -1);
-    EXPECT_EQ(ComputeDistributionPage(0, 3, lines), -1);
-    EXPECT_EQ(ComputeDistributionPage(0, -2, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 25, -1, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(TheClassData(), -1, -1, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 0, 3, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 0, -2, lines), -1);
     EXPECT_EQ(lines[0][0], '?');
-    ReleaseTable();
-    EXPECT_EQ(ComputeDistributionPage(0, -1, lines), -1);
+    ReleaseTable(TheClassData());
+    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 0, -1, lines), -1);
     PageFigures f;
-    EXPECT_EQ(ComputePageFigures(0, &f), -1);
+    EXPECT_EQ(ComputePageFigures(TheClassData(), 0, &f), -1);
     NewClass(1);
 }
 
@@ -495,7 +496,7 @@ TEST(DistributionPages, Navigation) {
     Cell(0, 2, "    10");
     Cell(1, 5, "     X");
     short pages[24];
-    ASSERT_EQ(DistributionPages(pages), 1);
+    ASSERT_EQ(DistributionPages(TheClassData(), pages), 1);
     EXPECT_EQ(NextPage(kAveragePage, pages), 2);
     EXPECT_EQ(NextPage(2, pages), 5);
     EXPECT_EQ(NextPage(5, pages), kAveragePage);
@@ -504,14 +505,14 @@ TEST(DistributionPages, Navigation) {
     EXPECT_EQ(PrevPage(2, pages), kAveragePage);
 
     NewClass(1);
-    ASSERT_EQ(DistributionPages(pages), 0);
+    ASSERT_EQ(DistributionPages(TheClassData(), pages), 0);
     EXPECT_EQ(NextPage(kAveragePage, pages), kAveragePage);
     EXPECT_EQ(PrevPage(kAveragePage, pages), kAveragePage);
 }
 
 TEST(ZScores, StandardScores) {
     Averages({" 60.00", " 80.00", "     *", "   err", "", "  abc*"}, 100.0);
-    EXPECT_EQ(ZScores(&Told()), 1);
+    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
     EXPECT_EQ(Average(0), "-1.000");
     EXPECT_EQ(Average(1), " 1.000");
     EXPECT_EQ(Average(2), "     *");
@@ -520,21 +521,21 @@ TEST(ZScores, StandardScores) {
     EXPECT_EQ(Average(5), "     *");
     EXPECT_TRUE(Log(Told()).empty());
     // Again: the standard scores of the standard scores.
-    EXPECT_EQ(ZScores(&Told()), 1);
+    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
     EXPECT_EQ(Average(0), "-1.000");
     EXPECT_EQ(Average(1), " 1.000");
 }
 
 TEST(ZScores, ThreeValues) {
     Averages({"  70.0", "  80.0", "  90.0"}, 100.0);
-    EXPECT_EQ(ZScores(&Told()), 1);
+    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
     EXPECT_EQ(Average(0), "-1.225");
     EXPECT_EQ(Average(1), " 0.000");
     EXPECT_EQ(Average(2), " 1.225");
 
     // A variance of 0.0016 is enough.
     Averages({" 75.00", " 75.08"}, 100.0);
-    EXPECT_EQ(ZScores(&Told()), 1);
+    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
     EXPECT_EQ(Average(0), "-1.000");
     EXPECT_EQ(Average(1), " 1.000");
 }
@@ -548,7 +549,7 @@ TEST(ZScores, NothingToScoreBeeps) {
     };
     for (const auto& averages : classes) {
         Averages(averages, 100.0);
-        EXPECT_EQ(ZScores(&Told()), -1);
+        EXPECT_EQ(ZScores(TheClassData(), &Told()), -1);
         EXPECT_EQ(Log(Told()), std::vector<std::string>{"beep:1500"});
         for (std::size_t i = 0; i < averages.size(); ++i)
             EXPECT_EQ(Average(static_cast<int>(i)), averages[i]);

@@ -1,5 +1,6 @@
 #include "core/student_table.h"
 
+#include "core/class_data.h"
 #include "core/report_log.h"
 #include "system/tagged_memory.h"
 
@@ -23,13 +24,13 @@ StudentRecord Named(const char* name) {
 
 std::string NameAt(int row) {
     char buf[64];
-    GetNameText(row, buf, sizeof buf);
+    GetNameText(TheClassData(), row, buf, sizeof buf);
     return buf;
 }
 
 std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (int i = 0; i < StudentCount(); ++i)
+    for (int i = 0; i < StudentCount(TheClassData()); ++i)
         out.push_back(NameAt(i));
     return out;
 }
@@ -49,21 +50,21 @@ class StudentTableTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_budget_ = memory_budget_bytes();
-        if (StudentCount() != -1) ReleaseTable();
-        ASSERT_EQ(AllocateTable(&Told()), 1);
+        if (StudentCount(TheClassData()) != -1) ReleaseTable(TheClassData());
+        ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
         Told() = Report{};
     }
     void TearDown() override {
         memory_set_budget(saved_budget_);
-        if (StudentCount() != -1) ReleaseTable();
+        if (StudentCount(TheClassData()) != -1) ReleaseTable(TheClassData());
     }
     void Fill(std::initializer_list<const char*> names) {
         bool first = true;
         for (const char* n : names) {
             if (first)
-                ASSERT_EQ(PutRecord(0, Named(n)), 1);
+                ASSERT_EQ(PutRecord(TheClassData(), 0, Named(n)), 1);
             else
-                ASSERT_EQ(AppendRecord(Named(n), &Told()), 1);
+                ASSERT_EQ(AppendRecord(TheClassData(), Named(n), &Told()), 1);
             first = false;
         }
     }
@@ -72,12 +73,12 @@ class StudentTableTest : public ::testing::Test {
 
 TEST_F(StudentTableTest, FreshTableHoldsOneBlankRecord) {
     int count = -5;
-    EXPECT_EQ(StudentCount(&count), 1);
+    EXPECT_EQ(StudentCount(TheClassData(), &count), 1);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(StudentCount(), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), 1);
     StudentRecord r;
     std::memset(&r, 'q', sizeof r);
-    ASSERT_EQ(GetRecord(0, &r), 1);
+    ASSERT_EQ(GetRecord(TheClassData(), 0, &r), 1);
     EXPECT_TRUE(IsBlank(r));
     EXPECT_EQ(memory_in_use(TAG_STUDENT_ARRAY), sizeof(StudentRecord*) * kMaxStudents);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), sizeof(StudentRecord));
@@ -85,47 +86,50 @@ TEST_F(StudentTableTest, FreshTableHoldsOneBlankRecord) {
 
 TEST_F(StudentTableTest, ReleaseGivesEverythingBackAndLeavesNoTable) {
     Fill({"a", "b", "c"});
-    EXPECT_EQ(ReleaseTable(), 1);
-    EXPECT_EQ(StudentCount(), -1);
-    EXPECT_EQ(TheStudentTable().records, nullptr);
+    EXPECT_EQ(ReleaseTable(TheClassData()), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), -1);
+    EXPECT_FALSE(TheClassData().has_table());
     EXPECT_EQ(memory_in_use(TAG_STUDENT_ARRAY), 0u);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), 0u);
-    EXPECT_EQ(ReleaseTable(), -1);
+    EXPECT_EQ(ReleaseTable(TheClassData()), -1);
 }
 
 TEST_F(StudentTableTest, EveryOperationFailsWithoutATable) {
-    ASSERT_EQ(ReleaseTable(), 1);
+    ASSERT_EQ(ReleaseTable(TheClassData()), 1);
     StudentRecord r = Named("x");
     char buf[32];
     int n = 99;
     const std::vector<std::pair<const char*, std::function<int()>>> ops = {
-        {"ClearTable", [] { return ClearTable(); }},
-        {"StudentCount", [&] { return StudentCount(&n); }},
-        {"StudentCount()", [] { return StudentCount(); }},
-        {"GetRecord", [&] { return GetRecord(0, &r); }},
-        {"PutRecord", [&] { return PutRecord(0, r); }},
-        {"AppendRecord", [&] { return AppendRecord(r, &Told()); }},
-        {"InsertRecord", [&] { return InsertRecord(0, r, &Told()); }},
-        {"DeleteRecord", [] { return DeleteRecord(0); }},
+        {"ClearTable", [] { return ClearTable(TheClassData()); }},
+        {"StudentCount", [&] { return StudentCount(TheClassData(), &n); }},
+        {"StudentCount()", [] { return StudentCount(TheClassData()); }},
+        {"GetRecord", [&] { return GetRecord(TheClassData(), 0, &r); }},
+        {"PutRecord", [&] { return PutRecord(TheClassData(), 0, r); }},
+        {"AppendRecord", [&] { return AppendRecord(TheClassData(), r, &Told()); }},
+        {"InsertRecord", [&] { return InsertRecord(TheClassData(), 0, r, &Told()); }},
+        {"DeleteRecord", [] { return DeleteRecord(TheClassData(), 0); }},
         {"SortRecords",
-         [] { return SortRecords([](const StudentRecord*, const StudentRecord*) { return 0; }); }},
-        {"DropBlankRecords", [] { return DropBlankRecords(); }},
-        {"LowestFreeNoteSlot", [&] { return LowestFreeNoteSlot(&n); }},
-        {"GetAverageText", [&] { return GetAverageText(0, buf, sizeof buf); }},
-        {"GetGradeText", [&] { return GetGradeText(0, buf, sizeof buf); }},
-        {"GetNameText", [&] { return GetNameText(0, buf, sizeof buf); }},
-        {"GetIdText", [&] { return GetIdText(0, buf, sizeof buf); }},
-        {"GetSectionText", [&] { return GetSectionText(0, buf, sizeof buf); }},
-        {"GetScoreText", [&] { return GetScoreText(0, 0, buf, 6); }},
-        {"SetAverageText", [] { return SetAverageText(0, "1"); }},
-        {"SetScoreText", [] { return SetScoreText(0, 0, "1"); }},
-        {"GetNoteSlot", [&] { return GetNoteSlot(0, &n); }},
-        {"SetNoteSlot", [] { return SetNoteSlot(0, 1); }},
+         [] {
+             return SortRecords(TheClassData(),
+                                [](const StudentRecord*, const StudentRecord*) { return 0; });
+         }},
+        {"DropBlankRecords", [] { return DropBlankRecords(TheClassData()); }},
+        {"LowestFreeNoteSlot", [&] { return LowestFreeNoteSlot(TheClassData(), &n); }},
+        {"GetAverageText", [&] { return GetAverageText(TheClassData(), 0, buf, sizeof buf); }},
+        {"GetGradeText", [&] { return GetGradeText(TheClassData(), 0, buf, sizeof buf); }},
+        {"GetNameText", [&] { return GetNameText(TheClassData(), 0, buf, sizeof buf); }},
+        {"GetIdText", [&] { return GetIdText(TheClassData(), 0, buf, sizeof buf); }},
+        {"GetSectionText", [&] { return GetSectionText(TheClassData(), 0, buf, sizeof buf); }},
+        {"GetScoreText", [&] { return GetScoreText(TheClassData(), 0, 0, buf, 6); }},
+        {"SetAverageText", [] { return SetAverageText(TheClassData(), 0, "1"); }},
+        {"SetScoreText", [] { return SetScoreText(TheClassData(), 0, 0, "1"); }},
+        {"GetNoteSlot", [&] { return GetNoteSlot(TheClassData(), 0, &n); }},
+        {"SetNoteSlot", [] { return SetNoteSlot(TheClassData(), 0, 1); }},
     };
     for (const auto& [name, op] : ops) {
         std::strcpy(buf, "junk");
         EXPECT_EQ(op(), -1) << name;
-        EXPECT_EQ(StudentCount(), -1) << name;
+        EXPECT_EQ(StudentCount(TheClassData()), -1) << name;
         if (std::strncmp(name, "Get", 3) == 0 && std::strcmp(name, "GetRecord") != 0 &&
             std::strcmp(name, "GetNoteSlot") != 0) {
             EXPECT_STREQ(buf, "") << name;
@@ -136,55 +140,56 @@ TEST_F(StudentTableTest, EveryOperationFailsWithoutATable) {
 }
 
 TEST_F(StudentTableTest, AllocationFailuresAreReportedAsTheTableSays) {
-    ASSERT_EQ(ReleaseTable(), 1);
+    ASSERT_EQ(ReleaseTable(TheClassData()), 1);
     // No room for the reference array: -1 and no message.
     LeaveOnly(sizeof(StudentRecord*) * kMaxStudents - 1);
-    EXPECT_EQ(AllocateTable(&Told()), -1);
+    EXPECT_EQ(AllocateTable(TheClassData(), &Told()), -1);
     EXPECT_TRUE(Log(Told()).empty());
-    EXPECT_EQ(StudentCount(), -1);
+    EXPECT_EQ(StudentCount(TheClassData()), -1);
 
     // Room for the array but not for record 0: the warning, and nothing kept.
     LeaveOnly(sizeof(StudentRecord*) * kMaxStudents + sizeof(StudentRecord) - 1);
-    EXPECT_EQ(AllocateTable(&Told()), -1);
+    EXPECT_EQ(AllocateTable(TheClassData(), &Told()), -1);
     EXPECT_EQ(Log(Told()), std::vector<std::string>{"memory"});
-    EXPECT_EQ(StudentCount(), -1);
+    EXPECT_EQ(StudentCount(TheClassData()), -1);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_ARRAY), 0u);
 
     LeaveOnly(sizeof(StudentRecord*) * kMaxStudents + sizeof(StudentRecord));
-    EXPECT_EQ(AllocateTable(&Told()), 1);
-    EXPECT_EQ(StudentCount(), 1);
+    EXPECT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), 1);
 }
 
 TEST_F(StudentTableTest, AppendAndInsertOutOfMemoryLeaveTheTableAlone) {
     Fill({"a", "b"});
     LeaveOnly(sizeof(StudentRecord) - 1);
-    EXPECT_EQ(AppendRecord(Named("c"), &Told()), -1);
-    EXPECT_EQ(InsertRecord(0, Named("d"), &Told()), -1);
+    EXPECT_EQ(AppendRecord(TheClassData(), Named("c"), &Told()), -1);
+    EXPECT_EQ(InsertRecord(TheClassData(), 0, Named("d"), &Told()), -1);
     EXPECT_EQ(Log(Told()), (std::vector<std::string>{"memory", "memory"}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(StudentTableTest, InsertPositions) {
     Fill({"b", "d"});
-    EXPECT_EQ(InsertRecord(2, Named("e"), &Told()), 1); // position count appends
-    EXPECT_EQ(InsertRecord(0, Named("a"), &Told()), 1);
-    EXPECT_EQ(InsertRecord(2, Named("c"), &Told()), 1);
+    EXPECT_EQ(InsertRecord(TheClassData(), 2, Named("e"), &Told()), 1); // position count appends
+    EXPECT_EQ(InsertRecord(TheClassData(), 0, Named("a"), &Told()), 1);
+    EXPECT_EQ(InsertRecord(TheClassData(), 2, Named("c"), &Told()), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-    EXPECT_EQ(InsertRecord(6, Named("z"), &Told()), -1); // count + 1
-    EXPECT_EQ(InsertRecord(-1, Named("z"), &Told()), -1);
-    EXPECT_EQ(StudentCount(), 5);
+    EXPECT_EQ(InsertRecord(TheClassData(), 6, Named("z"), &Told()), -1); // count + 1
+    EXPECT_EQ(InsertRecord(TheClassData(), -1, Named("z"), &Told()), -1);
+    EXPECT_EQ(StudentCount(TheClassData()), 5);
     EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST_F(StudentTableTest, FullTableRefusesMoreWithoutAMessage) {
     Fill({"s0"});
     for (int i = 1; i < kMaxStudents; ++i)
-        ASSERT_EQ(AppendRecord(Named(("s" + std::to_string(i)).c_str()), &Told()), 1);
-    ASSERT_EQ(StudentCount(), kMaxStudents);
+        ASSERT_EQ(AppendRecord(TheClassData(), Named(("s" + std::to_string(i)).c_str()), &Told()),
+                  1);
+    ASSERT_EQ(StudentCount(TheClassData()), kMaxStudents);
     const std::size_t held = memory_in_use(TAG_STUDENT_RECORD);
-    EXPECT_EQ(AppendRecord(Named("over"), &Told()), -1);
-    EXPECT_EQ(InsertRecord(0, Named("over"), &Told()), -1);
-    EXPECT_EQ(StudentCount(), kMaxStudents);
+    EXPECT_EQ(AppendRecord(TheClassData(), Named("over"), &Told()), -1);
+    EXPECT_EQ(InsertRecord(TheClassData(), 0, Named("over"), &Told()), -1);
+    EXPECT_EQ(StudentCount(TheClassData()), kMaxStudents);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), held);
     EXPECT_EQ(NameAt(0), "s0");
     EXPECT_EQ(NameAt(kMaxStudents - 1), "s299");
@@ -193,12 +198,12 @@ TEST_F(StudentTableTest, FullTableRefusesMoreWithoutAMessage) {
 
 TEST_F(StudentTableTest, DeleteMovesLaterRecordsDown) {
     Fill({"a", "b", "c", "d"});
-    EXPECT_EQ(DeleteRecord(1), 1);
+    EXPECT_EQ(DeleteRecord(TheClassData(), 1), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c", "d"}));
-    EXPECT_EQ(DeleteRecord(2), 1);
+    EXPECT_EQ(DeleteRecord(TheClassData(), 2), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(DeleteRecord(2), -1);
-    EXPECT_EQ(DeleteRecord(-1), -1);
+    EXPECT_EQ(DeleteRecord(TheClassData(), 2), -1);
+    EXPECT_EQ(DeleteRecord(TheClassData(), -1), -1);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), 2 * sizeof(StudentRecord));
 }
 
@@ -206,19 +211,19 @@ TEST_F(StudentTableTest, DeletingTheOnlyRecordLeavesOneBlankRecord) {
     StudentRecord r = Named("only");
     r.note_slot = 3;
     std::strcpy(r.scores[5], "  95");
-    ASSERT_EQ(PutRecord(0, r), 1);
-    EXPECT_EQ(DeleteRecord(0), 1);
-    EXPECT_EQ(StudentCount(), 1);
-    ASSERT_EQ(GetRecord(0, &r), 1);
+    ASSERT_EQ(PutRecord(TheClassData(), 0, r), 1);
+    EXPECT_EQ(DeleteRecord(TheClassData(), 0), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), 1);
+    ASSERT_EQ(GetRecord(TheClassData(), 0, &r), 1);
     EXPECT_TRUE(IsBlank(r));
 }
 
 TEST_F(StudentTableTest, ClearTableKeepsOneBlankRecord) {
     Fill({"a", "b", "c"});
-    EXPECT_EQ(ClearTable(), 1);
-    EXPECT_EQ(StudentCount(), 1);
+    EXPECT_EQ(ClearTable(TheClassData()), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), 1);
     StudentRecord r;
-    ASSERT_EQ(GetRecord(0, &r), 1);
+    ASSERT_EQ(GetRecord(TheClassData(), 0, &r), 1);
     EXPECT_TRUE(IsBlank(r));
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), sizeof(StudentRecord));
 }
@@ -232,13 +237,13 @@ TEST_F(StudentTableTest, PutAndGetCopyWholeRecords) {
     std::strcpy(r.average, " 91.50");
     std::strcpy(r.scores[23], "  100");
     r.note_slot = 200;
-    ASSERT_EQ(PutRecord(1, r), 1);
+    ASSERT_EQ(PutRecord(TheClassData(), 1, r), 1);
     StudentRecord back;
-    ASSERT_EQ(GetRecord(1, &back), 1);
+    ASSERT_EQ(GetRecord(TheClassData(), 1, &back), 1);
     EXPECT_EQ(std::memcmp(&r, &back, sizeof r), 0);
-    EXPECT_EQ(PutRecord(2, r), -1);
-    EXPECT_EQ(GetRecord(2, &back), -1);
-    EXPECT_EQ(GetRecord(0, nullptr), -1);
+    EXPECT_EQ(PutRecord(TheClassData(), 2, r), -1);
+    EXPECT_EQ(GetRecord(TheClassData(), 2, &back), -1);
+    EXPECT_EQ(GetRecord(TheClassData(), 0, nullptr), -1);
     EXPECT_EQ(NameAt(0), "a");
 }
 
@@ -249,8 +254,8 @@ TEST_F(StudentTableTest, FieldGettersCutToBufferAndField) {
     std::strcpy(r.grade, "B+");
     std::strcpy(r.section, "12");
     std::strcpy(r.scores[0], "abcdef");
-    ASSERT_EQ(PutRecord(0, r), 1);
-    using Getter = int (*)(int, char*, int);
+    ASSERT_EQ(PutRecord(TheClassData(), 0, r), 1);
+    using Getter = int (*)(const ClassData&, int, char*, int);
     struct Case {
         const char* what;
         Getter get;
@@ -271,17 +276,17 @@ TEST_F(StudentTableTest, FieldGettersCutToBufferAndField) {
     for (const auto& c : cases) {
         char buf[128];
         std::memset(buf, 'z', sizeof buf);
-        EXPECT_EQ(c.get(0, buf, c.length), 1) << c.what;
+        EXPECT_EQ(c.get(TheClassData(), 0, buf, c.length), 1) << c.what;
         EXPECT_STREQ(buf, c.expected) << c.what;
         std::strcpy(buf, "junk");
-        EXPECT_EQ(c.get(1, buf, c.length), -1) << c.what; // bad row
+        EXPECT_EQ(c.get(TheClassData(), 1, buf, c.length), -1) << c.what; // bad row
         EXPECT_STREQ(buf, "") << c.what;
-        EXPECT_EQ(c.get(0, nullptr, c.length), -1) << c.what;
+        EXPECT_EQ(c.get(TheClassData(), 0, nullptr, c.length), -1) << c.what;
     }
 }
 
 TEST_F(StudentTableTest, ScoreGetterTakesLengthCharacters) {
-    ASSERT_EQ(SetScoreText(0, 4, "abcdef"), 1);
+    ASSERT_EQ(SetScoreText(TheClassData(), 0, 4, "abcdef"), 1);
     struct {
         int column;
         int length;
@@ -292,38 +297,38 @@ TEST_F(StudentTableTest, ScoreGetterTakesLengthCharacters) {
     for (auto c : cases) {
         char buf[64];
         std::strcpy(buf, "junk");
-        EXPECT_EQ(GetScoreText(0, c.column, buf, c.length), c.result)
+        EXPECT_EQ(GetScoreText(TheClassData(), 0, c.column, buf, c.length), c.result)
             << c.column << "/" << c.length;
         EXPECT_STREQ(buf, c.expected) << c.column << "/" << c.length;
     }
     char buf[8] = "junk";
-    EXPECT_EQ(GetScoreText(1, 4, buf, 6), -1);
+    EXPECT_EQ(GetScoreText(TheClassData(), 1, 4, buf, 6), -1);
     EXPECT_STREQ(buf, "");
 }
 
 TEST_F(StudentTableTest, ScoreAndAverageSettersKeepSixCharacters) {
     char buf[16];
-    EXPECT_EQ(SetScoreText(0, 23, "123456789"), 1);
-    GetScoreText(0, 23, buf, 7);
+    EXPECT_EQ(SetScoreText(TheClassData(), 0, 23, "123456789"), 1);
+    GetScoreText(TheClassData(), 0, 23, buf, 7);
     EXPECT_STREQ(buf, "123456");
-    EXPECT_EQ(SetScoreText(0, 0, "9"), 1);
-    GetScoreText(0, 0, buf, 7);
+    EXPECT_EQ(SetScoreText(TheClassData(), 0, 0, "9"), 1);
+    GetScoreText(TheClassData(), 0, 0, buf, 7);
     EXPECT_STREQ(buf, "9");
-    EXPECT_EQ(SetScoreText(0, 24, "1"), -1);
-    EXPECT_EQ(SetScoreText(0, -1, "1"), -1);
-    EXPECT_EQ(SetScoreText(1, 0, "1"), -1);
-    EXPECT_EQ(SetScoreText(0, 0, nullptr), -1);
-    GetScoreText(0, 0, buf, 7);
+    EXPECT_EQ(SetScoreText(TheClassData(), 0, 24, "1"), -1);
+    EXPECT_EQ(SetScoreText(TheClassData(), 0, -1, "1"), -1);
+    EXPECT_EQ(SetScoreText(TheClassData(), 1, 0, "1"), -1);
+    EXPECT_EQ(SetScoreText(TheClassData(), 0, 0, nullptr), -1);
+    GetScoreText(TheClassData(), 0, 0, buf, 7);
     EXPECT_STREQ(buf, "9");
 
-    EXPECT_EQ(SetAverageText(0, "  87.254"), 1);
-    GetAverageText(0, buf, sizeof buf);
+    EXPECT_EQ(SetAverageText(TheClassData(), 0, "  87.254"), 1);
+    GetAverageText(TheClassData(), 0, buf, sizeof buf);
     EXPECT_STREQ(buf, "  87.2");
-    EXPECT_EQ(SetAverageText(0, nullptr), -1);
-    EXPECT_EQ(SetAverageText(1, "1"), -1);
+    EXPECT_EQ(SetAverageText(TheClassData(), 0, nullptr), -1);
+    EXPECT_EQ(SetAverageText(TheClassData(), 1, "1"), -1);
     // The neighbours of a score cell are untouched by a long text.
     StudentRecord r;
-    GetRecord(0, &r);
+    GetRecord(TheClassData(), 0, &r);
     EXPECT_STREQ(r.scores[22], "");
     EXPECT_STREQ(r.average, "  87.2");
 }
@@ -331,14 +336,14 @@ TEST_F(StudentTableTest, ScoreAndAverageSettersKeepSixCharacters) {
 TEST_F(StudentTableTest, NoteSlots) {
     Fill({"a", "b"});
     int slot = -1;
-    EXPECT_EQ(SetNoteSlot(1, 255), 1);
-    EXPECT_EQ(GetNoteSlot(1, &slot), 1);
+    EXPECT_EQ(SetNoteSlot(TheClassData(), 1, 255), 1);
+    EXPECT_EQ(GetNoteSlot(TheClassData(), 1, &slot), 1);
     EXPECT_EQ(slot, 255);
     slot = 9;
-    EXPECT_EQ(GetNoteSlot(2, &slot), -1);
+    EXPECT_EQ(GetNoteSlot(TheClassData(), 2, &slot), -1);
     EXPECT_EQ(slot, 0);
-    EXPECT_EQ(GetNoteSlot(0, nullptr), -1);
-    EXPECT_EQ(SetNoteSlot(2, 1), -1);
+    EXPECT_EQ(GetNoteSlot(TheClassData(), 0, nullptr), -1);
+    EXPECT_EQ(SetNoteSlot(TheClassData(), 2, 1), -1);
 }
 
 TEST_F(StudentTableTest, LowestFreeNoteSlot) {
@@ -366,18 +371,18 @@ TEST_F(StudentTableTest, LowestFreeNoteSlot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(ClearTable(), 1);
+        ASSERT_EQ(ClearTable(TheClassData()), 1);
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
             if (i > 0) {
-                ASSERT_EQ(AppendRecord(Named("x"), &Told()), 1);
+                ASSERT_EQ(AppendRecord(TheClassData(), Named("x"), &Told()), 1);
             }
-            ASSERT_EQ(SetNoteSlot(static_cast<int>(i), c.slots[i]), 1);
+            ASSERT_EQ(SetNoteSlot(TheClassData(), static_cast<int>(i), c.slots[i]), 1);
         }
         int slot = -1;
-        EXPECT_EQ(LowestFreeNoteSlot(&slot), c.result);
+        EXPECT_EQ(LowestFreeNoteSlot(TheClassData(), &slot), c.result);
         EXPECT_EQ(slot, c.expected);
     }
-    EXPECT_EQ(LowestFreeNoteSlot(nullptr), -1);
+    EXPECT_EQ(LowestFreeNoteSlot(TheClassData(), nullptr), -1);
 }
 
 TEST_F(StudentTableTest, RecordInUseLooksAtTheFirstTwentyCharacters) {
@@ -428,17 +433,17 @@ TEST_F(StudentTableTest, DropBlankRecordsKeepsRecordsInUseInOrder) {
     StudentRecord late_name = Named("                    Late");
     StudentRecord with_note = Named("");
     with_note.note_slot = 7;
-    ASSERT_EQ(PutRecord(0, Named("")), 1);
-    ASSERT_EQ(AppendRecord(Named("Ann"), &Told()), 1);
-    ASSERT_EQ(AppendRecord(section_only, &Told()), 1);
-    ASSERT_EQ(AppendRecord(Named("Bob"), &Told()), 1);
-    ASSERT_EQ(AppendRecord(late_name, &Told()), 1);
-    ASSERT_EQ(AppendRecord(with_note, &Told()), 1);
-    ASSERT_EQ(AppendRecord(Named(""), &Told()), 1);
-    EXPECT_EQ(DropBlankRecords(), 1);
+    ASSERT_EQ(PutRecord(TheClassData(), 0, Named("")), 1);
+    ASSERT_EQ(AppendRecord(TheClassData(), Named("Ann"), &Told()), 1);
+    ASSERT_EQ(AppendRecord(TheClassData(), section_only, &Told()), 1);
+    ASSERT_EQ(AppendRecord(TheClassData(), Named("Bob"), &Told()), 1);
+    ASSERT_EQ(AppendRecord(TheClassData(), late_name, &Told()), 1);
+    ASSERT_EQ(AppendRecord(TheClassData(), with_note, &Told()), 1);
+    ASSERT_EQ(AppendRecord(TheClassData(), Named(""), &Told()), 1);
+    EXPECT_EQ(DropBlankRecords(TheClassData()), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob", ""}));
     int slot = 0;
-    GetNoteSlot(2, &slot);
+    GetNoteSlot(TheClassData(), 2, &slot);
     EXPECT_EQ(slot, 7);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), 3 * sizeof(StudentRecord));
 }
@@ -446,28 +451,35 @@ TEST_F(StudentTableTest, DropBlankRecordsKeepsRecordsInUseInOrder) {
 TEST_F(StudentTableTest, DropBlankRecordsOfAllBlankTableLeavesOne) {
     StudentRecord section_only = Named("");
     std::strcpy(section_only.section, "9");
-    ASSERT_EQ(PutRecord(0, section_only), 1);
+    ASSERT_EQ(PutRecord(TheClassData(), 0, section_only), 1);
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(AppendRecord(Named(""), &Told()), 1);
-    EXPECT_EQ(DropBlankRecords(), 1);
-    EXPECT_EQ(StudentCount(), 1);
+        ASSERT_EQ(AppendRecord(TheClassData(), Named(""), &Told()), 1);
+    EXPECT_EQ(DropBlankRecords(TheClassData()), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), 1);
     StudentRecord r;
-    GetRecord(0, &r);
+    GetRecord(TheClassData(), 0, &r);
     EXPECT_TRUE(IsBlank(r)); // the last one left was cleared, section and all
 }
 
 TEST_F(StudentTableTest, DropBlankRecordsNeedsTwoRecords) {
     StudentRecord section_only = Named("");
     std::strcpy(section_only.section, "9");
-    ASSERT_EQ(PutRecord(0, section_only), 1);
-    EXPECT_EQ(DropBlankRecords(), -1);
+    ASSERT_EQ(PutRecord(TheClassData(), 0, section_only), 1);
+    EXPECT_EQ(DropBlankRecords(TheClassData()), -1);
     StudentRecord r;
-    GetRecord(0, &r);
+    GetRecord(TheClassData(), 0, &r);
     EXPECT_STREQ(r.section, "9"); // nothing was done
 }
 
 int ByName(const StudentRecord* a, const StudentRecord* b) {
     return std::strcmp(a->name, b->name);
+}
+// Where the table's records stand in memory.
+std::set<const StudentRecord*> RecordAddresses() {
+    std::set<const StudentRecord*> addresses;
+    for (int row = 0; row < StudentCount(TheClassData()); ++row)
+        addresses.insert(&TheClassData().student(row));
+    return addresses;
 }
 int ByNameDescending(const StudentRecord* a, const StudentRecord* b) {
     return -ByName(a, b);
@@ -475,24 +487,22 @@ int ByNameDescending(const StudentRecord* a, const StudentRecord* b) {
 
 TEST_F(StudentTableTest, SortReordersReferencesNotRecords) {
     Fill({"delta", "alpha", "echo", "charlie", "bravo"});
-    std::set<StudentRecord*> before(TheStudentTable().records,
-                                    TheStudentTable().records + StudentCount());
-    StudentRecord* alpha = TheStudentTable().records[1];
-    EXPECT_EQ(SortRecords(ByName), 1);
+    std::set<const StudentRecord*> before = RecordAddresses();
+    const StudentRecord* alpha = &TheClassData().student(1);
+    EXPECT_EQ(SortRecords(TheClassData(), ByName), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "bravo", "charlie", "delta", "echo"}));
-    EXPECT_EQ(TheStudentTable().records[0], alpha);
-    std::set<StudentRecord*> after(TheStudentTable().records,
-                                   TheStudentTable().records + StudentCount());
+    EXPECT_EQ(&TheClassData().student(0), alpha);
+    std::set<const StudentRecord*> after = RecordAddresses();
     EXPECT_EQ(before, after);
-    EXPECT_EQ(SortRecords(ByNameDescending), 1);
+    EXPECT_EQ(SortRecords(TheClassData(), ByNameDescending), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"echo", "delta", "charlie", "bravo", "alpha"}));
-    EXPECT_EQ(SortRecords(nullptr), -1);
+    EXPECT_EQ(SortRecords(TheClassData(), nullptr), -1);
 }
 
 TEST_F(StudentTableTest, AllocateOverAnExistingTableDoesNotLeak) {
     Fill({"a", "b", "c"});
-    EXPECT_EQ(AllocateTable(&Told()), 1);
-    EXPECT_EQ(StudentCount(), 1);
+    EXPECT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+    EXPECT_EQ(StudentCount(TheClassData()), 1);
     EXPECT_EQ(memory_in_use(TAG_STUDENT_RECORD), sizeof(StudentRecord));
     EXPECT_EQ(memory_in_use(TAG_STUDENT_ARRAY), sizeof(StudentRecord*) * kMaxStudents);
 }

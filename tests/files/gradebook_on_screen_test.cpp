@@ -19,11 +19,11 @@ namespace {
 class GradebookOnScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (StudentCount() < 0) {
-            ASSERT_EQ(AllocateTable(nullptr), 1);
+        if (StudentCount(TheClassData()) < 0) {
+            ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
         }
-        ClearTable();
-        ResetClassRecord();
+        ClearTable(TheClassData());
+        ResetClassRecord(TheClassData());
         TheGradebookFile() = GradebookFile{};
         recorded_messages().clear();
     }
@@ -45,7 +45,7 @@ TEST_F(GradebookOnScreenTest, AnOpenedClassIsNamedOnTheStatusLine) {
     EXPECT_EQ(Open(dir.file("class")), 1);
     EXPECT_EQ(recorded_messages().file_name, "Class.tly");
     EXPECT_TRUE(recorded_messages().boxes().empty());
-    EXPECT_EQ(StudentCount(), 3);
+    EXPECT_EQ(StudentCount(TheClassData()), 3);
 }
 
 TEST_F(GradebookOnScreenTest, ARefusedNameOrAFailedLoadNamesNothing) {
@@ -73,7 +73,7 @@ TEST_F(GradebookOnScreenTest, AClassInUseIsOpenedOnlyOnYes) {
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[0].rfind("box:In use by ", 0), 0u) << log[0];
         EXPECT_EQ(log[1], "ask:Open it anyway?");
-        EXPECT_EQ(StudentCount(), answer ? 3 : 1);
+        EXPECT_EQ(StudentCount(TheClassData()), answer ? 3 : 1);
         EXPECT_EQ(recorded_messages().file_name, answer ? "held.tly" : "");
     }
     sys_unlock(lock);

@@ -43,9 +43,9 @@ GradebookFile Named(const std::string& path) {
 }
 
 std::vector<StudentRecord> Students() {
-    std::vector<StudentRecord> records(static_cast<std::size_t>(StudentCount()));
+    std::vector<StudentRecord> records(static_cast<std::size_t>(StudentCount(TheClassData())));
     for (std::size_t i = 0; i < records.size(); ++i)
-        GetRecord(static_cast<int>(i), &records[i]);
+        GetRecord(TheClassData(), static_cast<int>(i), &records[i]);
     return records;
 }
 
@@ -62,29 +62,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string saved = dir.file("saved.tly");
 
     write_file_bytes(input, std::string(reinterpret_cast<const char*>(data), size));
-    if (StudentCount() >= 0) ReleaseTable();
-    if (AllocateTable(nullptr) != 1) std::abort();
-    ResetClassRecord();
+    if (StudentCount(TheClassData()) >= 0) ReleaseTable(TheClassData());
+    if (AllocateTable(TheClassData(), nullptr) != 1) std::abort();
+    ResetClassRecord(TheClassData());
     recorded_messages().clear();
 
     GradebookFile in = Named(input);
-    const int loaded = LoadGradebook(&in, nullptr);
+    const int loaded = LoadGradebook(TheClassData(), &in, nullptr);
     if (loaded < -1 || loaded > 1) std::abort();
-    const int count = StudentCount();
+    const int count = StudentCount(TheClassData());
     if (count < 1 || count > kMaxStudents) std::abort();
     if (loaded != 1 && count != 1) std::abort(); // a failed load keeps the fresh class
 
     GradebookFile out = Named(saved);
     // A file left at the name by an earlier input is replaced, as on the
     // user's yes.
-    int saved_result = SaveGradebook(&out, nullptr);
-    if (saved_result == kAnswerNeeded) saved_result = SaveGradebook(&out, nullptr, Answer::yes);
+    int saved_result = SaveGradebook(TheClassData(), &out, nullptr);
+    if (saved_result == kAnswerNeeded)
+        saved_result = SaveGradebook(TheClassData(), &out, nullptr, Answer::yes);
     if (saved_result != 1) std::abort();
     if (loaded == 1) {
         const std::vector<StudentRecord> first = Students();
-        ClearTable();
+        ClearTable(TheClassData());
         recorded_messages().clear();
-        if (LoadGradebook(&out, nullptr) != 1) std::abort();
+        if (LoadGradebook(TheClassData(), &out, nullptr) != 1) std::abort();
         if (!SameStudents(first, Students())) std::abort();
     }
     return 0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int grade = -1;
     if (ReadLetterGrade(cell, &grade) == 1 && (grade < 0 || grade >= 13)) std::abort();
     for (int numeric = 0; numeric <= 1; ++numeric)
-        ReadCellValue(cell, numeric, &f);
+        ReadCellValue(TheClassData(), cell, numeric, &f);
     TextHasDoubleX(cell);
     TextHasNonBlank(cell);
     // A longer text through the plain scanners.

@@ -13,8 +13,8 @@ class FieldLockTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetDataBoxOpen(0);
-        ResetAccessLevel();
-        ClearScoresChanged();
+        ResetAccessLevel(TheClassData());
+        ClearScoresChanged(TheClassData());
         recorded_messages().clear();
     }
     void TearDown() override { SetDataBoxOpen(0); }
@@ -37,8 +37,8 @@ TEST_F(FieldLockTest, LevelsDecideWhatMayBeEditedAndShowTheirFlag) {
     for (auto c : cases) {
         SCOPED_TRACE(c.level);
         recorded_messages().clear();
-        SetAccessLevel(c.level);
-        EXPECT_EQ(GetAccessLevel(), c.stored);
+        SetAccessLevel(TheClassData(), c.level);
+        EXPECT_EQ(GetAccessLevel(TheClassData()), c.stored);
         EXPECT_EQ(recorded_messages().log,
                   std::vector<std::string>{std::string("flag2:") + c.flag});
         EXPECT_EQ(NumericFieldsEditable(), c.numeric);
@@ -47,7 +47,7 @@ TEST_F(FieldLockTest, LevelsDecideWhatMayBeEditedAndShowTheirFlag) {
         SetDataBoxOpen(1);
         EXPECT_EQ(NumericFieldsEditable(), 1);
         EXPECT_EQ(TextFieldsEditable(), 1);
-        EXPECT_EQ(GetAccessLevel(), c.stored);
+        EXPECT_EQ(GetAccessLevel(TheClassData()), c.stored);
         SetDataBoxOpen(0);
         EXPECT_EQ(NumericFieldsEditable(), c.numeric);
         EXPECT_EQ(TextFieldsEditable(), c.text);
@@ -55,28 +55,28 @@ TEST_F(FieldLockTest, LevelsDecideWhatMayBeEditedAndShowTheirFlag) {
 }
 
 TEST_F(FieldLockTest, ResetUnlocksEverything) {
-    SetAccessLevel(ACCESS_ALL_LOCKED);
+    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
     ASSERT_EQ(recorded_messages().flag2, 'L');
-    ResetAccessLevel();
-    EXPECT_EQ(GetAccessLevel(), ACCESS_UNLOCKED);
+    ResetAccessLevel(TheClassData());
+    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
     EXPECT_EQ(recorded_messages().flag2, ' ');
     EXPECT_EQ(NumericFieldsEditable(), 1);
 }
 
 TEST_F(FieldLockTest, ScoresChangedMarkFollowsTheFlag) {
-    EXPECT_EQ(ScoresChanged(), 0);
-    MarkScoresChanged();
-    EXPECT_EQ(ScoresChanged(), 1);
+    EXPECT_EQ(ScoresChanged(TheClassData()), 0);
+    MarkScoresChanged(TheClassData());
+    EXPECT_EQ(ScoresChanged(TheClassData()), 1);
     EXPECT_EQ(recorded_messages().flag1, '*');
-    MarkScoresChanged();
-    EXPECT_EQ(ScoresChanged(), 1);
-    ClearScoresChanged();
-    EXPECT_EQ(ScoresChanged(), 0);
+    MarkScoresChanged(TheClassData());
+    EXPECT_EQ(ScoresChanged(TheClassData()), 1);
+    ClearScoresChanged(TheClassData());
+    EXPECT_EQ(ScoresChanged(TheClassData()), 0);
     EXPECT_EQ(recorded_messages().log, (std::vector<std::string>{"flag1:*", "flag1:*", "flag1: "}));
     // The lock level does not touch the mark.
-    MarkScoresChanged();
-    SetAccessLevel(ACCESS_ALL_LOCKED);
-    EXPECT_EQ(ScoresChanged(), 1);
+    MarkScoresChanged(TheClassData());
+    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
+    EXPECT_EQ(ScoresChanged(TheClassData()), 1);
     EXPECT_EQ(recorded_messages().flag1, '*');
 }
 
@@ -97,17 +97,17 @@ TEST_F(FieldLockTest, LockCommandsSetTheLevelAndSaySo) {
         SCOPED_TRACE(c.code);
         recorded_messages().clear();
         RunLockCommand(c.code);
-        EXPECT_EQ(GetAccessLevel(), c.level);
+        EXPECT_EQ(GetAccessLevel(TheClassData()), c.level);
         EXPECT_EQ(recorded_messages().log, (std::vector<std::string>{c.flag, c.message}));
     }
 }
 
 TEST_F(FieldLockTest, OtherCodesChangeNothing) {
-    SetAccessLevel(ACCESS_SCORES_LOCKED);
+    SetAccessLevel(TheClassData(), ACCESS_SCORES_LOCKED);
     recorded_messages().clear();
     for (int code : {312, 316, 0, -1, 101})
         RunLockCommand(code);
-    EXPECT_EQ(GetAccessLevel(), ACCESS_SCORES_LOCKED);
+    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_SCORES_LOCKED);
     EXPECT_TRUE(recorded_messages().log.empty());
 }
 

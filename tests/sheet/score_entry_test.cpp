@@ -43,16 +43,16 @@ TEST(QuickLetters, TheKeypadRowsGiveABCThenDFXThenABC) {
 }
 
 TEST(ColumnUseTable, ColumnsWithAnyNonBlankCellAreUsed) {
-    ASSERT_EQ(AllocateTable(nullptr), 1);
+    ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
     StudentRecord r;
     ClearRecord(&r);
     std::snprintf(r.scores[0], 7, "    90");
     std::snprintf(r.scores[2], 7, "      ");
-    PutRecord(0, r);
+    PutRecord(TheClassData(), 0, r);
     ClearRecord(&r);
     std::snprintf(r.scores[2], 7, "     X");
     std::snprintf(r.scores[23], 7, "1");
-    AppendRecord(r, nullptr);
+    AppendRecord(TheClassData(), r, nullptr);
     short flags[25];
     for (short& f : flags)
         f = 7;
@@ -60,7 +60,7 @@ TEST(ColumnUseTable, ColumnsWithAnyNonBlankCellAreUsed) {
     for (int k = 0; k < 24; ++k)
         EXPECT_EQ(flags[k], (k == 0 || k == 2 || k == 23) ? 1 : 0) << k;
     EXPECT_EQ(flags[24], 0);
-    ReleaseTable();
+    ReleaseTable(TheClassData());
 }
 
 } // namespace

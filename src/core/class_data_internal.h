@@ -1,0 +1,49 @@
+// Inside the core only (the layer check refuses it to every other folder):
+// how the core's operations change a ClassData. An operation checks its
+// arguments, makes the step it takes (class_change.h) and hands it to
+// TakeStep, which carries it out and, when the caller wants the Change,
+// appends it there. Reverse and reapply carry out the same steps.
+#pragma once
+
+#include "core/class_change.h"
+#include "core/class_data.h"
+
+struct Report;
+
+// Names the change for an operation: the kind is set only while it is none,
+// so an operation made of others keeps the outer name. Null: nothing.
+void BeginChange(Change* change, ChangeKind kind);
+
+// Carries out step on cls (forward: to its after state; else to its before
+// state). 1, or -1 when a record or the table could not be had from the
+// memory budget (nothing changed).
+int ApplyStep(ClassData& cls, const ChangeStep& step, bool forward);
+
+// ApplyStep forward, and on success the step appended to change (when given).
+int TakeStep(ClassData& cls, ChangeStep step, Change* change);
+
+// Puts the class back as the snapshot holds it: records given back or taken
+// from the memory budget as the count requires (the table's array first),
+// every byte copied, the level and the mark told to the access watcher only
+// when they differ. 1; -1 when memory ran out.
+int RestoreSnapshot(ClassData& cls, const ClassSnapshot& snapshot);
+
+// The fields, for the operations whose steps are a whole snapshot (a new
+// table, a clear, a load): they change the class as before and record the
+// snapshots on either side.
+struct ClassDataAccess {
+    static ClassRecord& Record(ClassData& c) { return c.record_; }
+    static StudentRecord**& Records(ClassData& c) { return c.records_; }
+    static short& Count(ClassData& c) { return c.count_; }
+    static int& Level(ClassData& c) { return c.access_level_; }
+    static int& Mark(ClassData& c) { return c.scores_changed_; }
+};
+
+// Copies a field's bytes (as a Cell step keeps them) into a record
+// (student_table.cpp).
+void ApplyCellBytes(StudentRecord& record, CellField field, int column, const char* bytes);
+
+// The access watcher (field_access.cpp): which = 2 with the level's flag,
+// 1 with the mark's.
+void TellFieldAccess(int which, char flag);
+char AccessLevelFlag(int level);
