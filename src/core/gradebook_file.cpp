@@ -18,11 +18,6 @@
 #include <cstring>
 #include <vector>
 
-GradebookFile& TheGradebookFile() {
-    static GradebookFile file{};
-    return file;
-}
-
 namespace {
 
 constexpr int kLineBufferSize = 384; // loading and saving

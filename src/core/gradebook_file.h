@@ -37,9 +37,6 @@ struct GradebookFile {
     short backup_unsynced = 0;
 };
 
-// The program's one current-file state.
-GradebookFile& TheGradebookFile();
-
 // Reads the file named by file->gradebook_name into the student table, the
 // class record, the default layout and the field access level.
 //  1  loaded; the table holds every record of the file (blank ones included:
