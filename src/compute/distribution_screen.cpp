@@ -5,16 +5,14 @@
 #include "screen/field_type.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/command_list.h"
 #include "ui/dialog_keys.h"
-#include "ui/view_link.h"
 #include "system/tagged_memory.h"
 
 namespace {
 
 enum { DF_NEXT = 0, DF_PREV = 1, DF_PRINT = 2, DF_EXIT = 3, DF_LINE_0 = 4 };
 constexpr int kShownLines = 13;
-
-const DistributionPrinter* g_printer = nullptr;
 
 // Where each page line stands in the window.
 const char* const kLineTemplates[kShownLines] = {
@@ -41,11 +39,7 @@ Window* BuildScreen(char (*lines)[kPageLineSize]) {
 
 } // namespace
 
-void SetDistributionPrinter(const DistributionPrinter* printer) {
-    g_printer = printer;
-}
-
-int DistributionScreen(int student) {
+int DistributionScreen(Session& s, int student) {
     if (student != -1 && (student < 0 || student >= StudentCount(TheClassData()))) return -1;
     auto* lines = static_cast<char(*)[kPageLineSize]>(
         tagged_alloc(TAG_DISTRIBUTION_LINES, kPageLineCount * kPageLineSize));
@@ -54,7 +48,6 @@ int DistributionScreen(int student) {
         return -1;
     }
     int printed = 0;
-    StoreView();
     short has_page[24];
     DistributionPages(TheClassData(), has_page);
     Window* w = BuildScreen(lines);
@@ -75,19 +68,19 @@ int DistributionScreen(int student) {
         } else if (code == DF_PREV + 1) {
             page = PrevPage(page, has_page);
         } else if (code == DF_PRINT + 1) {
-            if (g_printer && g_printer->print_page) {
-                // The run stored the shown fields back into the lines, without
-                // their trailing blanks: the page is printed as computed.
-                ComputeDistributionPage(TheClassData(), page, student, lines);
-                g_printer->print_page(lines);
-                printed = 1;
-            }
+            // The run stored the shown fields back into the lines, without
+            // their trailing blanks: the page is printed as computed.
+            ComputeDistributionPage(TheClassData(), page, student, lines);
+            s.argument.page = lines;
+            RunCommand(s, CodeOf(Command::PrintDistributionPage));
+            s.argument.page = nullptr;
+            printed = 1;
         } else {
             break;
         }
     }
     window_close(w);
-    if (printed && g_printer && g_printer->close) g_printer->close();
+    if (printed) RunCommand(s, CodeOf(Command::EndPrintJob));
     tagged_free(TAG_DISTRIBUTION_LINES, lines);
     return 1;
 }

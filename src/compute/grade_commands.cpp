@@ -11,26 +11,25 @@
 #include "core/field_access.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"
-#include "ui/view_link.h"
+#include "ui/session.h"
 
 #include <cstdio>
 
 namespace {
 
-// After an averaging run: the view shows the new averages, which are up to
-// date again.
-void ShowNewAverages() {
-    FillView();
+// After an averaging run: the view shows the new averages at once (the
+// student data box goes on over it), which are up to date again.
+void ShowNewAverages(Session& s) {
+    RefillView(s);
     ClearScoresChanged(TheClassData());
 }
 
 // A drop command; the status line tells how many students kept every score
-// because the cell to mark had no room for the mark.
-int DropCommand(int (*drop)(ClassData&, int*, Change*)) {
-    StoreView();
+// because the cell to mark had no room for the mark, over the view refilled.
+int DropCommand(Session& s, int (*drop)(ClassData&, int*, Change*)) {
     int unmarked = 0;
     drop(TheClassData(), &unmarked, nullptr);
-    FillView();
+    RefillView(s);
     if (unmarked > 0) {
         char text[64];
         std::snprintf(text, sizeof text, "%d student%s could not be marked.", unmarked,
@@ -46,22 +45,19 @@ int UndropAllCells(ClassData& cls, int*, Change* change) {
 
 } // namespace
 
-int AveragingMethodCommand() {
-    StoreView();
+int AveragingMethodCommand(Session&) {
     return AveragingMethodDialog();
 }
 
-int ComputeAverageCommand() {
-    StoreView();
+int ComputeAverageCommand(Session& s) {
     ScreenReport report;
     ComputeAverages(TheClassData(), &report);
     ShowReport(&report);
-    ShowNewAverages();
+    ShowNewAverages(s);
     return 1;
 }
 
-int AverageOfCommand() {
-    StoreView();
+int AverageOfCommand(Session& s) {
     short selection[kColumnCount];
     SelectColumnsWithScores(TheClassData(), selection);
     SetColumnSelection(TheClassData(), selection);
@@ -71,37 +67,34 @@ int AverageOfCommand() {
     ScreenReport report;
     int ran = RunAveraging(TheClassData(), &report);
     ShowReport(&report);
-    ShowNewAverages();
+    ShowNewAverages(s);
     return ran == 1 ? 1 : 0;
 }
 
-int DistributionsCommand() {
-    return DistributionScreen(-1);
+int DistributionsCommand(Session& s) {
+    return DistributionScreen(s, -1);
 }
 
-int ZScoresCommand() {
-    StoreView();
+int ZScoresCommand(Session&) {
     ScreenReport report;
     int result = ZScores(TheClassData(), &report);
     ShowReport(&report);
-    FillView();
     return result;
 }
 
-int DropLowCommand() {
-    return DropCommand(DropLowScores);
+int DropLowCommand(Session& s) {
+    return DropCommand(s, DropLowScores);
 }
-int DropNextLowestCommand() {
-    return DropCommand(DropNextLowest);
+int DropNextLowestCommand(Session& s) {
+    return DropCommand(s, DropNextLowest);
 }
-int DropHighAndLowCommand() {
-    return DropCommand(DropHighAndLow);
+int DropHighAndLowCommand(Session& s) {
+    return DropCommand(s, DropHighAndLow);
 }
-int UndropAllCommand() {
-    return DropCommand(UndropAllCells);
+int UndropAllCommand(Session& s) {
+    return DropCommand(s, UndropAllCells);
 }
 
-int LetterGradesCommand() {
-    StoreView();
+int LetterGradesCommand(Session&) {
     return LetterGradesDialog();
 }

@@ -20,11 +20,6 @@
 #include <memory>
 #include <vector>
 
-GradebookFile& TheGradebookFile() {
-    static GradebookFile file{};
-    return file;
-}
-
 namespace {
 
 constexpr int kLineBufferSize = 384; // loading and saving

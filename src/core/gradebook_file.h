@@ -40,9 +40,6 @@ struct GradebookFile {
     short backup_unsynced = 0;
 };
 
-// The program's one current-file state.
-GradebookFile& TheGradebookFile();
-
 // Reads the file named by file->gradebook_name into the class: its student
 // table, its record, the default layout and the field access level. The
 // change, when given, holds the class before and after (load_class).

@@ -9,12 +9,12 @@
 //
 // For the command layer. CheckGradebookName only names a file; the class in
 // memory changes with the load or the new class that follows. To load a
-// gradebook, call OpenNamedGradebook(cls, &TheGradebookFile(), path, size): it
+// gradebook, call OpenNamedGradebook(cls, &session.gradebook, path, size): it
 // checks the name into a candidate state, loads, and makes the name current
 // only when the load succeeded, so a failed load keeps the previous class and
 // the previous names (and a later save writes the previous class to the
 // previous file). Do not clear the table before it. For a new class, call
-// CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, size) and then
+// CheckGradebookName(&session.gradebook, NAME_NEW, name, size) and then
 // ClearTable and ResetClassRecord, which cannot fail half-way.
 //
 // The messages named below go into the caller's report (null drops them).

@@ -4,15 +4,6 @@
 
 #include <cstdio>
 
-PrintSettings& ThePrintSettings() {
-    static PrintSettings settings = [] {
-        PrintSettings s;
-        ClearSelection(&s.selection);
-        return s;
-    }();
-    return settings;
-}
-
 void ClearSelection(CustomSelection* s) {
     for (int i = 0; i < 39; ++i) {
         s->order[i] = -1;

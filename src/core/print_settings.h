@@ -32,9 +32,6 @@ struct PrintSettings {
     CustomSelection selection{};
 };
 
-// The program's one instance (cover page 0, headers 1, empty selection).
-PrintSettings& ThePrintSettings();
-
 // Every order entry -1, every chosen flag 0, count 0.
 void ClearSelection(CustomSelection* selection);
 // Appends element n (0..37; others are ignored, result 0). An element

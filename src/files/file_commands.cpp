@@ -9,24 +9,24 @@
 #include "files/gradebook_on_screen.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"
-#include "ui/view_link.h"
+#include "ui/session.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-int load_chosen() {
+int load_chosen(Session& s) {
     std::vector<char> path(kGradebookNameSize);
     if (LoadFileDialog(path.data(), static_cast<int>(path.size())) != 1) return 0;
-    return OpenGradebookOnScreen(&TheGradebookFile(), path.data(), static_cast<int>(path.size()));
+    return OpenGradebookOnScreen(&s.gradebook, path.data(), static_cast<int>(path.size()));
 }
 
-int make_new() {
+int make_new(Session& s) {
     char name[kGradebookNameSize] = {};
     if (NewFilePrompt(".tly", "[ New File ]", name, sizeof name) != 1) return 0;
     ScreenReport report;
-    const int checked = CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, sizeof name, &report);
+    const int checked = CheckGradebookName(&s.gradebook, NAME_NEW, name, sizeof name, &report);
     ShowReport(&report);
     if (checked != 1) return 0;
     // The class that was open is given up; the new one is locked by its
@@ -40,11 +40,10 @@ int make_new() {
 
 } // namespace
 
-int SaveFileCommand() {
-    StoreView();
+int SaveFileCommand(Session& s) {
     if (StudentCount(TheClassData()) < 0) return 1;
     StatusMessage("Saving file...", STATUS_NORMAL);
-    int r = SaveGradebookOnScreen(&TheGradebookFile());
+    int r = SaveGradebookOnScreen(&s.gradebook);
     if (r == 1)
         StatusMessage("File Saved.", STATUS_NORMAL);
     else if (r == 0)
@@ -56,25 +55,19 @@ int SaveFileCommand() {
 
 // The menu forms save the class that is open first. When that save does not
 // happen, the class stays: nothing else is loaded over unsaved edits.
-int LoadFileCommand() {
-    StoreView();
-    if (SaveGradebookOnScreen(&TheGradebookFile()) != 1) return 0;
-    int r = load_chosen();
-    if (r == 1) FillView();
-    return r;
+int LoadFileCommand(Session& s) {
+    if (SaveGradebookOnScreen(&s.gradebook) != 1) return 0;
+    return load_chosen(s);
 }
 
-int NewFileCommand() {
-    StoreView();
-    if (SaveGradebookOnScreen(&TheGradebookFile()) != 1) return 0;
-    int r = make_new();
-    if (r == 1) FillView();
-    return r;
+int NewFileCommand(Session& s) {
+    if (SaveGradebookOnScreen(&s.gradebook) != 1) return 0;
+    return make_new(s);
 }
 
-int TitleLoadFile() {
-    return load_chosen();
+int TitleLoadFile(Session& s) {
+    return load_chosen(s);
 }
-int TitleNewFile() {
-    return make_new();
+int TitleNewFile(Session& s) {
+    return make_new(s);
 }

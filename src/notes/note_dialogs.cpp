@@ -14,7 +14,6 @@
 #include "ui/messages.h"
 #include "ui/report_view.h"
 #include "ui/text_popup.h"
-#include "ui/view_link.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -212,9 +211,12 @@ std::string trimmed(const char* s) {
     return t.substr(a, b - a + 1);
 }
 
-int current_row() {
+// The row a note command acts on: its argument, given by the student data
+// box, or the row under the view's cursor.
+int command_row(const Session& s) {
+    if (s.argument.row >= 0) return s.argument.row;
     int row = 0;
-    CurrentStudentRow(&row);
+    CurrentStudentRow(s, &row);
     return row;
 }
 
@@ -282,9 +284,8 @@ int RunClassNoteDialog(char* buffer, int size) {
     return NOTE_ACCEPT;
 }
 
-int EditStudentNote(int row) {
-    StoreView();
-    GradebookFile* file = &TheGradebookFile();
+int EditStudentNote(Session& s, int row) {
+    GradebookFile* file = &s.gradebook;
     if (EnsureNoteFileShown(file) != 1) return 0;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_1, kStudentNoteBuffer));
     if (!buffer) {
@@ -318,20 +319,21 @@ int EditStudentNote(int row) {
             SetNoteSlot(TheClassData(), row, 0);
     }
     tagged_free(TAG_NOTE_BUFFER_1, buffer);
-    FillView();
+    // Shown at once: the data box goes on over the view.
+    FillGrid(s);
     return result < 0 ? -1 : 1;
 }
 
-int DeleteStudentNote(int row) {
+int DeleteStudentNote(Session& s, int row) {
     int slot = 0;
     if (GetNoteSlot(TheClassData(), row, &slot) != 1 || slot == 0) return 1;
-    if (DeleteNoteShown(&TheGradebookFile(), slot) != 1) return -1;
+    if (DeleteNoteShown(&s.gradebook, slot) != 1) return -1;
     SetNoteSlot(TheClassData(), row, 0);
     return 1;
 }
 
-int EditClassNote() {
-    GradebookFile* file = &TheGradebookFile();
+int EditClassNote(Session& s) {
+    GradebookFile* file = &s.gradebook;
     if (EnsureNoteFileShown(file) != 1) return 0;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_2, kClassNoteBuffer + 16));
     if (!buffer) {
@@ -346,7 +348,7 @@ int EditClassNote() {
     return result < 0 ? -1 : 1;
 }
 
-int ViewStudentNote(int row) {
+int ViewStudentNote(Session& s, int row) {
     char name[26] = {};
     GetNameText(TheClassData(), row, name, 25);
     std::string title = "[ ";
@@ -364,7 +366,7 @@ int ViewStudentNote(int row) {
         return -1;
     }
     int result = 1;
-    if (ReadNoteShown(&TheGradebookFile(), slot, buffer, kStudentNoteBuffer - 1) == 1) {
+    if (ReadNoteShown(&s.gradebook, slot, buffer, kStudentNoteBuffer - 1) == 1) {
         ShowTextPopup(buffer, 11, 50, title.c_str());
     } else {
         StatusMessage("Error: can't load note.", STATUS_ALERT);
@@ -374,14 +376,14 @@ int ViewStudentNote(int row) {
     return result;
 }
 
-int ViewClassNote() {
+int ViewClassNote(Session& s) {
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_3, kClassNoteBuffer));
     if (!buffer) {
         ShowMemoryWarning();
         return -1;
     }
     int result = 1;
-    if (ReadNoteShown(&TheGradebookFile(), 0, buffer, kClassNoteBuffer - 1) == 1) {
+    if (ReadNoteShown(&s.gradebook, 0, buffer, kClassNoteBuffer - 1) == 1) {
         ShowTextPopup(buffer, 14, 60, "[ Class Note ]");
     } else {
         StatusMessage("Error: can't load class note.", STATUS_ALERT);
@@ -391,14 +393,15 @@ int ViewClassNote() {
     return result;
 }
 
-int EditCurrentStudentNote() {
-    return EditStudentNote(current_row());
+int EditCurrentStudentNote(Session& s) {
+    return EditStudentNote(s, command_row(s));
 }
-int ViewCurrentStudentNote() {
-    StoreView();
-    return ViewStudentNote(current_row());
+int ViewCurrentStudentNote(Session& s) {
+    return ViewStudentNote(s, command_row(s));
 }
-int ViewClassNoteCommand() {
-    StoreView();
-    return ViewClassNote();
+int ViewClassNoteCommand(Session& s) {
+    return ViewClassNote(s);
+}
+int DeleteStudentNoteCommand(Session& s) {
+    return DeleteStudentNote(s, command_row(s));
 }

@@ -2,28 +2,32 @@
 // under the cursor (or of a given row, for the student data box) and the
 // class note.
 #pragma once
+#include "ui/session.h"
 
 // The note commands of the spreadsheet view: edit (501) and view (502) the
-// note of the student under the cursor, view the class note (504); editing
-// the class note (503) is EditClassNote below.
-int EditCurrentStudentNote();
-int ViewCurrentStudentNote();
-int ViewClassNoteCommand();
+// note of the student under the cursor, or of the row in the Session's
+// argument (the student data box runs them on its own row); view the class
+// note (504); editing the class note (503) is EditClassNote below. Delete
+// (505) is the roster's Delete reaching the note of the row in the argument:
+// DeleteStudentNote below.
+int EditCurrentStudentNote(Session& session);
+int ViewCurrentStudentNote(Session& session);
+int ViewClassNoteCommand(Session& session);
+int DeleteStudentNoteCommand(Session& session);
 
-// The commands on a row of the student table (the data box calls these with
-// its own row; the sheet's commands with the row under the cursor). Each
-// returns 1 when done, 0 when stopped by a message, -1 when memory ran out.
-// Editing stores the view first and fills it again at the end.
-int EditStudentNote(int row);
-int ViewStudentNote(int row);
-int EditClassNote();
-int ViewClassNote();
+// The commands on a row of the student table. Each returns 1 when done, 0
+// when stopped by a message, -1 when memory ran out. Editing fills the view
+// again at the end.
+int EditStudentNote(Session& session, int row);
+int ViewStudentNote(Session& session, int row);
+int EditClassNote(Session& session);
+int ViewClassNote(Session& session);
 
 // Deletes a student's note before the student is deleted (the roster's
 // Delete): the note's record is marked deleted and the row's slot set to 0.
 // 1 done or nothing to delete, -1 the note file could not be rewritten (its
 // messages have been shown; the slot is kept).
-int DeleteStudentNote(int row);
+int DeleteStudentNote(Session& session, int row);
 
 // The note dialogs by themselves, on a text buffer of size places (for
 // tests and other callers). The student dialog's result: NOTE_ACCEPT,

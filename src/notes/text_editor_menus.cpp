@@ -12,12 +12,6 @@
 
 namespace {
 
-int g_chosen = 0;
-
-void choose(int code) {
-    g_chosen = code;
-}
-
 using E = EditorCommand;
 
 // A pull-down's line: a command's item, with the command's text and hint
@@ -121,20 +115,17 @@ const PopupItem kBlockItems[] = {
     {"@p[1,0]@f[ Copy (ctrl-C) ]", E::Copy},
 };
 
-std::vector<ActionObject*>& actions() {
-    static std::vector<ActionObject*> a;
-    return a;
-}
-
-Window* build_pulldown(const PullDown& def) {
+// A pull-down's items are action objects without a function: the bar's run
+// ends with the chosen one's code.
+Window* build_pulldown(EditorMenus* m, const PullDown& def) {
     Layout* l = layout_new();
     if (!l) return nullptr;
     for (const Item& item : def.items) {
         const std::string tmpl = item_template(def, item);
         int ok = 1;
         if (item.command != E::Nothing) {
-            ActionObject* a = action_object_open(choose, CodeOf(item.command));
-            if (a) actions().push_back(a);
+            ActionObject* a = action_object_open(nullptr, CodeOf(item.command));
+            if (a) m->actions.push_back(a);
             ok = a && layout_add(l, tmpl.c_str(), nullptr, &ftype_menu_item, static_cast<Bound*>(a));
         } else {
             ok = layout_add(l, tmpl.c_str());
@@ -200,7 +191,7 @@ int BuildEditorMenus(EditorMenus* m) {
     *m = EditorMenus{};
     bool ok = true;
     for (int i = 0; i < 4 && ok; ++i)
-        ok = (m->pulldowns[i] = build_pulldown(kPullDowns[i])) != nullptr;
+        ok = (m->pulldowns[i] = build_pulldown(m, kPullDowns[i])) != nullptr;
     Layout* l = ok ? layout_new() : nullptr;
     ok = ok && l;
     for (int i = 0; i < 4 && ok; ++i)
@@ -236,9 +227,8 @@ void DestroyEditorMenus(EditorMenus* m) {
     }
     window_close(m->mouse_menu);
     window_close(m->block_menu);
-    for (ActionObject* a : actions())
+    for (ActionObject* a : m->actions)
         action_object_close(a);
-    actions().clear();
     *m = EditorMenus{};
 }
 
@@ -250,14 +240,13 @@ void PaintEditorBar(EditorMenus* m) {
 
 int RunEditorBar(EditorMenus* m) {
     if (!m->bar) return 0;
-    g_chosen = 0;
     bar_colours(m->bar, true);
     window_paint(m->bar);
     menu_set_current(m->bar, 0);
     int code = menu_bar_run(m->bar);
     bar_colours(m->bar, false);
     window_paint(m->bar);
-    return g_chosen ? g_chosen : code;
+    return code;
 }
 
 int RunEditorMouseMenu(EditorMenus* m) {

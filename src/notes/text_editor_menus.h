@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct ActionObject;
 struct Window;
 
 struct EditorMenus {
@@ -13,6 +14,7 @@ struct EditorMenus {
     Window* pulldowns[4] = {};
     Window* mouse_menu = nullptr; // the second button's pop-up
     Window* block_menu = nullptr; // Cut and Copy after a block was marked with the mouse
+    std::vector<ActionObject*> actions; // the pull-downs' items
 };
 
 // 1, or -1 when memory ran out (nothing is left built).

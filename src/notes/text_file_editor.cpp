@@ -16,8 +16,8 @@
 #include "system/text_helpers.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/command_list.h"
 #include "ui/status_line.h"
-#include "ui/text_print_link.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,10 +31,10 @@ constexpr std::size_t kFreeNeeded = 65536;
 constexpr int kWrapWidth = 76;
 constexpr int kNoWrapWidth = 32000;
 
-char g_search[51];
-char g_replace[51];
-
+// One run of the editor: the editor window's user data, through which its
+// field type and special-key function reach it.
 struct EditorState {
+    Session* session = nullptr;
     std::string path;
     Window* window = nullptr;
     Field* field = nullptr;
@@ -44,7 +44,9 @@ struct EditorState {
     bool wrap = false;
 };
 
-EditorState* g_editor = nullptr;
+EditorState& editor_of(Window* w) {
+    return *static_cast<EditorState*>(window_user(w));
+}
 
 void refused() {
     SoundBeep(1500, 1);
@@ -58,7 +60,7 @@ int editor_key(Window* w, Field* f, KeyCode* key) {
     if (!m.info) return text_editor_key(w, f, key);
     if (m.info->command == EditorCommand::MenuBar) {
         if (m.key->opens) key_push(key_for_char(static_cast<unsigned char>(m.key->opens)));
-        if (int code = RunEditorBar(&g_editor->menus)) form_exit(w, code);
+        if (int code = RunEditorBar(&editor_of(w).menus)) form_exit(w, code);
         return 1;
     }
     form_exit(w, CodeOf(m.info->command));
@@ -96,13 +98,13 @@ constinit const FieldType kEditorType = {"text_file",
 // The mouse: the second button's pop-up, and the block pop-up after a drag.
 int editor_mouse(Window* w, KeyCode k) {
     if (k == KEY_MOUSE_RIGHT) {
-        if (int code = RunEditorMouseMenu(&g_editor->menus)) form_exit(w, code);
+        if (int code = RunEditorMouseMenu(&editor_of(w).menus)) form_exit(w, code);
         return 1;
     }
     if (k == KEY_MOUSE_RELEASE) {
-        Field* f = g_editor->field;
+        Field* f = editor_of(w).field;
         if (text_marking(f) != BLOCK_NONE) {
-            int code = RunEditorBlockMenu(&g_editor->menus);
+            int code = RunEditorBlockMenu(&editor_of(w).menus);
             if (code == CodeOf(EditorCommand::Cut))
                 text_cut(f);
             else if (code == CodeOf(EditorCommand::Copy))
@@ -145,7 +147,9 @@ int prompt_keys(Window* w, KeyCode k) {
 
 // The search prompt (with the replacement line for Replace). 1, or 0 after
 // the out-of-memory warning.
-int run_prompt(bool with_replace) {
+int run_prompt(EditorMemory& memory, bool with_replace) {
+    char* const g_search = memory.search;
+    char* const g_replace = memory.replace;
     Layout* l = layout_new();
     bool ok = l && layout_add(l, "%s  : @fw20[@[50,#]]", "Search", g_search, &ftype_string);
     if (ok && with_replace)
@@ -177,6 +181,7 @@ int run_prompt(bool with_replace) {
 }
 
 void search(EditorState& e) {
+    const char* const g_search = e.session->editor.search;
     StatusMessage("Searching...", STATUS_NORMAL_NOW);
     int at = text_find(e.field, g_search, text_cursor(e.field));
     if (at < 0) {
@@ -188,7 +193,9 @@ void search(EditorState& e) {
 }
 
 void replace(EditorState& e) {
-    if (!run_prompt(true)) return;
+    const char* const g_search = e.session->editor.search;
+    const char* const g_replace = e.session->editor.replace;
+    if (!run_prompt(e.session->editor, true)) return;
     StatusMessage("Searching...", STATUS_NORMAL_NOW);
     Field* f = e.field;
     const int start = text_cursor(f);
@@ -256,8 +263,7 @@ void run_command(EditorState& e, int code) {
         save_file(e);
         return;
     case EditorCommand::Print: {
-        const std::string text = text_save(f);
-        PrintText(text.data(), static_cast<int>(text.size()));
+        RunCommandOnText(*e.session, CodeOf(Command::PrintEditorText), text_save(f));
         return;
     }
     case EditorCommand::SaveAndQuit:
@@ -286,7 +292,7 @@ void run_command(EditorState& e, int code) {
         if (!text_paste(f)) refused();
         return;
     case EditorCommand::Search:
-        if (run_prompt(false)) search(e);
+        if (run_prompt(e.session->editor, false)) search(e);
         return;
     case EditorCommand::SearchAgain:
         search(e);
@@ -384,8 +390,9 @@ std::string EditorTextToUtf8(const std::string& cp437) {
     return out;
 }
 
-int EditTextFile(const char* path) {
+int EditTextFile(Session& session, const char* path) {
     EditorState e;
+    e.session = &session;
     e.path = path ? path : "";
     const ScreenLine lines[] = {{"@p[0,0]@fd2[]", nullptr, &kEditorType}};
     WindowLook look;
@@ -430,7 +437,7 @@ int EditTextFile(const char* path) {
     const std::string text = EditorTextFromUtf8(bytes);
     text_load(e.field, text.data(), static_cast<int>(text.size()));
 
-    StatusLineState& status = TheStatusLine();
+    StatusLineState& status = session.status_line;
     const char old_flag1 = status.flag1, old_flag2 = status.flag2;
     const std::string old_name = status.file_name;
     char bare[256];
@@ -442,8 +449,7 @@ int EditTextFile(const char* path) {
     show_flags(e);
 
     window_set_special(e.window, editor_mouse);
-    EditorState* outer = g_editor;
-    g_editor = &e;
+    window_set_user(e.window, &e);
     PaintEditorBar(&e.menus);
     while (!e.done) {
         window_paint(e.window);
@@ -452,7 +458,6 @@ int EditTextFile(const char* path) {
         window_paint(e.window);
         PaintEditorBar(&e.menus);
     }
-    g_editor = outer;
 
     idle_hook_set(IdleHandler);
     SetStatusFlag(1, old_flag1);

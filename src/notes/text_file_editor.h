@@ -4,12 +4,16 @@
 // inside; saving writes the whole text to a new file beside the old one and
 // renames it over the old one.
 #pragma once
+#include "ui/session.h"
+
 #include <string>
 
 // Edits the file until Save & quit, Exit confirmed or the pop-up's Save &
 // Exit. Returns 1 (also when the file could not be opened: "Can't open
-// file.", "File is too big.", or the out-of-memory warning).
-int EditTextFile(const char* path);
+// file.", "File is too big.", or the out-of-memory warning). The search and
+// replacement texts are the Session's (kept from one run to the next); Print
+// sends the text through the print layer's command 406.
+int EditTextFile(Session& session, const char* path);
 
 // The conversions of the editor's files: UTF-8 on disk to CP437 inside (a
 // character without a CP437 byte becomes "?"; line feeds, tabs, form feeds

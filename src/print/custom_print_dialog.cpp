@@ -18,8 +18,6 @@ namespace {
 
 enum { CP_ACCEPT = kElementCount, CP_CLEAR = kElementCount + 1, CP_EXIT = kElementCount + 2 };
 
-CustomSelection* g_selection = nullptr;
-
 // A selection field shows its element's label in its four positions.
 void selection_load(Window*, Field* f) {
     if (field_variable(f)) field_set_text(f, static_cast<const char*>(field_variable(f)));
@@ -38,11 +36,13 @@ int clicked_field(Window* w) {
     return -1;
 }
 
+// The selection the dialog edits is its window's user data.
 void choose(Window* w, int n) {
     Field* f = form_get_field(w, n);
     auto* label = static_cast<char*>(field_variable(f));
+    auto* selection = static_cast<CustomSelection*>(window_user(w));
     ScreenReport report;
-    const int chosen = g_selection ? SelectColumn(g_selection, n, label, &report) : 0;
+    const int chosen = selection ? SelectColumn(selection, n, label, &report) : 0;
     ShowReport(&report);
     if (chosen == 1) form_reload_field(w, n);
 }
@@ -122,10 +122,9 @@ int RunOnce(CustomSelection* selection, char (*labels)[8]) {
     for (int i = CP_ACCEPT; i <= CP_EXIT; ++i)
         field_set_colours(w, i, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
     window_set_special(w, custom_keys);
-    g_selection = selection;
+    window_set_user(w, selection);
     window_paint(w);
     int code = form_run(w);
-    g_selection = nullptr;
     window_close(w);
     return code;
 }

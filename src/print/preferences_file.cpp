@@ -2,7 +2,6 @@
 
 #include "system/file_system.h"
 #include "system/small_files.h"
-#include "ui/app_state.h"
 #include "ui/report_view.h"
 
 #include <cctype>
@@ -24,8 +23,8 @@ std::string InDirectory(const std::string& dir) {
 }
 
 // The directory that holds the program's file.
-std::string ProgramDirectory() {
-    std::string program = ProgramPath;
+std::string ProgramDirectory(const Session& s) {
+    std::string program = s.program_path;
     if (program.find('/') == std::string::npos && sys_program_file(&program) != 1) return ".";
     std::size_t slash = program.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -58,10 +57,11 @@ short AsShort(long v) {
 
 } // namespace
 
-std::vector<std::string> PreferencesPlaces() {
+std::vector<std::string> PreferencesPlaces(const Session& s) {
     char cwd[4096];
     std::string current = sys_get_cwd(cwd, sizeof cwd) == 1 ? cwd : ".";
-    return {InDirectory(ProgramDirectory()), InDirectory(StartupDirectory), InDirectory(current)};
+    return {InDirectory(ProgramDirectory(s)), InDirectory(s.startup_directory),
+            InDirectory(current)};
 }
 
 std::string PreferencesText(const PrintJob& job, const PrintSettings& s) {
@@ -104,21 +104,21 @@ void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings*
     }
 }
 
-int ReadPreferences(PrintSettings* settings) {
-    for (const std::string& place : PreferencesPlaces()) {
+int ReadPreferences(Session& s) {
+    for (const std::string& place : PreferencesPlaces(s)) {
         std::string text;
         if (sys_read_small_file(place.c_str(), &text, kMaxFileSize) != 1) continue;
         ScreenReport report;
-        ApplyPreferencesText(text, &ThePrintJob(), settings, &report);
+        ApplyPreferencesText(text, &s.print_job, &s.print_settings, &report);
         ShowReport(&report);
         return 1;
     }
     return 0;
 }
 
-int WritePreferences(const PrintSettings* settings) {
-    std::string text = PreferencesText(ThePrintJob(), *settings);
-    for (const std::string& place : PreferencesPlaces())
+int WritePreferences(const Session& s) {
+    std::string text = PreferencesText(s.print_job, s.print_settings);
+    for (const std::string& place : PreferencesPlaces(s))
         if (sys_replace_file(place.c_str(), text) == 1) return 1;
     return 0;
 }

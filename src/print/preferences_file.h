@@ -15,16 +15,17 @@
 #include <vector>
 
 // The preferences file's path in each of the three places (an existing file
-// spelled in another case is named as it is spelled).
-std::vector<std::string> PreferencesPlaces();
+// spelled in another case is named as it is spelled); the program's path and
+// start-up directory are the Session's.
+std::vector<std::string> PreferencesPlaces(const Session& session);
 
-// Reads the first file of the places that can be read into the program's
+// Reads the first file of the places that can be read into the Session's
 // print job and settings. 1 when one was read; 0 when none (nothing changed).
-int ReadPreferences(PrintSettings* settings);
-// Writes the file at the first place that takes it (a new file beside the
-// old one, renamed over it). 1, or 0 when no place took it. Never shows
-// anything.
-int WritePreferences(const PrintSettings* settings);
+int ReadPreferences(Session& session);
+// Writes the Session's print job and settings at the first place that takes
+// the file (a new file beside the old one, renamed over it). 1, or 0 when no
+// place took it. Never shows anything.
+int WritePreferences(const Session& session);
 
 // The file's text for a job and settings, and the reading of a text into
 // them (what ReadPreferences does with a file's bytes; an element named

@@ -1,36 +1,33 @@
 #include "print/print_commands.h"
 
 #include "core/chart_print.h"
-#include "compute/distribution_screen.h"
 #include "print/print_job.h"
 #include "print/printer_options_dialog.h"
 #include "print/reports.h"
 
-int PrintSheetCommand() {
-    return PrintClassSheet(ThePrintSettings());
+int PrintSheetCommand(Session& s) {
+    return PrintClassSheet(s, s.print_settings);
 }
-int PrintRosterGridCommand() {
-    return PrintRosterGrid(ThePrintSettings());
+int PrintRosterGridCommand(Session& s) {
+    return PrintRosterGrid(s, s.print_settings);
 }
-int CustomPrintCommand() {
-    return CustomPrint(&ThePrintSettings());
+int CustomPrintCommand(Session& s) {
+    return CustomPrint(s, &s.print_settings);
 }
-int PrintNotesCommand() {
-    return PrintNotes(ThePrintSettings());
+int PrintNotesCommand(Session& s) {
+    return PrintNotes(s, s.print_settings);
 }
-int PrintStudentCommand() {
-    return PrintStudent(ThePrintSettings());
+int PrintStudentCommand(Session& s) {
+    return PrintStudent(s, s.print_settings);
 }
-int PrinterOptionsCommand() {
-    return PrinterOptionsDialog(&ThePrintJob(), &ThePrintSettings());
+int PrinterOptionsCommand(Session& s) {
+    return PrinterOptionsDialog(&s.print_job, &s.print_settings);
 }
 
-namespace {
-
-void PrintDistributionPage(const char lines[14][80]) {
-    PrintJob* job = &ThePrintJob();
-    if (BeginPrint(job, 0) != 1) return;
-    for (const PrintStep& step : DistributionPrintSteps(lines, job->graphics)) {
+int PrintDistributionPageCommand(Session& s) {
+    PrintJob* job = &s.print_job;
+    if (!s.argument.page || BeginPrint(s, job, 0) != 1) return 1;
+    for (const PrintStep& step : DistributionPrintSteps(s.argument.page, job->graphics)) {
         int r = 1;
         if (step.kind == PRINT_TEXT)
             r = PrintLine(job, step.text.c_str());
@@ -39,19 +36,14 @@ void PrintDistributionPage(const char lines[14][80]) {
         else
             r = PrintNewPage(job, step.count);
         if (r != 1) {
-            EndPrint(job);
-            return;
+            EndPrint(s, job);
+            return 1;
         }
     }
+    return 1;
 }
 
-void CloseDistributionPrint() {
-    EndPrint(&ThePrintJob());
-}
-
-} // namespace
-
-void InstallDistributionPrinter() {
-    static const DistributionPrinter kPrinter = {PrintDistributionPage, CloseDistributionPrint};
-    SetDistributionPrinter(&kPrinter);
+int EndPrintJobCommand(Session& s) {
+    EndPrint(s, &s.print_job);
+    return 1;
 }

@@ -78,8 +78,8 @@ int OpenFile(PrintJob* job, int append) {
 
 // 1 when name is one of the files of the class in memory: the gradebook,
 // its backup, the note file and its backup, or the preferences file.
-int IsClassFile(const char* name) {
-    const GradebookFile& g = TheGradebookFile();
+int IsClassFile(const Session& s, const char* name) {
+    const GradebookFile& g = s.gradebook;
     std::vector<std::string> files;
     if (g.gradebook_name[0]) {
         files.push_back(g.gradebook_name);
@@ -90,7 +90,7 @@ int IsClassFile(const char* name) {
             files.push_back(derived);
     }
     if (g.note_name[0]) files.push_back(g.note_name);
-    for (const std::string& p : PreferencesPlaces())
+    for (const std::string& p : PreferencesPlaces(s))
         files.push_back(p);
     for (const std::string& f : files)
         if (sys_same_file(name, f.c_str())) return 1;
@@ -99,11 +99,11 @@ int IsClassFile(const char* name) {
 
 // Asks for the print file's name until it is one that may be written. 1,
 // or 0 when the user gave up.
-int AskFileName(PrintJob* job) {
+int AskFileName(const Session& s, PrintJob* job) {
     for (;;) {
         char name[300];
         if (NewFilePrompt("", "[ Print File ]", name, sizeof name) != 1) return 0;
-        if (!IsClassFile(name)) {
+        if (!IsClassFile(s, name)) {
             std::snprintf(job->file_name, sizeof job->file_name, "%s", name);
             return 1;
         }
@@ -131,11 +131,6 @@ int ShowProgress(PrintJob* job) {
 
 } // namespace
 
-PrintJob& ThePrintJob() {
-    static PrintJob job;
-    return job;
-}
-
 void InitPrintJob(PrintJob* job) {
     *job = PrintJob{};
 }
@@ -153,7 +148,7 @@ std::string PrintFileText(const char* cp437) {
     return out;
 }
 
-int BeginPrint(PrintJob* job, int direct) {
+int BeginPrint(Session& s, PrintJob* job, int direct) {
     if (job->destination != JOB_CLOSED) return 1;
     job->to_editor = 0;
     job->aborted = 0;
@@ -164,7 +159,7 @@ int BeginPrint(PrintJob* job, int direct) {
     } else if (choice == DESTINATION_FILE || choice == DESTINATION_EDITOR) {
         if (choice == DESTINATION_EDITOR) job->to_editor = 1;
         job->destination = JOB_FILE;
-        if (AskFileName(job) != 1) {
+        if (AskFileName(s, job) != 1) {
             job->destination = JOB_CLOSED;
             return 0;
         }
@@ -239,7 +234,7 @@ int PrintRule(PrintJob* job) {
     return PrintLine(job, text.c_str());
 }
 
-int EndPrint(PrintJob* job) {
+int EndPrint(Session& s, PrintJob* job) {
     if (job->printer) {
         if (!job->aborted) {
             printer_port_send(job->printer, "\x12", 1);
@@ -253,7 +248,7 @@ int EndPrint(PrintJob* job) {
     if (job->file) {
         if (sys_close(job->file) != 1) ShowMessage("A file error has occured");
         job->file = nullptr;
-        if (job->to_editor) EditTextFile(job->file_name);
+        if (job->to_editor) EditTextFile(s, job->file_name);
     }
     CloseProgress(job);
     job->destination = JOB_CLOSED;

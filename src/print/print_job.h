@@ -7,32 +7,16 @@
 // CR first of all (and SI for compressed print), DC2 at the end. A print
 // file gets UTF-8 text with LF line ends (the report's CR LF pairs become
 // LF; form feeds and tabs stay), so that every Linux tool reads it.
+//
+// The program's one job is the Session's (ui/session.h; its state is
+// ui/print_job_state.h); the Session also gives the destination dialog the
+// class's files, which a print file may not overwrite, and the editor that
+// a print file may be opened in.
 #pragma once
+#include "ui/print_job_state.h"
+#include "ui/session.h"
+
 #include <string>
-
-struct SysFile;
-struct Window;
-struct PrinterPort;
-
-enum : short { JOB_CLOSED = 0, JOB_PRINTER = 1, JOB_FILE = 2 };
-
-struct PrintJob {
-    short destination = JOB_CLOSED;
-    char file_name[4096] = {};      // the print file (destination 2)
-    SysFile* file = nullptr;        // the open print file
-    Window* progress = nullptr;     // " Printing....."
-    Window* wait = nullptr;         // "Looking for printer"
-    short to_editor = 0;            // 1: open the print file in the editor at the end
-    int lines_sent = 0;             // shown in the progress window
-    short port = 0;                 // 0 LPT1, 1 LPT2
-    short compressed = 0;           // 1: condensed print
-    short graphics = 0;             // 1: reports may use the PC box-drawing characters
-    short aborted = 0;              // 1 after a failure or a Cancel; cleared by EndPrint
-    PrinterPort* printer = nullptr; // the open printer
-};
-
-// The program's one job.
-PrintJob& ThePrintJob();
 
 // The initial state: closed, no file, LPT1, every flag 0.
 void InitPrintJob(PrintJob* job);
@@ -40,7 +24,7 @@ void InitPrintJob(PrintJob* job);
 // Opens the job: 1 when output may follow, 0 when cancelled or failed.
 // direct = 1 prints to the printer without asking. A job already open
 // returns 1 at once.
-int BeginPrint(PrintJob* job, int direct);
+int BeginPrint(Session& session, PrintJob* job, int direct);
 // Opens the job on a destination chosen already: JOB_PRINTER, or JOB_FILE
 // with the file named by file_name (appended to when append is 1, else
 // emptied), and shows the progress window. 1, or 0 when it failed (its
@@ -58,7 +42,7 @@ int PrintBlankLines(PrintJob* job, int n);
 int PrintRule(PrintJob* job);
 // Closes the job (the printer gets DC2 unless the job was aborted; the
 // editor is opened on the print file when asked for). Always 1.
-int EndPrint(PrintJob* job);
+int EndPrint(Session& session, PrintJob* job);
 
 // Store 0 or 1; any other value leaves the field as it was.
 void SetPrinterPort(PrintJob* job, int value);

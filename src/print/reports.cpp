@@ -13,7 +13,6 @@
 #include "system/text_helpers.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"
-#include "ui/view_link.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,9 +59,9 @@ struct LineBuffer {
     }
 };
 
-std::string FileName() {
+std::string FileName(const GradebookFile& gradebook) {
     char bare[4096];
-    BareFileName(TheGradebookFile().gradebook_name, bare, sizeof bare);
+    BareFileName(gradebook.gradebook_name, bare, sizeof bare);
     return bare;
 }
 
@@ -151,9 +150,10 @@ GridLines MakeGridLines(int boxes, bool graphics) {
 }
 
 // A note read and wrapped to 76 columns, sent as one line.
-int SendNote(PrintJob* job, int slot, char* buffer, int size) {
+int SendNote(Session& s, int slot, char* buffer, int size) {
+    PrintJob* job = &s.print_job;
     ScreenReport report;
-    const int read = ReadNote(&TheGradebookFile(), slot, buffer, size - 1, &report);
+    const int read = ReadNote(&s.gradebook, slot, buffer, size - 1, &report);
     ShowReport(&report);
     if (read != 1) buffer[0] = '\0';
     WrapText(buffer, 76, size);
@@ -197,7 +197,8 @@ std::string CustomPiece(int e, int row) {
 
 } // namespace
 
-int PrintPageHeader(PrintJob* job, const PrintSettings& settings, int page) {
+int PrintPageHeader(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings,
+                    int page) {
     if (!settings.headers) {
         PrintBlankLines(job, 1);
         return 0;
@@ -206,19 +207,19 @@ int PrintPageHeader(PrintJob* job, const PrintSettings& settings, int page) {
     DateText(date);
     TimeText(time);
     std::snprintf(line, sizeof line, "TALLYSLATE    File: %s     Date: %s  %s       Page: %d\n",
-                  FileName().c_str(), date, time, page);
+                  FileName(gradebook).c_str(), date, time, page);
     PrintLine(job, line);
     return 1;
 }
 
-int PrintCoverPage(PrintJob* job, const PrintSettings& settings) {
+int PrintCoverPage(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings) {
     if (!settings.cover_page) return 0;
     char date[16], time[16], line[4300];
     DateText(date);
     TimeText(time);
     if (PrintBlankLines(job, 2) != 1) return 1;
     std::snprintf(line, sizeof line, "   TALLYSLATE     File: %s     Date: %s  %s\n\n",
-                  FileName().c_str(), date, time);
+                  FileName(gradebook).c_str(), date, time);
     if (PrintLine(job, line) != 1 || PrintBlankLines(job, 2) != 1) return 1;
     short used[kScoreColumns];
     SelectColumnsWithScores(TheClassData(), used);
@@ -250,17 +251,16 @@ int PrintCoverPage(PrintJob* job, const PrintSettings& settings) {
     return 1;
 }
 
-int PrintClassSheet(const PrintSettings& settings) {
-    PrintJob* job = &ThePrintJob();
-    StoreView();
-    if (BeginPrint(job, 0) != 1) return 0;
+int PrintClassSheet(Session& s, const PrintSettings& settings) {
+    PrintJob* job = &s.print_job;
+    if (BeginPrint(s, job, 0) != 1) return 0;
     auto* text = static_cast<char*>(tagged_alloc(TAG_REPORT_BUFFER_1, 512));
     auto* piece = static_cast<char*>(tagged_alloc(TAG_REPORT_BUFFER_2, 128));
     if (!text || !piece) {
         if (text) tagged_free(TAG_REPORT_BUFFER_1, text);
         if (piece) tagged_free(TAG_REPORT_BUFFER_2, piece);
         ShowMemoryWarning();
-        EndPrint(job);
+        EndPrint(s, job);
         return -1;
     }
     LineBuffer line{text, 512};
@@ -269,9 +269,9 @@ int PrintClassSheet(const PrintSettings& settings) {
     SelectColumnsWithScores(TheClassData(), used);
     int extra = HighestColumnInUse(used) / per_line;
     int per_page = 56 - extra;
-    PrintCoverPage(job, settings);
+    PrintCoverPage(s.gradebook, job, settings);
     int page = 1;
-    PrintPageHeader(job, settings, page);
+    PrintPageHeader(s.gradebook, job, settings, page);
     PrintBlankLines(job, 2);
     int count = 0;
     bool ok = true;
@@ -280,7 +280,7 @@ int PrintClassSheet(const PrintSettings& settings) {
         if (count >= per_page) {
             if (extra) PrintRule(job);
             PrintNewPage(job, 0);
-            PrintPageHeader(job, settings, ++page);
+            PrintPageHeader(s.gradebook, job, settings, ++page);
             PrintBlankLines(job, 2);
             count = 0;
         }
@@ -295,20 +295,19 @@ int PrintClassSheet(const PrintSettings& settings) {
     }
     tagged_free(TAG_REPORT_BUFFER_1, text);
     tagged_free(TAG_REPORT_BUFFER_2, piece);
-    EndPrint(job);
+    EndPrint(s, job);
     return 1;
 }
 
-int PrintStudent(const PrintSettings& settings) {
-    PrintJob* job = &ThePrintJob();
-    StoreView();
-    if (BeginPrint(job, 0) == 1) {
+int PrintStudent(Session& s, const PrintSettings& settings) {
+    PrintJob* job = &s.print_job;
+    if (BeginPrint(s, job, 0) == 1) {
         int row = 0;
-        CurrentStudentRow(&row);
+        CurrentStudentRow(s, &row);
         StudentRecord r{};
         GetRecord(TheClassData(), row, &r);
         char line[160];
-        PrintPageHeader(job, settings, 1);
+        PrintPageHeader(s.gradebook, job, settings, 1);
         bool ok = true;
         auto send = [&](const char* text) {
             if (ok && PrintLine(job, text) != 1) ok = false;
@@ -335,14 +334,13 @@ int PrintStudent(const PrintSettings& settings) {
         }
         if (ok) PrintNewPage(job, 0);
     }
-    EndPrint(job);
+    EndPrint(s, job);
     return 1;
 }
 
-int PrintRosterGrid(const PrintSettings& settings) {
-    PrintJob* job = &ThePrintJob();
-    StoreView();
-    if (BeginPrint(job, 0) != 1) return 0;
+int PrintRosterGrid(Session& s, const PrintSettings& settings) {
+    PrintJob* job = &s.print_job;
+    if (BeginPrint(s, job, 0) != 1) return 0;
     GridLines g = MakeGridLines(job->compressed ? 20 : 10, job->graphics != 0);
     int students = StudentCount(TheClassData());
     if (students < 0) students = 0;
@@ -352,7 +350,7 @@ int PrintRosterGrid(const PrintSettings& settings) {
         if (ok && PrintLine(job, text.c_str()) != 1) ok = false;
     };
     for (int first = 0, page = 1; first < rows && ok; first += 26, ++page) {
-        PrintPageHeader(job, settings, page);
+        PrintPageHeader(s.gradebook, job, settings, page);
         PrintBlankLines(job, 3);
         send(g.top);
         for (int row = first; row < first + 26 && ok; ++row) {
@@ -367,23 +365,22 @@ int PrintRosterGrid(const PrintSettings& settings) {
         send(g.bottom);
         if (ok) PrintNewPage(job, 0);
     }
-    EndPrint(job);
+    EndPrint(s, job);
     return 1;
 }
 
-int PrintNotes(const PrintSettings& settings) {
-    PrintJob* job = &ThePrintJob();
-    StoreView();
-    if (BeginPrint(job, 0) != 1) return 0;
+int PrintNotes(Session& s, const PrintSettings& settings) {
+    PrintJob* job = &s.print_job;
+    if (BeginPrint(s, job, 0) != 1) return 0;
     constexpr int kSize = 24576;
     auto* buffer = static_cast<char*>(tagged_alloc(TAG_REPORT_BUFFER_1, kSize));
     if (!buffer) {
         ShowMemoryWarning();
-        EndPrint(job);
+        EndPrint(s, job);
         return -1;
     }
-    PrintPageHeader(job, settings, 1);
-    bool ok = SendNote(job, 0, buffer, kSize) == 1;
+    PrintPageHeader(s.gradebook, job, settings, 1);
+    bool ok = SendNote(s, 0, buffer, kSize) == 1;
     int students = StudentCount(TheClassData());
     for (int row = 0; row < students && ok; ++row) {
         int slot = 0;
@@ -392,27 +389,26 @@ int PrintNotes(const PrintSettings& settings) {
         GetNameText(TheClassData(), row, name, 26);
         ok = PrintBlankLines(job, 1) == 1 && PrintRule(job) == 1 &&
              PrintLine(job, Left(name, 27).c_str()) == 1 && PrintBlankLines(job, 1) == 1 &&
-             SendNote(job, slot, buffer, kSize) == 1;
+             SendNote(s, slot, buffer, kSize) == 1;
     }
     if (ok) PrintNewPage(job, 0);
     tagged_free(TAG_REPORT_BUFFER_1, buffer);
-    EndPrint(job);
+    EndPrint(s, job);
     return 1;
 }
 
-int PrintCustomLines(const PrintSettings& settings) {
-    PrintJob* job = &ThePrintJob();
-    if (BeginPrint(job, 0) != 1) return 0;
-    StoreView();
+int PrintCustomLines(Session& s, const PrintSettings& settings) {
+    PrintJob* job = &s.print_job;
+    if (BeginPrint(s, job, 0) != 1) return 0;
     auto* text = static_cast<char*>(tagged_alloc(TAG_CUSTOM_PRINT_1, 1024));
     if (!text) {
         ShowMemoryWarning();
-        EndPrint(job);
+        EndPrint(s, job);
         return -1;
     }
     LineBuffer line{text, 1024};
-    PrintCoverPage(job, settings);
-    PrintPageHeader(job, settings, 1);
+    PrintCoverPage(s.gradebook, job, settings);
+    PrintPageHeader(s.gradebook, job, settings, 1);
     bool ok = true;
     int students = StudentCount(TheClassData());
     for (int row = 0; row < students && ok; ++row) {
@@ -426,13 +422,13 @@ int PrintCustomLines(const PrintSettings& settings) {
         ok = PrintLine(job, line.text) == 1;
     }
     if (ok) PrintNewPage(job, 0);
-    EndPrint(job);
+    EndPrint(s, job);
     tagged_free(TAG_CUSTOM_PRINT_1, text);
     return 1;
 }
 
-int CustomPrint(PrintSettings* settings) {
+int CustomPrint(Session& s, PrintSettings* settings) {
     int chosen = CustomPrintDialog(&settings->selection);
     if (chosen != 1) return chosen < 0 ? -1 : 0;
-    return PrintCustomLines(*settings);
+    return PrintCustomLines(s, *settings);
 }

@@ -1,6 +1,7 @@
-// The reports of the Print menu. Each stores the spreadsheet view into the
-// student table first (so that unsaved edits are printed), opens the
-// program's print job (the destination dialog) and sends its lines; a report
+// The reports of the Print menu. The dispatcher stores the spreadsheet view
+// into the student table before each (so that unsaved edits are printed);
+// each opens the Session's print job (the destination dialog) and sends its
+// lines; a report
 // whose job does not open prints nothing. Texts come from the student table
 // and the class record as stored, so numbers print as the screen shows them.
 #pragma once
@@ -9,26 +10,27 @@
 
 // The header line of a page: "TALLYSLATE    File: ...     Date: ...  ...
 // Page: n" when headers are on (1), else one blank line (0).
-int PrintPageHeader(PrintJob* job, const PrintSettings& settings, int page);
+int PrintPageHeader(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings,
+                    int page);
 // When the cover page is on: the file, date and time, then the title, date,
 // points and weight of every score column in use, six to a group, and a new
 // page (1). 0 when it is off.
-int PrintCoverPage(PrintJob* job, const PrintSettings& settings);
+int PrintCoverPage(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings);
 
 // 401: the grade sheet, one line per student (with continuation lines for
 // the columns beyond the first 6, or 12 with compressed print). 1 printed
 // (or stopped later); 0 when the job did not open; -1 out of memory.
-int PrintClassSheet(const PrintSettings& settings);
+int PrintClassSheet(Session& session, const PrintSettings& settings);
 // 405: the student under the cursor with every score column in use. 1.
-int PrintStudent(const PrintSettings& settings);
+int PrintStudent(Session& session, const PrintSettings& settings);
 // 402: a blank class list with boxes for marks, 26 rows a page. 1; 0 when
 // the job did not open.
-int PrintRosterGrid(const PrintSettings& settings);
+int PrintRosterGrid(Session& session, const PrintSettings& settings);
 // 404: the class note and every student's note, wrapped to 76 columns. 1;
 // 0 when the job did not open; -1 out of memory.
-int PrintNotes(const PrintSettings& settings);
+int PrintNotes(Session& session, const PrintSettings& settings);
 // 403: the Custom Print dialog, then one line per student of the elements
 // chosen. 1 printed; 0 not printed; -1 out of memory.
-int CustomPrint(PrintSettings* settings);
+int CustomPrint(Session& session, PrintSettings* settings);
 // The lines of a custom print after the dialog (for CustomPrint and tests).
-int PrintCustomLines(const PrintSettings& settings);
+int PrintCustomLines(Session& session, const PrintSettings& settings);

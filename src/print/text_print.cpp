@@ -1,7 +1,6 @@
 #include "print/text_print.h"
 
 #include "print/print_job.h"
-#include "ui/text_print_link.h"
 
 std::vector<std::string> TextPrintLines(const char* text, int length) {
     std::vector<std::string> lines;
@@ -28,20 +27,21 @@ std::vector<std::string> TextPrintLines(const char* text, int length) {
     return lines;
 }
 
-int PrintTextOnPrinter(const char* text, int length) {
+int PrintTextOnPrinter(Session& s, const char* text, int length) {
     PrintJob job;
     InitPrintJob(&job);
-    job.compressed = ThePrintJob().compressed;
-    if (BeginPrint(&job, 1) != 1) return 0;
+    job.compressed = s.print_job.compressed;
+    if (BeginPrint(s, &job, 1) != 1) return 0;
     for (const std::string& line : TextPrintLines(text, length))
         if (PrintLine(&job, line.c_str()) != 1) {
-            EndPrint(&job);
+            EndPrint(s, &job);
             return -1;
         }
-    EndPrint(&job);
+    EndPrint(s, &job);
     return 1;
 }
 
-void InstallTextPrinter() {
-    SetTextPrinter(PrintTextOnPrinter);
+int PrintEditorTextCommand(Session& s) {
+    const std::string& text = s.argument.text;
+    return PrintTextOnPrinter(s, text.data(), static_cast<int>(text.size()));
 }

@@ -1,6 +1,8 @@
 // The text file editor's Print: the text goes to the printer on LPT1
 // through a print job of its own (no destination dialog, no graphics
-// characters, compressed print as the program's job has it).
+// characters, compressed print as the program's job has it). The editor
+// reaches it through the list of commands (406, the text in the Session's
+// argument).
 #pragma once
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 constexpr int kTextPrintWidth = 180;
 std::vector<std::string> TextPrintLines(const char* text, int length);
 
+struct Session;
+
 // Prints the lines of the text: 1 printed, 0 the printer could not be
 // opened (nothing sent), -1 a line could not be sent (the job is closed).
-int PrintTextOnPrinter(const char* text, int length);
+int PrintTextOnPrinter(Session& session, const char* text, int length);
 
-// Registers PrintTextOnPrinter as the printer of the layers below.
-void InstallTextPrinter();
+// Command 406: the text of the Session's argument, by PrintTextOnPrinter.
+int PrintEditorTextCommand(Session& session);

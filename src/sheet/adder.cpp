@@ -214,18 +214,17 @@ int AdderIntoBuffer(char* buffer, int size) {
     return result;
 }
 
-int AdderCommand() {
-    StoreGrid();
-    if (!NumericFieldsEditable()) {
+int AdderCommand(Session& s) {
+    if (!NumericFieldsEditable(false)) {
         StatusMessage("Numeric fields are LOCKED", STATUS_ALERT);
         return 0;
     }
     int column = 0, row = 0;
-    if (CurrentScoreColumn(&column) != 1) {
+    if (CurrentScoreColumn(s, &column) != 1) {
         StatusMessage("Not in a numeric field.", STATUS_ALERT);
         return 0;
     }
-    CurrentStudentRow(&row);
+    CurrentStudentRow(s, &row);
     char current[8] = {};
     GetScoreText(TheClassData(), row, column, current, 7);
     if (TextHasContent(current) && AskYesNo("Overwrite current entry?") != 1) return 0;
@@ -238,6 +237,5 @@ int AdderCommand() {
     char score[8];
     std::snprintf(score, sizeof score, "%6.6s", sum.c_str());
     if (result == 1) SetScoreText(TheClassData(), row, column, score);
-    FillGrid();
     return 1;
 }

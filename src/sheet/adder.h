@@ -4,6 +4,8 @@
 // the current row of its list.
 #pragma once
 
+struct Session;
+
 // The places of the sum text (at most 11 characters and its end).
 constexpr int kSumTextSize = 12;
 
@@ -29,4 +31,4 @@ int AdderIntoBuffer(char* buffer, int size);
 // the cursor is not in a score cell, or an existing score is not to be
 // overwritten), else 1: the sum right-aligned in six places replaces the
 // score.
-int AdderCommand();
+int AdderCommand(Session& session);

@@ -2,26 +2,13 @@
 
 #include "ui/messages.h"
 
-namespace {
-
-int& DataBoxOpen() {
-    static int open = 0;
-    return open;
+int NumericFieldsEditable(bool in_data_box) {
+    return GetAccessLevel(TheClassData()) == ACCESS_UNLOCKED || in_data_box ? 1 : 0;
 }
 
-} // namespace
-
-int NumericFieldsEditable() {
-    return GetAccessLevel(TheClassData()) == ACCESS_UNLOCKED || DataBoxOpen() ? 1 : 0;
-}
-
-int TextFieldsEditable() {
+int TextFieldsEditable(bool in_data_box) {
     int level = GetAccessLevel(TheClassData());
-    return level == ACCESS_UNLOCKED || level == ACCESS_SCORES_LOCKED || DataBoxOpen() ? 1 : 0;
-}
-
-void SetDataBoxOpen(int open) {
-    DataBoxOpen() = open ? 1 : 0;
+    return level == ACCESS_UNLOCKED || level == ACCESS_SCORES_LOCKED || in_data_box ? 1 : 0;
 }
 
 void RunLockCommand(int code) {

@@ -1,5 +1,4 @@
 #include "sheet/grid_view.h"
-#include "ui/view_link.h"
 
 #include "core/class_data.h"
 #include "screen/field_type.h"
@@ -8,7 +7,6 @@
 #include "screen/list.h"
 #include "screen/screen_table.h"
 #include "screen/window.h"
-#include "ui/app_state.h"
 #include "ui/colour_table.h"
 #include "ui/command_list.h"
 #include "ui/messages.h"
@@ -45,17 +43,25 @@ const ScreenLine kRosterRow[] = {
 
 int grid_key_handler(Window* w, KeyCode key);
 
-bool spreadsheet() {
-    return TheGridState().current_layout == LAYOUT_SPREADSHEET;
+bool spreadsheet(const GridState& grid) {
+    return grid.current_layout == LAYOUT_SPREADSHEET;
+}
+bool spreadsheet(const Session& s) {
+    return spreadsheet(s.view.grid);
 }
 
-int score_column_of_field(int j) {
-    return (TheGridState().first_score_column + j) % 24;
+int score_column_of_field(const GridState& grid, int j) {
+    return (grid.first_score_column + j) % 24;
 }
 
-void move_marker(Window* w, int new_row) {
-    GridView& g = TheGridView();
-    if (!spreadsheet() || !w) return;
+// The Session of the view's window (its cells' memory holds it).
+Session& session_of(Window* w) {
+    return *static_cast<CellMemory*>(window_user(w))->session;
+}
+
+void move_marker(Session& s, Window* w, int new_row) {
+    GridView& g = s.view.view;
+    if (!spreadsheet(s) || !w) return;
     const char blank[2] = {' ', 0};
     const char mark[2] = {static_cast<char>(kRowMarker), 0};
     if (g.marked_row >= 0 && g.marked_row < list_row_count(w) && g.marked_row != new_row)
@@ -65,12 +71,12 @@ void move_marker(Window* w, int new_row) {
 }
 
 void on_row_change(Window* w, int, int new_row) {
-    move_marker(w, new_row);
+    move_marker(session_of(w), w, new_row);
 }
 
-int build_window() {
-    GridView& g = TheGridView();
-    bool sheet = spreadsheet();
+int build_window(Session& s) {
+    GridView& g = s.view.view;
+    bool sheet = spreadsheet(s);
     Layout* rl = sheet ? layout_from_lines(kSpreadsheetRow, count_of(kSpreadsheetRow))
                        : layout_from_lines(kRosterRow, count_of(kRosterRow));
     if (!rl) {
@@ -99,22 +105,24 @@ int build_window() {
     list_set_row_hook(w, on_row_change);
     // The cursor starts on the name column, once the list has its rows.
     g.start_on_name = true;
+    g.cells.session = &s;
     window_set_user(w, &g.cells);
     g.window = w;
     g.marked_row = -1;
     return 1;
 }
 
-void set_header() {
-    GridView& g = TheGridView();
-    if (!g.window || !spreadsheet()) return;
-    FormatGridHeader(TheGridState().header, sizeof TheGridState().header);
-    border_message_cp437(g.window, BORDER_TITLE, TheGridState().header);
+void set_header(Session& s) {
+    GridView& g = s.view.view;
+    GridState& grid = s.view.grid;
+    if (!g.window || !spreadsheet(grid)) return;
+    FormatGridHeader(grid, grid.header, sizeof grid.header);
+    border_message_cp437(g.window, BORDER_TITLE, grid.header);
 }
 
-void write_row_numbers() {
-    Window* w = TheGridView().window;
-    if (!w || !spreadsheet()) return;
+void write_row_numbers(Session& s) {
+    Window* w = s.view.view.window;
+    if (!w || !spreadsheet(s)) return;
     char buf[16];
     for (int i = 0; i < list_row_count(w); ++i) {
         const int n = i + 1;
@@ -142,8 +150,8 @@ void move_rows(Window* w, int dir) {
     list_move(w, dir);
 }
 
-void page_rows(Window* w, int dir) {
-    int step = (spreadsheet() ? 21 : 18) - 1;
+void page_rows(Session& s, Window* w, int dir) {
+    int step = (spreadsheet(s) ? 21 : 18) - 1;
     int row = list_current_row(w);
     int target = row + dir * step;
     int last = list_row_count(w) - 1;
@@ -152,45 +160,47 @@ void page_rows(Window* w, int dir) {
     if (target != row) list_move(w, target - row);
 }
 
-void command(Window* w, int code) {
-    PendingCommand = static_cast<short>(code);
+void command(Session& s, Window* w, int code) {
+    s.pending_command = code;
     form_exit(w, 0);
 }
 
-// The student data box for the student under the cursor; Save & Quit when
-// the box left the quit flag set.
-void open_data_box(Window* w) {
+// The student data box for the student under the cursor, the view stored
+// into the table first; Save & Quit when the box left the quit flag set.
+void open_data_box(Session& s, Window* w) {
     int row = 0;
-    CurrentStudentRow(&row);
-    OpenStudentDataBox(row);
-    if (QuitFlag) command(w, CodeOf(Command::SaveAndQuit));
+    CurrentStudentRow(s, &row);
+    StoreGrid(s);
+    OpenStudentDataBox(s, row);
+    if (s.quit) command(s, w, CodeOf(Command::SaveAndQuit));
 }
 
 // The command keys of the sheet (the list of commands, ui/commands.def). 1
 // when the key was one: a key of the other layout only does nothing here.
-int command_key(Window* w, KeyCode key) {
+int command_key(Session& s, Window* w, KeyCode key) {
     unsigned shift = key_shift_state();
     KeyState state;
-    state.spreadsheet = spreadsheet();
+    state.spreadsheet = spreadsheet(s);
     state.shifted = (shift & (SHIFT_LEFT | SHIFT_RIGHT | SHIFT_CTRL)) != 0;
     const KeyMatch m = FindKey(KeyContext::Sheet, key, state);
     if (!m.bound) return 0;
     if (!m.info) return 1;
     if (m.binding->opens) key_push(key_for_char(static_cast<unsigned char>(m.binding->opens)));
     if (m.info->command == Command::StudentData)
-        open_data_box(w);
+        open_data_box(s, w);
     else
-        command(w, CodeOf(m.info->command));
+        command(s, w, CodeOf(m.info->command));
     return 1;
 }
 
 int grid_key_handler(Window* w, KeyCode key) {
+    Session& s = session_of(w);
     // The grade cell carries the last grade down after Enter, not after Down.
-    NoteSheetKey(TheGridView().cells, key);
-    if (spreadsheet() && key == KEY_ENTER) key = KEY_DOWN;
-    if (command_key(w, key)) return 1;
+    NoteSheetKey(s.view.view.cells, key);
+    if (spreadsheet(s) && key == KEY_ENTER) key = KEY_DOWN;
+    if (command_key(s, w, key)) return 1;
     if (key == KEY_ENTER) {
-        open_data_box(w);
+        open_data_box(s, w);
         return 1;
     }
     if (key == KEY_MOUSE_LEFT) {
@@ -200,10 +210,10 @@ int grid_key_handler(Window* w, KeyCode key) {
         mouse_last_event(&row, &col);
         if (row == 0) {
             key_push(KEY_MOUSE_LEFT);
-            command(w, CodeOf(Command::MenuBar));
+            command(s, w, CodeOf(Command::MenuBar));
             return 1;
         }
-        if (list_click(w)) open_data_box(w);
+        if (list_click(w)) open_data_box(s, w);
         return 1;
     }
     switch (key) {
@@ -216,10 +226,10 @@ int grid_key_handler(Window* w, KeyCode key) {
         move_rows(w, 1);
         return 1;
     case KEY_PGUP:
-        page_rows(w, -1);
+        page_rows(s, w, -1);
         return 1;
     case KEY_PGDN:
-        page_rows(w, 1);
+        page_rows(s, w, 1);
         return 1;
     case KEY_TAB:
     case KEY_CTRL_RIGHT:
@@ -236,45 +246,40 @@ int grid_key_handler(Window* w, KeyCode key) {
 
 } // namespace
 
-GridView& TheGridView() {
-    static GridView g;
-    return g;
-}
-
-void FormatGridHeader(char* out, int size) {
+void FormatGridHeader(const GridState& grid, char* out, int size) {
     int c[6];
     for (int j = 0; j < 6; ++j)
-        c[j] = score_column_of_field(j) + 1;
+        c[j] = score_column_of_field(grid, j) + 1;
     std::snprintf(out, static_cast<std::size_t>(size),
                   "       Ave  Gr *Name/ID          Sn    %2d     %2d     %2d     %2d     %2d     "
                   "%2d   ",
                   c[0], c[1], c[2], c[3], c[4], c[5]);
 }
 
-int OpenGridView() {
-    TheGridState().current_layout = TheClassData().record().default_layout;
-    SetViewLink({StoreGrid, FillGrid});
-    return build_window();
+int OpenGridView(Session& s) {
+    s.view.grid.current_layout = TheClassData().record().default_layout;
+    return build_window(s);
 }
 
-void CloseGridView() {
-    GridView& g = TheGridView();
+void CloseGridView(Session& s) {
+    GridView& g = s.view.view;
     window_close(g.window);
     g.window = nullptr;
     g.marked_row = -1;
 }
 
-int ChangeLayout() {
-    CloseGridView();
-    GridState& s = TheGridState();
+int ChangeLayout(Session& session) {
+    CloseGridView(session);
+    GridState& s = session.view.grid;
     s.current_layout = s.current_layout == LAYOUT_SPREADSHEET ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET;
-    if (build_window() != 1) return -1;
-    set_header();
+    if (build_window(session) != 1) return -1;
+    set_header(session);
     return 1;
 }
 
-int FillGrid() {
-    Window* w = TheGridView().window;
+int FillGrid(Session& session) {
+    GridView& g = session.view.view;
+    Window* w = g.window;
     if (!w) return -1;
     int count = StudentCount(TheClassData());
     if (count < 1) return -1;
@@ -282,34 +287,34 @@ int FillGrid() {
     if (rows > count) {
         list_delete_rows(w, 0, rows - count);
         key_push(KEY_HOME);
-        if (TheGridView().marked_row >= count) TheGridView().marked_row = -1;
+        if (g.marked_row >= count) g.marked_row = -1;
         // Back to the first row, in the same column.
         list_goto(w, 0, list_current_field(w));
     }
-    const GridState& s = TheGridState();
+    const GridState& s = session.view.grid;
     StudentRecord r;
     for (int i = 0; i < count; ++i) {
         GetRecord(TheClassData(), i, &r);
         const char* who = s.show_names ? r.name : r.id;
-        if (spreadsheet()) {
+        if (spreadsheet(s)) {
             list_set_cell(w, i, GF_AVER, r.average);
             list_set_cell(w, i, GF_GRADE, r.grade);
             list_set_cell(w, i, GF_SEC, r.section);
             list_set_cell(w, i, GF_NOTE_FLAG, r.note_slot ? "*" : " ");
             list_set_cell(w, i, GF_NAME, who);
             for (int j = 0; j < 6; ++j)
-                list_set_cell(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)]);
+                list_set_cell(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(s, j)]);
         } else {
             list_set_cell(w, i, RF_NAME, who);
             list_set_cell(w, i, RF_SEC, r.section);
         }
     }
-    write_row_numbers();
-    if (TheGridView().start_on_name) {
-        TheGridView().start_on_name = false;
-        list_goto(w, 0, spreadsheet() ? static_cast<int>(GF_NAME) : static_cast<int>(RF_NAME));
+    write_row_numbers(session);
+    if (g.start_on_name) {
+        g.start_on_name = false;
+        list_goto(w, 0, spreadsheet(s) ? static_cast<int>(GF_NAME) : static_cast<int>(RF_NAME));
     }
-    move_marker(w, list_current_row(w));
+    move_marker(session, w, list_current_row(w));
     window_paint(w);
     return 1;
 }
@@ -326,24 +331,28 @@ void copy_back(Window* w, int row, int field, char* dest, int width) {
 
 } // namespace
 
-int StoreGrid() {
-    Window* w = TheGridView().window;
-    if (w) form_finish_field(w);
+int StoreGrid(Session& session) {
+    Window* w = session.view.view.window;
+    ++session.view.stores;
+    if (w) {
+        form_finish_field(w);
+        ++session.view.finishes;
+    }
     int count = StudentCount(TheClassData());
     if (count < 0) return 0;
     if (!w) return 1;
-    const GridState& s = TheGridState();
+    const GridState& s = session.view.grid;
     StudentRecord r;
     for (int i = 0; i < count && i < list_row_count(w); ++i) {
         GetRecord(TheClassData(), i, &r);
         char* who = s.show_names ? r.name : r.id;
-        if (spreadsheet()) {
+        if (spreadsheet(s)) {
             copy_back(w, i, GF_AVER, r.average, sizeof r.average);
             copy_back(w, i, GF_GRADE, r.grade, sizeof r.grade);
             copy_back(w, i, GF_SEC, r.section, sizeof r.section);
             copy_back(w, i, GF_NAME, who, sizeof r.name);
             for (int j = 0; j < 6; ++j)
-                copy_back(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(j)],
+                copy_back(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(s, j)],
                           sizeof r.scores[0]);
         } else {
             copy_back(w, i, RF_NAME, who, sizeof r.name);
@@ -354,25 +363,26 @@ int StoreGrid() {
     return 1;
 }
 
-int EditGrid() {
-    Window* w = TheGridView().window;
+int EditGrid(Session& session) {
+    Window* w = session.view.view.window;
     if (!w) return 0;
-    set_header();
-    write_row_numbers();
+    set_header(session);
+    write_row_numbers(session);
     window_paint(w);
     form_run(w);
-    return QuitFlag ? 0 : 1;
+    return session.quit ? 0 : 1;
 }
 
-int ScrollScoreColumns(int delta) {
-    if (!spreadsheet()) return 0;
-    Window* w = TheGridView().window;
-    StoreGrid();
-    GridState& s = TheGridState();
+// The dispatcher stored the view before; the view is refilled here, before
+// the cursor is moved in it.
+int ScrollScoreColumns(Session& session, int delta) {
+    if (!spreadsheet(session)) return 0;
+    Window* w = session.view.view.window;
+    GridState& s = session.view.grid;
     int add = delta == -6 ? 18 : delta == -1 ? 23 : delta;
     s.first_score_column = static_cast<short>((s.first_score_column + add) % 24);
-    FillGrid();
-    set_header();
+    FillGrid(session);
+    set_header(session);
     if (!w) return 0;
     int field = form_current_field(w);
     int row = list_current_row(w);
@@ -389,26 +399,24 @@ int ScrollScoreColumns(int delta) {
     return 0;
 }
 
-int ExchangeNameId() {
-    StoreGrid();
-    GridState& s = TheGridState();
+int ExchangeNameId(Session& session) {
+    GridState& s = session.view.grid;
     s.show_names = s.show_names ? 0 : 1;
-    FillGrid();
     return 1;
 }
 
-int CurrentStudentRow(int* row) {
-    Window* w = TheGridView().window;
+int CurrentStudentRow(const Session& session, int* row) {
+    Window* w = session.view.view.window;
     *row = w ? list_current_row(w) : 0;
     return w ? 1 : -1;
 }
 
-int CurrentScoreColumn(int* column) {
-    Window* w = TheGridView().window;
-    if (!spreadsheet()) return 0;
+int CurrentScoreColumn(const Session& session, int* column) {
+    Window* w = session.view.view.window;
+    if (!spreadsheet(session)) return 0;
     if (!w) return -1;
     int field = form_current_field(w);
     if (field < GF_TEST_1 || field > GF_TEST_6) return -1;
-    *column = score_column_of_field(field - GF_TEST_1);
+    *column = score_column_of_field(session.view.grid, field - GF_TEST_1);
     return 1;
 }

@@ -3,21 +3,9 @@
 // copy of the texts; the student table stays the master: FillGrid copies the
 // table into the view, StoreGrid copies the view back.
 #pragma once
-#include "sheet/grid_state.h"
+// Its state is the Session's view (ui/view_state.h).
 #include "sheet/sheet_cells.h"
-
-struct Window;
-
-struct GridView {
-    Window* window = nullptr;
-    int marked_row = -1; // the row whose marker field shows the marker
-    // The cursor is put on the name column by the first fill after the
-    // window is built (before it the list has no rows to put it on).
-    bool start_on_name = false;
-    CellMemory cells; // the window's user data
-};
-
-GridView& TheGridView();
+#include "ui/session.h"
 
 // Field positions in a spreadsheet-layout row.
 enum : int {
@@ -35,22 +23,24 @@ enum : int {
 enum : int { RF_NAME = 0, RF_SEC = 1 };
 
 // Builds the window of the default layout. 1, or -1 after the out-of-memory warning.
-int OpenGridView();
-void CloseGridView();
+int OpenGridView(Session& session);
+void CloseGridView(Session& session);
 // Command 310: the other layout.
-int ChangeLayout();
-int FillGrid();
-// Edits the view until a command key or a menu request ends it. 0 when the
-// quit flag is set, else 1.
-int EditGrid();
-// 0 when there is no student table, else 1.
-int StoreGrid();
+int ChangeLayout(Session& session);
+int FillGrid(Session& session);
+// Edits the view until a command key or a menu request ends it (the command
+// is left in session.pending_command). 0 when the quit flag is set, else 1.
+int EditGrid(Session& session);
+// Finishes the cell being edited and copies the view into the student
+// table (each counted in session.view). 0 when there is no student table,
+// else 1.
+int StoreGrid(Session& session);
 // Commands 701 to 704: delta -6, -1, +1, +6. 0 (also in the roster layout, where nothing happens).
-int ScrollScoreColumns(int delta);
-// Command 306.
-int ExchangeNameId();
-int CurrentStudentRow(int* row);
+int ScrollScoreColumns(Session& session, int delta);
+// Command 306 (the dispatcher refills the view after it).
+int ExchangeNameId(Session& session);
+int CurrentStudentRow(const Session& session, int* row);
 // 1 and the score column under the cursor; 0 in the roster layout; -1 elsewhere.
-int CurrentScoreColumn(int* column);
+int CurrentScoreColumn(const Session& session, int* column);
 // The header of the spreadsheet layout for the visible columns.
-void FormatGridHeader(char* out, int size);
+void FormatGridHeader(const GridState& grid, char* out, int size);

@@ -30,7 +30,7 @@ int lock_keys(Window* w, KeyCode key) {
 
 } // namespace
 
-int LockFieldsDialog() {
+int LockFieldsDialog(Session&) {
     Window* w = form_from_lines(kLockDialog, count_of(kLockDialog),
                                 DialogLook(5, 23, 7, 36, "[ Lock Fields ]"));
     if (!w) {

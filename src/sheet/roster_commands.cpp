@@ -5,7 +5,7 @@
 #include "sheet/add_students_dialog.h"
 #include "sheet/dialog_list.h"
 #include "sheet/grid_view.h"
-#include "ui/command_link.h"
+#include "ui/command_list.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"
@@ -15,9 +15,9 @@
 
 namespace {
 
-int cursor_row() {
+int cursor_row(const Session& s) {
     int row = 0;
-    CurrentStudentRow(&row);
+    CurrentStudentRow(s, &row);
     int count = StudentCount(TheClassData());
     return std::clamp(row, 0, count > 0 ? count - 1 : 0);
 }
@@ -54,27 +54,24 @@ int confirm_delete(char* name, char* id) {
 
 } // namespace
 
-int InsertStudent() {
-    StoreGrid();
+int InsertStudent(Session& s) {
     if (table_full()) return 0;
     StudentRecord r;
     ClearRecord(&r);
     ScreenReport report;
-    InsertRecord(TheClassData(), cursor_row(), r, &report);
+    InsertRecord(TheClassData(), cursor_row(s), r, &report);
     ShowReport(&report);
-    FillGrid();
     return 1;
 }
 
-int AddStudents() {
-    StoreGrid();
+int AddStudents(Session& s) {
     if (table_full()) return 0;
     int rows = std::min(50, kMaxStudents - StudentCount(TheClassData()));
     AddedStudent added[50];
     int filled = 0;
     int shown = AddStudentsDialog(rows, added, &filled);
     if (shown < 0) return 0;
-    int at = cursor_row();
+    int at = cursor_row(s);
     for (int i = 0; i < filled; ++i) {
         StudentRecord r;
         ClearRecord(&r);
@@ -87,20 +84,18 @@ int AddStudents() {
         if (inserted == 1) ++at;
     }
     DropBlankRecords(TheClassData());
-    FillGrid();
     return 1;
 }
 
-int DeleteStudent() {
-    StoreGrid();
-    int row = cursor_row();
+int DeleteStudent(Session& s) {
+    int row = cursor_row(s);
     char name[26] = {}, id[26] = {};
     GetNameText(TheClassData(), row, name, sizeof name);
     GetIdText(TheClassData(), row, id, sizeof id);
     int answer = confirm_delete(name, id);
     // A note that could not be deleted keeps the student: its text would
     // otherwise stay in the note file under a slot that a later note reuses.
-    if (answer == 1 && DeleteNoteOfRow(row) == 1) DeleteRecord(TheClassData(), row);
-    FillGrid();
+    if (answer == 1 && RunCommandOnRow(s, CodeOf(Command::DeleteStudentNote), row) == 1)
+        DeleteRecord(TheClassData(), row);
     return answer < 0 ? 0 : 1;
 }

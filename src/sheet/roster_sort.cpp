@@ -60,22 +60,13 @@ int compare_non_numbers(const char* a, const char* b) {
     return 0;
 }
 
+// The dispatcher stored the view before and refills it after.
 int sort_by(const RecordCompare& compare) {
-    StoreGrid();
-    int result = SortRecords(TheClassData(), compare) == 1 ? 1 : 0;
-    FillGrid();
-    return result;
+    return SortRecords(TheClassData(), compare) == 1 ? 1 : 0;
 }
 
-int show_ids() {
-    return TheGridState().show_names ? 0 : 1;
-}
-
-int by_name(const StudentRecord* a, const StudentRecord* b) {
-    return CompareByName(a, b, show_ids());
-}
-int by_section(const StudentRecord* a, const StudentRecord* b) {
-    return CompareBySection(a, b, show_ids());
+int show_ids(const Session& s) {
+    return s.view.grid.show_names ? 0 : 1;
 }
 
 } // namespace
@@ -124,21 +115,27 @@ int CompareByScore(const StudentRecord* a, const StudentRecord* b, int column) {
     return ra ? 1 : -1;
 }
 
-int Alphabetize() {
-    return sort_by(by_name);
+int Alphabetize(Session& s) {
+    const int ids = show_ids(s);
+    return sort_by([ids](const StudentRecord* a, const StudentRecord* b) {
+        return CompareByName(a, b, ids);
+    });
 }
 
-int GroupBySection() {
-    return sort_by(by_section);
+int GroupBySection(Session& s) {
+    const int ids = show_ids(s);
+    return sort_by([ids](const StudentRecord* a, const StudentRecord* b) {
+        return CompareBySection(a, b, ids);
+    });
 }
 
-int RankByAverage() {
+int RankByAverage(Session&) {
     return sort_by(CompareByAverage);
 }
 
-int SortByScore() {
+int SortByScore(Session& s) {
     int column = 0;
-    if (CurrentScoreColumn(&column) != 1) {
+    if (CurrentScoreColumn(s, &column) != 1) {
         StatusMessage("Cursor is not in a score column.", STATUS_ALERT);
         return 0;
     }

@@ -1,9 +1,10 @@
 // The roster's orders: by name (or ID), by average, by the score of one
-// column, by section. Each sort stores the view into the student table,
-// reorders the table with a stable sort (students whose keys compare equal
-// keep their order) and refills the view.
+// column, by section. Each sort reorders the student table with a stable
+// sort (students whose keys compare equal keep their order); the dispatcher
+// stores the view into the table before and refills it after.
 #pragma once
 
+struct Session;
 struct StudentRecord;
 
 // Compares two texts byte by byte as unsigned codes, with a to z taken as A
@@ -28,7 +29,7 @@ int CompareByScore(const StudentRecord* a, const StudentRecord* b, int column);
 // Commands 302, 303, 304, 305. Sort by score refuses (0, with the
 // status-line alert "Cursor is not in a score column.") unless the cursor is
 // in a score field of the spreadsheet layout. 1 when the roster was sorted.
-int Alphabetize();
-int RankByAverage();
-int SortByScore();
-int GroupBySection();
+int Alphabetize(Session& session);
+int RankByAverage(Session& session);
+int SortByScore(Session& session);
+int GroupBySection(Session& session);

@@ -73,8 +73,8 @@ void ColumnUseTable(short flags[25]) {
     flags[kColumnCount] = 0;
 }
 
+// The dispatcher stored the view before and refills it after.
 int EnterScores(int type) {
-    StoreGrid();
     ColumnDialogValues v;
     ScoreColumn& c = v.column;
     std::memset(&c, 0, sizeof c);
@@ -122,15 +122,14 @@ int EnterScores(int type) {
         int index = static_cast<int>(number) - 1;
         if (EntryWindow(index, type, v.aid) != 1) return 0;
         PutColumn(TheClassData(), index, c);
-        FillGrid();
         return 1;
     }
 }
 
-int EnterNumericalScores() {
+int EnterNumericalScores(Session&) {
     return EnterScores(ENTRY_NUMERICAL);
 }
 
-int EnterLetterScores() {
+int EnterLetterScores(Session&) {
     return EnterScores(ENTRY_LETTER);
 }

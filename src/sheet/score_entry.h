@@ -5,6 +5,8 @@
 // 602 (letter).
 #pragma once
 
+struct Session;
+
 // The stored six-character form of a cell text of at most six characters
 // (out needs 7 places). Numerical: trailing blanks removed, right-aligned in
 // six. Letter: trailing blanks removed; a text ending in "+" or "-"
@@ -19,5 +21,5 @@ void ColumnUseTable(short flags[25]);
 // type ENTRY_NUMERICAL or ENTRY_LETTER (column_dialog.h). 1 when a column
 // was filled; 0 when nothing was stored (all columns full, or cancelled).
 int EnterScores(int type);
-int EnterNumericalScores();
-int EnterLetterScores();
+int EnterNumericalScores(Session& session);
+int EnterLetterScores(Session& session);

@@ -20,6 +20,12 @@ CellMemory* memory_of(Window* w) {
     return static_cast<CellMemory*>(window_user(w));
 }
 
+// The student data box's cells are edited whatever the field access level.
+bool in_data_box(Window* w) {
+    const CellMemory* m = memory_of(w);
+    return m && m->unlocked;
+}
+
 bool printable(KeyCode k) {
     unsigned ch = key_char(k);
     return k < 0xF000 && ch >= 32 && ch <= 126;
@@ -93,7 +99,7 @@ int locked_key(KeyCode* key, const char* message) {
 
 int score_key(Window* w, Field* f, KeyCode* key) {
     KeyCode k = *key;
-    if (!NumericFieldsEditable()) return locked_key(key, "Score columns are LOCKED");
+    if (!NumericFieldsEditable(in_data_box(w))) return locked_key(key, "Score columns are LOCKED");
     if (standard_first(k) && k != KEY_TAB) return 0;
     if (!calculator_key(w, f, k)) return 0;
     MarkScoresChanged(TheClassData());
@@ -129,7 +135,7 @@ void text_enter(Window* w, Field* f) {
 
 int text_key(Window* w, Field* f, KeyCode* key) {
     KeyCode k = *key;
-    if (!TextFieldsEditable()) return locked_key(key, "All fields are LOCKED");
+    if (!TextFieldsEditable(in_data_box(w))) return locked_key(key, "All fields are LOCKED");
     if (standard_first(k)) return 0;
     return field_edit_text(w, f, k);
 }

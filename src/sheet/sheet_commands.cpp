@@ -4,33 +4,33 @@
 #include "sheet/field_lock.h"
 #include "sheet/grid_view.h"
 
-int SaveDefaultLayoutCommand() {
-    SetDefaultLayout(TheClassData(), TheGridState().current_layout);
+int SaveDefaultLayoutCommand(Session& s) {
+    SetDefaultLayout(TheClassData(), s.view.grid.current_layout);
     return 1;
 }
 
-int UnlockFieldsCommand() {
+int UnlockFieldsCommand(Session&) {
     RunLockCommand(313);
     return 1;
 }
-int LockFieldsCommand() {
+int LockFieldsCommand(Session&) {
     RunLockCommand(314);
     return 1;
 }
-int LockScoresCommand() {
+int LockScoresCommand(Session&) {
     RunLockCommand(315);
     return 1;
 }
 
-int ScrollPageLeftCommand() {
-    return ScrollScoreColumns(-6);
+int ScrollPageLeftCommand(Session& s) {
+    return ScrollScoreColumns(s, -6);
 }
-int ScrollLeftCommand() {
-    return ScrollScoreColumns(-1);
+int ScrollLeftCommand(Session& s) {
+    return ScrollScoreColumns(s, -1);
 }
-int ScrollRightCommand() {
-    return ScrollScoreColumns(1);
+int ScrollRightCommand(Session& s) {
+    return ScrollScoreColumns(s, 1);
 }
-int ScrollPageRightCommand() {
-    return ScrollScoreColumns(6);
+int ScrollPageRightCommand(Session& s) {
+    return ScrollScoreColumns(s, 6);
 }

@@ -4,14 +4,16 @@
 // the list of commands (ui/commands.def).
 #pragma once
 
+struct Session;
+
 // 311: the layout shown now becomes the class's default layout. 1.
-int SaveDefaultLayoutCommand();
+int SaveDefaultLayoutCommand(Session& session);
 // 313 to 315: all fields unlocked, all locked, the score columns locked. 1.
-int UnlockFieldsCommand();
-int LockFieldsCommand();
-int LockScoresCommand();
+int UnlockFieldsCommand(Session& session);
+int LockFieldsCommand(Session& session);
+int LockScoresCommand(Session& session);
 // 701 to 704: the score columns scrolled by -6, -1, +1, +6. 0.
-int ScrollPageLeftCommand();
-int ScrollLeftCommand();
-int ScrollRightCommand();
-int ScrollPageRightCommand();
+int ScrollPageLeftCommand(Session& session);
+int ScrollLeftCommand(Session& session);
+int ScrollRightCommand(Session& session);
+int ScrollPageRightCommand(Session& session);

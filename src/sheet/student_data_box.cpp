@@ -5,10 +5,8 @@
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
-#include "sheet/field_lock.h"
 #include "sheet/grid_view.h"
 #include "sheet/sheet_cells.h"
-#include "ui/command_link.h"
 #include "ui/command_list.h"
 #include "ui/dialog_keys.h"
 #include "ui/dialog_look.h"
@@ -160,35 +158,28 @@ Window* build_window(StudentDataBox& box) {
     for (int f = BF_DONE; f <= BF_CANCEL; ++f)
         field_set_colours(w, f, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
     window_set_special(w, box_keys);
+    box.cells.unlocked = true;
     window_set_user(w, &box.cells);
     return w;
 }
 
 // The view's cursor one row up or down, with the box's student.
-void move_view_cursor(int delta) {
-    if (Window* g = TheGridView().window) list_move(g, delta);
+void move_view_cursor(Session& s, int delta) {
+    if (Window* g = s.view.view.window) list_move(g, delta);
 }
 
 } // namespace
 
-StudentDataBox& TheStudentDataBox() {
-    static StudentDataBox box;
-    return box;
-}
-
-int OpenStudentDataBox(int row) {
-    StoreGrid();
-    StudentDataBox& box = TheStudentDataBox();
+int OpenStudentDataBox(Session& s, int row) {
+    StudentDataBox& box = s.view.box;
     int count = StudentCount(TheClassData());
     if (count < 1) return 1;
     if (row < 0 || row >= count) row = 0;
     box.box_open = 1;
-    SetDataBoxOpen(1);
     box.window = build_window(box);
     if (!box.window) {
         ShowMemoryWarning();
         box.box_open = 0;
-        SetDataBoxOpen(0);
         return 1;
     }
     Window* w = box.window;
@@ -201,7 +192,7 @@ int OpenStudentDataBox(int row) {
         int result = form_run(w);
         if (result == R_CANCEL) break;
         PutRecord(TheClassData(), row, box.record);
-        FillGrid();
+        FillGrid(s);
         switch (result) {
         case R_DONE:
             open = false;
@@ -210,27 +201,27 @@ int OpenStudentDataBox(int row) {
         case R_PGDN:
             if (row < StudentCount(TheClassData()) - 1) {
                 ++row;
-                move_view_cursor(1);
+                move_view_cursor(s, 1);
             }
             break;
         case R_PREV:
         case R_PGUP:
             if (row > 0) {
                 --row;
-                move_view_cursor(-1);
+                move_view_cursor(s, -1);
             }
             break;
         case R_AVERAGES:
-            ComputeAverageCommand();
+            ComputeAverageCommand(s);
             break;
         case R_DISTRIBUTIONS:
-            DistributionScreen(row);
+            DistributionScreen(s, row);
             break;
         case R_EDIT_NOTE:
-            EditNoteOfRow(row);
+            RunCommandOnRow(s, CodeOf(Command::EditStudentNote), row);
             break;
         case R_VIEW_NOTE:
-            ViewNoteOfRow(row);
+            RunCommandOnRow(s, CodeOf(Command::ViewStudentNote), row);
             break;
         case R_QUIT:
             key_push(KEY_ALT_Q);
@@ -243,12 +234,12 @@ int OpenStudentDataBox(int row) {
     window_close(w);
     box.window = nullptr;
     box.box_open = 0;
-    SetDataBoxOpen(0);
     return 1;
 }
 
-int StudentDataCommand() {
+// The dispatcher stored the view before.
+int StudentDataCommand(Session& s) {
     int row = 0;
-    CurrentStudentRow(&row);
-    return OpenStudentDataBox(row);
+    CurrentStudentRow(s, &row);
+    return OpenStudentDataBox(s, row);
 }

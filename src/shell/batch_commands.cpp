@@ -122,7 +122,7 @@ int CheckGradebookArgument(const char* path, bool must_exist) {
 // Loads the class of path. write: the way the full-screen program loads it
 // (write access, backup made) and makes it current for the save; else only
 // read. 1 loaded.
-int Load(const char* path, bool write) {
+int Load(GradebookFile& current, const char* path, bool write) {
     char name[kGradebookNameSize];
     if (std::snprintf(name, sizeof name, "%s", path) >= static_cast<int>(sizeof name)) {
         Say("the path is too long for a gradebook name");
@@ -130,9 +130,8 @@ int Load(const char* path, bool write) {
     }
     ConsoleReport report;
     if (write)
-        return OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name,
-                                  &report) == 1;
-    GradebookFile file = TheGradebookFile();
+        return OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &report) == 1;
+    GradebookFile file = current;
     if (CheckGradebookName(&file, NAME_READ, name, sizeof name, &report) != 1) return 0;
     if (ReadGradebookOnly(TheClassData(), &file, &report) != 1) return 0;
     DropBlankRecords(TheClassData());
@@ -140,15 +139,15 @@ int Load(const char* path, bool write) {
 }
 
 // The current gradebook saved; its messages said.
-bool Saved() {
+bool Saved(GradebookFile& current) {
     ConsoleReport report;
-    return SaveGradebook(TheClassData(), &TheGradebookFile(), &report) == 1;
+    return SaveGradebook(TheClassData(), &current, &report) == 1;
 }
 
 // A new gradebook's name checked into the current one; its messages said.
-bool NameChecked(char* name, int size) {
+bool NameChecked(GradebookFile& current, char* name, int size) {
     ConsoleReport report;
-    return CheckGradebookName(&TheGradebookFile(), NAME_NEW, name, size, &report) == 1;
+    return CheckGradebookName(&current, NAME_NEW, name, size, &report) == 1;
 }
 
 bool AveragesComputed() {
@@ -193,7 +192,7 @@ int WriteReplacing(const char* path, const std::string& text) {
     return LineFileClose(&out);
 }
 
-int ExportCommand(const BatchRequest& r) {
+int ExportCommand(GradebookFile& current, const BatchRequest& r) {
     if (r.files.empty() || r.files.size() > 2)
         return BadLine("--export-csv takes one gradebook and an optional CSV file");
     if (int bad = CheckGradebookArgument(r.files[0], true)) return bad;
@@ -203,7 +202,7 @@ int ExportCommand(const BatchRequest& r) {
     if (out_path && sys_is_directory(out_path))
         return BadLine(std::string(out_path) + ": a directory");
     g_subject = r.files[0];
-    if (!Load(r.files[0], false)) return BATCH_REFUSED;
+    if (!Load(current, r.files[0], false)) return BATCH_REFUSED;
     CsvExportOptions options;
     SelectColumnsWithScores(TheClassData(), options.columns);
     options.with_points = r.with_points;
@@ -225,7 +224,7 @@ int ExportCommand(const BatchRequest& r) {
     return BATCH_OK;
 }
 
-int ImportCommand(const BatchRequest& r) {
+int ImportCommand(GradebookFile& current, const BatchRequest& r) {
     if (r.files.size() != 2)
         return BadLine("--import-roster takes one CSV roster and one gradebook");
     const char* roster = r.files[0];
@@ -254,7 +253,7 @@ int ImportCommand(const BatchRequest& r) {
     g_subject = gradebook;
     const bool existing = GradebookExists(gradebook);
     if (existing) {
-        if (!Load(gradebook, true)) return BATCH_REFUSED;
+        if (!Load(current, gradebook, true)) return BATCH_REFUSED;
     } else {
         ClearTable(TheClassData());
         ResetClassRecord(TheClassData());
@@ -282,10 +281,10 @@ int ImportCommand(const BatchRequest& r) {
     } else {
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", gradebook);
-        if (!existing && !NameChecked(name, sizeof name)) {
+        if (!existing && !NameChecked(current, name, sizeof name)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
-        } else if (!Saved()) {
+        } else if (!Saved(current)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
         }
@@ -314,14 +313,14 @@ void ClassAverageText(char* out, int size) {
         std::snprintf(out, static_cast<std::size_t>(size), "%.2f", sum / n);
 }
 
-int AverageCommand(const BatchRequest& r) {
+int AverageCommand(GradebookFile& current, const BatchRequest& r) {
     if (r.files.empty()) return BadLine("--average takes one or more gradebooks");
     for (const char* path : r.files)
         if (int bad = CheckGradebookArgument(path, true)) return bad;
     int status = BATCH_OK;
     for (const char* path : r.files) {
         g_subject = path;
-        if (!Load(path, !r.dry_run)) {
+        if (!Load(current, path, !r.dry_run)) {
             status = BATCH_REFUSED;
             continue;
         }
@@ -330,7 +329,7 @@ int AverageCommand(const BatchRequest& r) {
             status = BATCH_REFUSED;
             continue;
         }
-        if (!r.dry_run && !Saved()) {
+        if (!r.dry_run && !Saved(current)) {
             status = BATCH_REFUSED;
             continue;
         }
@@ -351,7 +350,7 @@ int AverageCommand(const BatchRequest& r) {
 
 } // namespace
 
-int RunBatchCommand(const BatchRequest& request) {
+int RunBatchCommand(GradebookFile& current, const BatchRequest& request) {
     if (request.error[0]) return BadLine(std::string(request.error) + " (see tallyslate --help)");
     g_subject.clear();
     if (!TableAllocated()) {
@@ -361,13 +360,13 @@ int RunBatchCommand(const BatchRequest& request) {
     int status = BATCH_BAD_LINE;
     switch (request.command) {
     case BATCH_EXPORT_CSV:
-        status = ExportCommand(request);
+        status = ExportCommand(current, request);
         break;
     case BATCH_IMPORT_ROSTER:
-        status = ImportCommand(request);
+        status = ImportCommand(current, request);
         break;
     case BATCH_AVERAGE:
-        status = AverageCommand(request);
+        status = AverageCommand(current, request);
         break;
     default:
         break;

@@ -12,5 +12,8 @@ enum : int {
     BATCH_BAD_LINE = 2, // a bad command line: nothing was read or written
 };
 
-// Runs request (command not BATCH_NONE); the exit status above.
-int RunBatchCommand(const BatchRequest& request);
+struct GradebookFile;
+
+// Runs request (command not BATCH_NONE) with current as the current
+// gradebook (the Session's); the exit status above.
+int RunBatchCommand(GradebookFile& current, const BatchRequest& request);

@@ -4,6 +4,7 @@
 #include "files/file_commands.h"
 #include "notes/note_dialogs.h"
 #include "print/print_commands.h"
+#include "print/text_print.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
 #include "sheet/adder.h"
@@ -14,7 +15,6 @@
 #include "sheet/sheet_commands.h"
 #include "sheet/student_data_box.h"
 #include "shell/menu_bar.h"
-#include "ui/app_state.h"
 #include "ui/command_entry.h"
 #include "ui/command_list.h"
 #include "ui/messages.h"
@@ -25,21 +25,21 @@
 
 namespace {
 
-int NothingCommand() {
+int NothingCommand(Session&) {
     return 1;
 }
 
-int SaveAndQuitCommand() {
-    if (SaveFileCommand() == 1) QuitFlag = 1;
+int SaveAndQuitCommand(Session& s) {
+    if (SaveFileCommand(s) == 1) s.quit = true;
     return 1;
 }
 
-int ExitCommand() {
-    if (AskYesNo("Quit WITHOUT Saving?") == 1) QuitFlag = 1;
+int ExitCommand(Session& s) {
+    if (AskYesNo("Quit WITHOUT Saving?") == 1) s.quit = true;
     return 1;
 }
 
-int KeyReferenceCommand() {
+int KeyReferenceCommand(Session&) {
     ShowKeyReference();
     return 1;
 }
@@ -83,20 +83,31 @@ const CommandEntry* FindCommand(int code) {
     return nullptr;
 }
 
-int RunCommandOfCode(int code) {
-    if (const CommandEntry* e = FindCommand(code)) return e->run();
+int RunCommandOfCode(Session& s, int code) {
+    if (const CommandEntry* e = FindCommand(code)) return e->run(s);
     ShowMessage("Internal Error");
     return 1;
 }
 
-int CommandDispatcher() {
-    if (TheGridView().window) form_finish_field(TheGridView().window);
-    int code = PendingCommand;
+void ConnectSession(Session& s) {
+    s.run_command = RunCommandOfCode;
+    s.store_view = StoreGrid;
+    s.fill_view = FillGrid;
+}
+
+int CommandDispatcher(Session& s) {
+    // One store a command: the commands read the table, never the view.
+    if (!s.store_view || s.store_view(s) != 1) return -1;
+    int code = s.pending_command;
     if (code == CodeOf(Command::MenuBar)) code = RunMenuBar();
+    int dispatched = 1;
     if (const CommandEntry* e = FindCommand(code)) {
-        e->run();
-        return e->dispatched;
+        e->run(s);
+        dispatched = e->dispatched;
+    } else {
+        ShowMessage("Internal Error");
     }
-    ShowMessage("Internal Error");
-    return 1;
+    // The next run of the view shows what the command did to the table.
+    if (!s.quit && (!s.fill_view || s.fill_view(s) != 1)) return -1;
+    return dispatched;
 }

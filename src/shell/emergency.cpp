@@ -5,7 +5,6 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/window.h"
-#include "ui/app_state.h"
 #include "files/gradebook_on_screen.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"
@@ -23,10 +22,14 @@
 
 namespace {
 
+// The Session whose class the handlers save: they are called by the fatal
+// error hook, the keyboard and a signal, with nothing of their own.
+Session* g_session = nullptr;
+
 // The gradebook's name may be relative to the directory the program started
 // in, and the file list walks into other directories while it runs.
-void back_to_start_directory() {
-    if (StartupDirectory[0]) sys_chdir(StartupDirectory);
+void back_to_start_directory(const Session& s) {
+    if (s.startup_directory[0]) sys_chdir(s.startup_directory);
 }
 
 // Nothing is shown while the program leaves on a signal: no one is there
@@ -57,10 +60,10 @@ int SaveCopyShown(const GradebookFile& f, const char* path) {
 
 // Writes the emergency copy beside the gradebook or, when its directory
 // takes no new file, in the home directory. The path written, or "".
-std::string save_emergency_copy() {
-    GradebookFile& f = TheGradebookFile();
+std::string save_emergency_copy(Session& s) {
+    GradebookFile& f = s.gradebook;
     if (!f.gradebook_name[0]) return "";
-    back_to_start_directory();
+    back_to_start_directory(s);
     std::vector<char> name(kGradebookNameSize);
     EmergencyCopyName(f.gradebook_name, name.data(), static_cast<int>(name.size()));
     if (SaveCopyShown(f, name.data()) == 1) return name.data();
@@ -84,14 +87,16 @@ void on_fatal(int pr, int err, int mp) {
         const char echo[2] = {static_cast<char>(c), 0};
         console_print(echo);
         if (c == 'y' || c == 'Y') {
-            back_to_start_directory();
+            if (!g_session) break;
+            Session& s = *g_session;
+            back_to_start_directory(s);
             // No one can be asked now: a file that another program wrote
             // since it was loaded is kept, and the class goes to a copy.
-            if (GradebookChangedOnDisk(&TheGradebookFile())) {
-                const std::string where = save_emergency_copy();
+            if (GradebookChangedOnDisk(&s.gradebook)) {
+                const std::string where = save_emergency_copy(s);
                 if (!where.empty()) std::printf("\nSaved to %s", where.c_str());
             } else {
-                SaveGradebookOnScreen(&TheGradebookFile());
+                SaveGradebookOnScreen(&s.gradebook);
             }
             break;
         }
@@ -113,9 +118,12 @@ void on_hangup() {
     // only when the editing ends; the copy should hold it too.
     SetMessageOutput(&kSilent);
     sys_set_disk_error_handler(nullptr); // no window to ask in
-    GridView& view = TheGridView();
-    if (view.window && form_is_running(view.window)) StoreGrid();
-    const std::string where = save_emergency_copy();
+    std::string where;
+    if (g_session) {
+        GridView& view = g_session->view.view;
+        if (view.window && form_is_running(view.window)) StoreGrid(*g_session);
+        where = save_emergency_copy(*g_session);
+    }
     display_abandon();
     if (!where.empty()) {
         const std::string line = "\nThe class was saved to " + where + "\n";
@@ -139,12 +147,17 @@ void EmergencyCopyName(const char* gradebook, char* out, int size) {
     std::memcpy(dot, ".tle", 5);
 }
 
-void InstallErrorHandlers() {
+void InstallErrorHandlers(Session& session) {
+    g_session = &session;
     fatal_hook_install(on_fatal);
     key_set_hangup_handler(on_hangup);
     sys_set_termination_action(on_hangup);
     sys_ignore_interrupt_keys();
     sys_on_hangup_signals(key_note_hangup);
+}
+
+void DetachErrorHandlers() {
+    g_session = nullptr;
 }
 
 int CheckMemory() {

@@ -3,7 +3,6 @@
 #include "screen/field_type.h"
 #include "screen/menu.h"
 #include "screen/screen_table.h"
-#include "ui/app_state.h"
 #include "ui/command_list.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
@@ -192,12 +191,10 @@ MenuBarState& state() {
     return s;
 }
 
-void store_command(int code) {
-    PendingCommand = static_cast<short>(code);
-}
-
+// An item's action object carries its command's code; the bar's run ends
+// with the chosen one's.
 ActionObject* new_action(int code) {
-    ActionObject* a = action_object_open(store_command, code);
+    ActionObject* a = action_object_open(nullptr, code);
     if (a) state().actions.push_back(a);
     return a;
 }
@@ -318,13 +315,12 @@ void DestroyMenuBar() {
 
 int RunMenuBar() {
     MenuBarState& s = state();
-    PendingCommand = 0;
     if (!s.bar) return 0;
     active_colours(s.bar);
     window_paint(s.bar);
     menu_set_current(s.bar, 0);
-    menu_bar_run(s.bar);
+    const int code = menu_bar_run(s.bar);
     idle_colours(s.bar);
     window_paint(s.bar);
-    return PendingCommand;
+    return code;
 }

@@ -1,5 +1,5 @@
 // The menu bar on the top row: six pull-downs (two with submenus) and four
-// scroll buttons. Choosing an item stores its command code in PendingCommand.
+// scroll buttons. Choosing an item ends the run with its command code.
 #pragma once
 #include "ui/command_list.h"
 

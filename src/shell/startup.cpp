@@ -11,9 +11,8 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/screen_table.h"
-#include "ui/app_state.h"
 #include "ui/colour_table.h"
-#include "ui/command_link.h"
+#include "ui/session.h"
 #include "shell/batch_commands.h"
 #include "shell/command_dispatcher.h"
 #include "shell/command_line.h"
@@ -36,7 +35,6 @@
 namespace {
 
 Window* g_background = nullptr;
-bool g_preferences_read = false;
 
 // The background: a box-drawing grid over the whole screen.
 int build_background() {
@@ -96,11 +94,11 @@ int start_display(int scheme) {
     return 1;
 }
 
-void shutdown() {
+void shutdown(Session& s) {
     // Only preferences that were read are written back; a failure to write
     // them is silent.
-    if (g_preferences_read) WritePreferences(&ThePrintSettings());
-    CloseGridView();
+    if (s.preferences_read) WritePreferences(s);
+    CloseGridView(s);
     ReleaseTable(TheClassData());
     DestroyMenuBar();
     DestroyStatusLine();
@@ -109,16 +107,20 @@ void shutdown() {
     DestroyMemoryWarning();
     DestroyCriticalErrorScreens();
     display_close();
+    // The Session ends with RunProgram.
+    DetachErrorHandlers();
+    AttachStatusLine(nullptr);
 }
 
-void main_loop() {
-    while (!QuitFlag) {
-        PendingCommand = 0;
-        if (FillGrid() != 1) break;
-        EditGrid();
-        if (StoreGrid() != 1) break;
-        CommandDispatcher();
-        if (QuitFlag) break;
+// A key travels from the view's run (EditGrid, which leaves its command in
+// the Session) to the dispatcher, which stores the view, runs the command
+// and refills the view.
+void main_loop(Session& s) {
+    if (s.quit || FillGrid(s) != 1) return;
+    while (!s.quit) {
+        s.pending_command = 0;
+        EditGrid(s);
+        if (CommandDispatcher(s) < 0) break;
     }
 }
 
@@ -130,6 +132,10 @@ int RunProgram(int argc, const char* const* argv) {
                      "TALLYSLATE_MEMORY_KB must be a whole number of KB from 1 to %llu;\n"
                      "the default of %zu KB is used.\n",
                      kMaxBudgetKb, memory_budget_bytes() / 1024);
+    // The owner of the program's state, for the whole run.
+    Session session;
+    Session& s = session;
+    ConnectSession(s);
     CommandLine cl;
     ParseCommandLine(argc, argv, &cl);
     if (cl.help) {
@@ -151,19 +157,24 @@ int RunProgram(int argc, const char* const* argv) {
         return 0;
     }
     // The batch commands work on files only: the display is never opened.
-    if (cl.batch.command != BATCH_NONE || cl.batch.error[0]) return RunBatchCommand(cl.batch);
+    if (cl.batch.command != BATCH_NONE || cl.batch.error[0])
+        return RunBatchCommand(s.gradebook, cl.batch);
     if (!CheckMemory()) return 0;
-    std::snprintf(ProgramPath, sizeof ProgramPath, "%s", argc > 0 ? argv[0] : "");
-    sys_get_cwd(StartupDirectory, sizeof StartupDirectory);
-    if (!start_display(cl.scheme)) return 1;
-    InstallErrorHandlers();
+    std::snprintf(s.program_path, sizeof s.program_path, "%s", argc > 0 ? argv[0] : "");
+    sys_get_cwd(s.startup_directory, sizeof s.startup_directory);
+    AttachStatusLine(&s.status_line);
+    if (!start_display(cl.scheme)) {
+        AttachStatusLine(nullptr);
+        return 1;
+    }
+    InstallErrorHandlers(s);
     BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
     ScreenReport report;
     const int allocated = AllocateTable(TheClassData(), &report);
     ShowReport(&report);
     if (allocated != 1) {
-        shutdown();
+        shutdown(s);
         return 0;
     }
     bool have_class = false;
@@ -172,28 +183,25 @@ int RunProgram(int argc, const char* const* argv) {
         // the name check, never cut into the name of another file.
         std::string name = cl.gradebook;
         name.resize(name.size() + kGradebookNameSize, '\0');
-        have_class = OpenGradebookOnScreen(&TheGradebookFile(), name.data(),
+        have_class = OpenGradebookOnScreen(&s.gradebook, name.data(),
                                            static_cast<int>(name.size())) == 1;
     }
-    if (!have_class && RunTitleScreen() != 1) {
-        shutdown();
+    if (!have_class && RunTitleScreen(s) != 1) {
+        shutdown(s);
         return 0;
     }
-    ReadPreferences(&ThePrintSettings());
-    g_preferences_read = true;
-    InstallDistributionPrinter();
-    InstallTextPrinter();
+    ReadPreferences(s);
+    s.preferences_read = true;
     if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
-        shutdown();
+        shutdown(s);
         return 0;
     }
     PaintMenuBar();
-    if (OpenGridView() != 1) {
-        shutdown();
+    if (OpenGridView(s) != 1) {
+        shutdown(s);
         return 0;
     }
-    SetCommandLink({RunCommandOfCode, EditStudentNote, ViewStudentNote, DeleteStudentNote});
-    main_loop();
-    shutdown();
+    main_loop(s);
+    shutdown(s);
     return 0;
 }

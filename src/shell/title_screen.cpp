@@ -2,7 +2,7 @@
 
 #include "files/file_commands.h"
 #include "screen/field_type.h"
-#include "ui/app_state.h"
+#include "ui/session.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 #include "ui/dialog_keys.h"
@@ -22,11 +22,11 @@ const ScreenLine kTitle[] = {
 
 } // namespace
 
-int RunTitleScreen() {
+int RunTitleScreen(Session& s) {
     Window* w = form_from_lines(kTitle, count_of(kTitle), FurnitureDialogLook(5, 11, 10, 57));
     if (!w) {
         ShowMemoryWarning();
-        QuitFlag = 1;
+        s.quit = true;
         return 1;
     }
     window_set_special(w, MinimalDialogKeys);
@@ -39,8 +39,8 @@ int RunTitleScreen() {
             return 0;
         }
         window_hide(w);
-        int r = code == F_LOAD + 1 ? TitleLoadFile() : TitleNewFile();
-        if (r == 1 || QuitFlag) {
+        int r = code == F_LOAD + 1 ? TitleLoadFile(s) : TitleNewFile(s);
+        if (r == 1 || s.quit) {
             window_close(w);
             return 1;
         }

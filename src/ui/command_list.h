@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-// A command by name; its value is the code that the menus and PendingCommand
-// carry.
+// A command by name; its value is the code that the menus and the Session's
+// pending_command carry.
 enum class Command : short {
 #define COMMAND(name, code, ...) name = code,
 #include "ui/commands.def"

@@ -29,14 +29,19 @@ const ScreenLine kStatusLine[] = {
     {"@p[0,74]@fp[######]", nullptr, &ftype_string},
 };
 
+// The Session's status line, attached by the program while it runs: the
+// messages, the idle hook and the access level's watcher reach it from
+// anywhere, with no state of their own.
+StatusLineState* g_line = nullptr;
+
 void set_message_colour(int alert) {
-    StatusLineState& s = TheStatusLine();
+    StatusLineState& s = *g_line;
     int c = alert ? ColourTable[CR_IDLE_HOT] : ColourTable[CR_IDLE_FIELD];
     field_set_colours(s.window, F_MESSAGE, c, c);
 }
 
 void paint() {
-    StatusLineState& s = TheStatusLine();
+    StatusLineState& s = *g_line;
     char f1[2] = {s.flag1, 0}, f2[2] = {s.flag2, 0};
     field_set_text(s.window, F_FLAG1, f1);
     field_set_text(s.window, F_FLAG2, f2);
@@ -46,18 +51,18 @@ void paint() {
 }
 
 void update_clock() {
-    TimeText(TheStatusLine().clock);
+    TimeText(g_line->clock);
 }
 
 } // namespace
 
-StatusLineState& TheStatusLine() {
-    static StatusLineState s;
-    return s;
+void AttachStatusLine(StatusLineState* line) {
+    g_line = line;
 }
 
 int BuildStatusLine() {
-    StatusLineState& s = TheStatusLine();
+    if (!g_line) return -1;
+    StatusLineState& s = *g_line;
     if (s.window) return 1;
     WindowLook k;
     k.row = 24;
@@ -84,19 +89,21 @@ int BuildStatusLine() {
 }
 
 void DestroyStatusLine() {
-    StatusLineState& s = TheStatusLine();
+    if (!g_line) return;
+    StatusLineState& s = *g_line;
     window_close(s.window);
     s.window = nullptr;
 }
 
 void FormatIdleText(char* out, int size) {
     std::snprintf(out, static_cast<std::size_t>(size), "%3uk  file: %s",
-                  static_cast<unsigned>(memory_free_bytes() / 1024), TheStatusLine().file_name);
+                  static_cast<unsigned>(memory_free_bytes() / 1024), g_line ? g_line->file_name : "");
 }
 
 int StatusMessage(const char* text, int type) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_message(text, type);
-    StatusLineState& s = TheStatusLine();
+    if (!g_line) return 0;
+    StatusLineState& s = *g_line;
     if (!s.window) return 0;
     bool alert = type == STATUS_ALERT || type == STATUS_ALERT_NOW || type == STATUS_QUESTION;
     const std::string msg = StatusMessageText(text);
@@ -123,7 +130,8 @@ int StatusMessage(const char* text, int type) {
 }
 
 void RefreshStatusLine(int first_form) {
-    StatusLineState& s = TheStatusLine();
+    if (!g_line) return;
+    StatusLineState& s = *g_line;
     if (!s.window) return;
     if (s.question) return;
     long long now = MonotonicMs();
@@ -144,7 +152,8 @@ void RefreshStatusLine(int first_form) {
 
 void SetStatusFlag(int which, char flag) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_flag(which, flag);
-    StatusLineState& s = TheStatusLine();
+    if (!g_line) return;
+    StatusLineState& s = *g_line;
     if (which == 1)
         s.flag1 = flag;
     else if (which == 2)
@@ -164,7 +173,8 @@ namespace {
 
 void SetStatusFileName(const char* name) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_file_name(name);
-    StatusLineState& s = TheStatusLine();
+    if (!g_line) return;
+    StatusLineState& s = *g_line;
     // The name on the disk is UTF-8; shown in the PC character set.
     std::string shown = cp437_from_file_name(name ? name : "");
     std::snprintf(s.file_name, sizeof s.file_name, "%s", shown.c_str());

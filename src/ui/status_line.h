@@ -18,7 +18,10 @@ struct StatusLineState {
     char file_name[13] = {};
 };
 
-StatusLineState& TheStatusLine();
+// The status line the functions below and the messages (ui/messages.h) show:
+// the Session's (ui/session.h), attached by the program before anything is
+// told; null detaches it. Without one nothing is shown or kept.
+void AttachStatusLine(StatusLineState* line);
 
 // 1, or -1 after the out-of-memory warning.
 int BuildStatusLine();

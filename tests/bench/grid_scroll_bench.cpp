@@ -6,6 +6,7 @@
 #include "core/student_table.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
+#include "ui/session.h"
 #include "support/recorded_messages.h"
 
 #include <algorithm>
@@ -27,7 +28,8 @@ int main() {
                      : AppendRecord(TheClassData(), r, nullptr) != 1)
             return 1;
     }
-    if (OpenGridView() != 1 || FillGrid() != 1) {
+    Session session;
+    if (OpenGridView(session) != 1 || FillGrid(session) != 1) {
         std::fprintf(stderr, "could not open the view\n");
         return 1;
     }
@@ -35,16 +37,16 @@ int main() {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        StoreGrid();           // the main loop, after the key
-        ScrollScoreColumns(1); // the command
-        FillGrid();            // the next pass of the main loop
+        StoreGrid(session);             // the dispatcher, before the command
+        ScrollScoreColumns(session, 1); // the command
+        FillGrid(session);              // the dispatcher, after it
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     std::sort(times.begin(), times.end());
     std::printf("\">\" (one score column), %d students: %.1f us median, fastest %.1f (of %d)\n",
                 StudentCount(TheClassData()), times[times.size() / 2], times.front(), kRuns);
-    CloseGridView();
+    CloseGridView(session);
     ReleaseTable(TheClassData());
     return 0;
 }

@@ -50,7 +50,8 @@ void ReportTimes(const char* what, std::vector<double> ms, long bytes) {
 int main() {
     recorded_messages().clear();
     FullClass();
-    std::snprintf(TheGradebookFile().gradebook_name, kGradebookNameSize, "class.tly");
+    Session session;
+    std::snprintf(session.gradebook.gradebook_name, kGradebookNameSize, "class.tly");
     TempDir dir;
     const std::string file = dir.file("sheet.txt");
     PrintSettings settings;
@@ -58,8 +59,8 @@ int main() {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         auto t0 = Clock::now();
-        OpenPrintJob(&ThePrintJob(), JOB_FILE, file.c_str(), 0);
-        PrintClassSheet(settings);
+        OpenPrintJob(&session.print_job, JOB_FILE, file.c_str(), 0);
+        PrintClassSheet(session, settings);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     ReportTimes("grade sheet, 300 x 24, to a file", times,
@@ -68,8 +69,8 @@ int main() {
     times.clear();
     for (int i = 0; i < runs; ++i) {
         auto t0 = Clock::now();
-        OpenPrintJob(&ThePrintJob(), JOB_PRINTER, nullptr, 0);
-        PrintClassSheet(settings);
+        OpenPrintJob(&session.print_job, JOB_PRINTER, nullptr, 0);
+        PrintClassSheet(session, settings);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     ReportTimes("grade sheet, 300 x 24, to |cat >/dev/null", times, 0);

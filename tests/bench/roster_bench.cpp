@@ -12,7 +12,7 @@
 #include "core/student_table.h"
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
-#include "sheet/grid_state.h"
+#include "ui/session.h"
 #include "sheet/roster_sort.h"
 #include "support/recorded_messages.h"
 
@@ -103,14 +103,14 @@ void load_table(const std::vector<Student>& cls) {
 int by_score_column_5(const StudentRecord* a, const StudentRecord* b) {
     return CompareByScore(a, b, 4);
 }
-int sort_by_score() {
+int sort_by_score(Session&) {
     return SortRecords(TheClassData(), by_score_column_5);
 }
 
 void time_sorts(const std::vector<Student>& cls) {
     struct {
         const char* name;
-        int (*sort)();
+        int (*sort)(Session&);
     } sorts[] = {{"Alphabetize (302)", Alphabetize},
                  {"Rank by average (303)", RankByAverage},
                  {"Sort by score (304)", sort_by_score},
@@ -118,12 +118,13 @@ void time_sorts(const std::vector<Student>& cls) {
     constexpr int kRuns = 201;
     std::printf("Roster sorts, %d students (microseconds per sort)\n", kMaxStudents);
     std::printf("  %-26s %10s %10s\n", "sort", "median", "fastest");
+    Session session;
     for (const auto& s : sorts) {
         std::vector<double> times;
         for (int run = 0; run < kRuns; ++run) {
             load_table(cls);
             auto start = Clock::now();
-            s.sort();
+            s.sort(session);
             auto end = Clock::now();
             times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }

@@ -179,7 +179,7 @@ class GradebookFileTest : public ::testing::Test {
         }
         ClearTable(TheClassData());
         ResetClassRecord(TheClassData());
-        TheGradebookFile() = GradebookFile{};
+        current = GradebookFile{};
         sys_fail_writes_after(-1);
         Told() = Report{};
         budget = memory_budget_bytes();
@@ -188,6 +188,9 @@ class GradebookFileTest : public ::testing::Test {
         sys_fail_writes_after(-1);
         memory_set_budget(budget);
     }
+
+    // The current gradebook, as the program's Session holds it.
+    GradebookFile current{};
 
     // A committed fixture copied into the temporary directory.
     std::string Copy(const std::string& fixture, const std::string& as = "") {
@@ -458,16 +461,16 @@ class GradebookFailedLoadTest : public GradebookFileTest {
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", Copy("class_v150.tly", "open.tly").c_str());
         ASSERT_EQ(
-            OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()), 1);
+            OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()), 1);
         SetSelectionFlag(5, 1);
         before = StateText();
-        names = std::string(TheGradebookFile().gradebook_name) + "|" + TheGradebookFile().note_name;
+        names = std::string(current.gradebook_name) + "|" + current.note_name;
         Told() = Report{};
     }
     void ExpectNothingChanged() {
         EXPECT_EQ(StateText(), before);
-        EXPECT_EQ(std::string(TheGradebookFile().gradebook_name) + "|" +
-                      TheGradebookFile().note_name,
+        EXPECT_EQ(std::string(current.gradebook_name) + "|" +
+                      current.note_name,
                   names);
         EXPECT_EQ(TheClassData().record().selection[5], 1);
     }
@@ -478,15 +481,15 @@ class GradebookFailedLoadTest : public GradebookFileTest {
 TEST_F(GradebookFailedLoadTest, MissingStudentLineFailsAndChangesNothing) {
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", Copy("missing_student.tly").c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()),
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()),
               -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
     ExpectNothingChanged();
     EXPECT_FALSE(file_exists(dir.file("missing_student.bkh")));
     // A later save writes the class in memory to the file it came from.
-    ASSERT_EQ(SaveGradebook(TheClassData(), &TheGradebookFile(), &Told()), 1);
+    ASSERT_EQ(SaveGradebook(TheClassData(), &current, &Told()), 1);
     ClearTable(TheClassData());
-    ASSERT_EQ(LoadGradebook(TheClassData(), &TheGradebookFile(), &Told()), 1);
+    ASSERT_EQ(LoadGradebook(TheClassData(), &current, &Told()), 1);
     EXPECT_EQ(StateText(), before);
 }
 
@@ -539,7 +542,7 @@ TEST_P(GradebookBrokenFileTest, BrokenFileFailsWithItsMessageAndChangesNothing) 
     write_file_bytes(path, GetParam().bytes);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()),
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()),
               -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{GetParam().message});
     ExpectNothingChanged();
@@ -949,21 +952,21 @@ TEST_F(GradebookFileTest, AClassAnotherProgramHoldsStopsTheOpenAtTheQuestion) {
     MakeFullClass(2);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told()),
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()),
               kAnswerNeeded);
     ASSERT_EQ(Told().notices.size(), 1u);
     EXPECT_EQ(Told().notices[0].text.rfind("In use by ", 0), 0u) << Told().notices[0].text;
     EXPECT_EQ(Told().question, Question::open_class_in_use);
     EXPECT_EQ(Told().question_text, "Open it anyway?");
     EXPECT_EQ(StudentCount(TheClassData()), 2);
-    EXPECT_STREQ(TheGradebookFile().gradebook_name, "");
+    EXPECT_STREQ(current.gradebook_name, "");
     Told() = Report{};
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &TheGradebookFile(), name, sizeof name, &Told(),
+    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told(),
                                  Answer::yes),
               1);
     EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(StudentCount(TheClassData()), 3);
-    EXPECT_EQ(std::string(TheGradebookFile().gradebook_name), path);
+    EXPECT_EQ(std::string(current.gradebook_name), path);
     sys_unlock(lock);
 }
 

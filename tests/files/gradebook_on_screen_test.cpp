@@ -24,7 +24,6 @@ class GradebookOnScreenTest : public ::testing::Test {
         }
         ClearTable(TheClassData());
         ResetClassRecord(TheClassData());
-        TheGradebookFile() = GradebookFile{};
         recorded_messages().clear();
     }
     std::string Copy(const std::string& fixture, const std::string& as) {
@@ -34,10 +33,11 @@ class GradebookOnScreenTest : public ::testing::Test {
     }
     int Open(const std::string& path) {
         std::snprintf(name, sizeof name, "%s", path.c_str());
-        return OpenGradebookOnScreen(&TheGradebookFile(), name, sizeof name);
+        return OpenGradebookOnScreen(&current, name, sizeof name);
     }
     TempDir dir;
     char name[kGradebookNameSize] = {};
+    GradebookFile current{}; // as the program's Session holds it
 };
 
 TEST_F(GradebookOnScreenTest, AnOpenedClassIsNamedOnTheStatusLine) {
@@ -82,18 +82,18 @@ TEST_F(GradebookOnScreenTest, AClassInUseIsOpenedOnlyOnYes) {
 TEST_F(GradebookOnScreenTest, ASaveOverAChangedFileReplacesItOnlyOnYes) {
     const std::string path = Copy("class_v200.tly", "class.tly");
     const std::string before = read_file_bytes(path);
-    std::snprintf(TheGradebookFile().gradebook_name, kGradebookNameSize, "%s", path.c_str());
+    std::snprintf(current.gradebook_name, kGradebookNameSize, "%s", path.c_str());
     for (int answer : {0, 1}) {
         SCOPED_TRACE(answer);
         recorded_messages().clear();
         recorded_messages().yes_no_answer = answer;
-        EXPECT_EQ(SaveGradebookOnScreen(&TheGradebookFile()), answer);
+        EXPECT_EQ(SaveGradebookOnScreen(&current), answer);
         EXPECT_EQ(recorded_messages().log,
                   std::vector<std::string>{"ask:File changed: replace it?"});
         EXPECT_EQ(read_file_bytes(path) == before, answer == 0);
     }
     recorded_messages().clear();
-    EXPECT_EQ(SaveGradebookOnScreen(&TheGradebookFile()), 1);
+    EXPECT_EQ(SaveGradebookOnScreen(&current), 1);
     EXPECT_TRUE(recorded_messages().log.empty()) << "the file saved is the one on the disk";
 }
 

@@ -12,12 +12,10 @@ namespace {
 class FieldLockTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetDataBoxOpen(0);
         ResetAccessLevel(TheClassData());
         ClearScoresChanged(TheClassData());
         recorded_messages().clear();
     }
-    void TearDown() override { SetDataBoxOpen(0); }
 };
 
 TEST_F(FieldLockTest, LevelsDecideWhatMayBeEditedAndShowTheirFlag) {
@@ -41,16 +39,14 @@ TEST_F(FieldLockTest, LevelsDecideWhatMayBeEditedAndShowTheirFlag) {
         EXPECT_EQ(GetAccessLevel(TheClassData()), c.stored);
         EXPECT_EQ(recorded_messages().log,
                   std::vector<std::string>{std::string("flag2:") + c.flag});
-        EXPECT_EQ(NumericFieldsEditable(), c.numeric);
-        EXPECT_EQ(TextFieldsEditable(), c.text);
+        EXPECT_EQ(NumericFieldsEditable(false), c.numeric);
+        EXPECT_EQ(TextFieldsEditable(false), c.text);
         // The student data box unlocks everything while it is open.
-        SetDataBoxOpen(1);
-        EXPECT_EQ(NumericFieldsEditable(), 1);
-        EXPECT_EQ(TextFieldsEditable(), 1);
+        EXPECT_EQ(NumericFieldsEditable(true), 1);
+        EXPECT_EQ(TextFieldsEditable(true), 1);
         EXPECT_EQ(GetAccessLevel(TheClassData()), c.stored);
-        SetDataBoxOpen(0);
-        EXPECT_EQ(NumericFieldsEditable(), c.numeric);
-        EXPECT_EQ(TextFieldsEditable(), c.text);
+        EXPECT_EQ(NumericFieldsEditable(false), c.numeric);
+        EXPECT_EQ(TextFieldsEditable(false), c.text);
     }
 }
 
@@ -60,7 +56,7 @@ TEST_F(FieldLockTest, ResetUnlocksEverything) {
     ResetAccessLevel(TheClassData());
     EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
     EXPECT_EQ(recorded_messages().flag2, ' ');
-    EXPECT_EQ(NumericFieldsEditable(), 1);
+    EXPECT_EQ(NumericFieldsEditable(false), 1);
 }
 
 TEST_F(FieldLockTest, ScoresChangedMarkFollowsTheFlag) {

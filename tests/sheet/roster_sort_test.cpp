@@ -1,7 +1,7 @@
 #include "sheet/roster_sort.h"
 
 #include "core/student_table.h"
-#include "sheet/grid_state.h"
+#include "ui/session.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +45,13 @@ class RosterSortTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
-        TheGridState().show_names = 1;
+        session.view.grid.show_names = 1;
     }
     void TearDown() override {
         ReleaseTable(TheClassData());
-        TheGridState().show_names = 1;
+        session.view.grid.show_names = 1;
     }
+    Session session;
 
     // One student per entry: the name, and the field the test is about.
     void fill(const std::vector<std::string>& names, char* (*field)(StudentRecord&),
@@ -88,7 +89,7 @@ char* score_2_of(StudentRecord& r) {
 
 TEST_F(RosterSortTest, AlphabetizeIgnoresCaseAndKeepsEqualNamesInOrder) {
     fill({"adams", "Baker", "ADAMS", "", "Adams"}, nullptr, {});
-    EXPECT_EQ(Alphabetize(), 1);
+    EXPECT_EQ(Alphabetize(session), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"", "adams", "ADAMS", "Adams", "Baker"}));
 }
 
@@ -101,8 +102,8 @@ TEST_F(RosterSortTest, AlphabetizeSortsByIdWhenIdsAreShown) {
         std::snprintf(r.id, sizeof r.id, "%s", ids[i]);
         PutRecord(TheClassData(), i, r);
     }
-    TheGridState().show_names = 0;
-    Alphabetize();
+    session.view.grid.show_names = 0;
+    Alphabetize(session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Cora", "Bill", "Ann"}));
 }
 
@@ -115,7 +116,7 @@ TEST_F(RosterSortTest, GroupBySectionThenByName) {
         std::snprintf(r.section, sizeof r.section, "%s", sections[i]);
         PutRecord(TheClassData(), i, r);
     }
-    GroupBySection();
+    GroupBySection(session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Cora", "Bill", "Eve", "ann", "Dan"}));
 }
 
@@ -141,7 +142,7 @@ TEST_F(RosterSortTest, RankByAverageNonNumbersFirstThenHighestFirst) {
             ns.push_back(n);
         }
         fill(ns, average_of, c.averages);
-        EXPECT_EQ(RankByAverage(), 1);
+        EXPECT_EQ(RankByAverage(session), 1);
         EXPECT_EQ(names(), c.order); // each name carries its average
     }
 }
@@ -216,7 +217,7 @@ TEST_F(RosterSortTest, ComparisonsAreConsistentOrders) {
 
 TEST_F(RosterSortTest, SortByScoreOutsideAScoreColumnOnlyAlerts) {
     fill({"b", "a"}, nullptr, {});
-    EXPECT_EQ(SortByScore(), 0);
+    EXPECT_EQ(SortByScore(session), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"b", "a"}));
 }
 

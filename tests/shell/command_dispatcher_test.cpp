@@ -1,8 +1,18 @@
 #include "shell/command_dispatcher.h"
 
+#include "core/class_record.h"
+#include "core/student_table.h"
+#include "screen/keyboard.h"
+#include "screen/list.h"
+#include "sheet/grid_view.h"
+#include "support/fixture_files.h"
+#include "ui/command_list.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <string>
 
 // Each code belongs to one command: two commands claiming the same code
 // would leave one of them unreachable.
@@ -30,3 +40,97 @@ TEST(CommandTables, OnlyTheScrollButtonsLeaveTheDispatcherWithZero) {
         EXPECT_EQ(e.dispatched, scroll ? 0 : 1) << "code " << e.code;
     }
 }
+
+// ---- the dispatcher and the view it stores and refills
+
+namespace {
+
+// A class of two students in the spreadsheet view of a Session connected as
+// the program connects it, its gradebook a new file in a directory of its own.
+class DispatcherViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (StudentCount(TheClassData()) < 0) {
+            ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
+        }
+        ClearTable(TheClassData());
+        ResetClassRecord(TheClassData());
+        const char* names[] = {"Ann", "Bob"};
+        for (int i = 0; i < 2; ++i) {
+            StudentRecord r;
+            ClearRecord(&r);
+            std::snprintf(r.name, sizeof r.name, "%s", names[i]);
+            ASSERT_EQ(i == 0 ? PutRecord(TheClassData(), 0, r) : AppendRecord(TheClassData(), r, nullptr), 1);
+        }
+        ConnectSession(s);
+        std::snprintf(s.gradebook.gradebook_name, kGradebookNameSize, "%s",
+                      dir.file("class.tly").c_str());
+        ASSERT_EQ(OpenGridView(s), 1);
+        ASSERT_EQ(FillGrid(s), 1);
+    }
+    void TearDown() override {
+        key_feed_bytes("", 0);
+        CloseGridView(s);
+        ReleaseTable(TheClassData());
+    }
+    // Runs the view on keys, as the main loop does, until a command ends it.
+    void edit(const std::string& keys) {
+        key_feed_bytes(keys.data(), static_cast<int>(keys.size()));
+        s.pending_command = 0;
+        EditGrid(s);
+    }
+    TempDir dir;
+    Session s;
+};
+
+// Alt-S typed while a name is being edited: the command is Save, the view is
+// stored once (the cell being edited finished once) and the file holds the
+// edit, and the view is refilled from the table after.
+TEST_F(DispatcherViewTest, ASaveStoresTheViewOnceWithTheCellBeingEdited) {
+    edit("Z\x1bs");
+    ASSERT_EQ(s.pending_command, CodeOf(Command::SaveFile));
+    const int stores = s.view.stores, finishes = s.view.finishes;
+    EXPECT_EQ(CommandDispatcher(s), 1);
+    EXPECT_EQ(s.view.stores - stores, 1);
+    EXPECT_EQ(s.view.finishes - finishes, 1);
+    char name[26] = {};
+    GetNameText(TheClassData(), 0, name, 25);
+    EXPECT_EQ(std::string(name).substr(0, 3), "Znn");
+    EXPECT_NE(read_file_bytes(s.gradebook.gradebook_name).find("Znn"), std::string::npos);
+}
+
+// Every command of the menus is carried out with one store of the view; a
+// command one feature runs for another (the data box's note, the roster's
+// Delete) stores nothing more.
+TEST_F(DispatcherViewTest, EachCommandStoresOnceAndACommandRunInsideStoresNothing) {
+    for (int code : {CodeOf(Command::SaveFile), CodeOf(Command::ExchangeNameId),
+                     CodeOf(Command::Alphabetize), CodeOf(Command::ScrollRight),
+                     CodeOf(Command::UnlockFields)}) {
+        SCOPED_TRACE(code);
+        s.pending_command = code;
+        const int stores = s.view.stores;
+        CommandDispatcher(s);
+        EXPECT_EQ(s.view.stores - stores, 1);
+    }
+    const int stores = s.view.stores;
+    EXPECT_EQ(RunCommand(s, CodeOf(Command::SaveFile)), 1);
+    EXPECT_EQ(RunCommandOnRow(s, CodeOf(Command::DeleteStudentNote), 1), 1);
+    EXPECT_EQ(s.view.stores, stores);
+    EXPECT_EQ(s.argument.row, -1);
+}
+
+// Exchange name: the dispatcher's refill after the command shows the IDs.
+TEST_F(DispatcherViewTest, TheViewIsRefilledAfterTheCommand) {
+    StudentRecord r;
+    GetRecord(TheClassData(), 0, &r);
+    std::snprintf(r.id, sizeof r.id, "ID-1");
+    PutRecord(TheClassData(), 0, r);
+    ASSERT_EQ(FillGrid(s), 1);
+    s.pending_command = CodeOf(Command::ExchangeNameId);
+    EXPECT_EQ(CommandDispatcher(s), 1);
+    char cell[32] = {};
+    list_get_cell(s.view.view.window, 0, GF_NAME, cell, sizeof cell);
+    EXPECT_EQ(std::string(cell).substr(0, 4), "ID-1");
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // The settings of the spreadsheet view that the rest of the program reads and
-// the gradebook file keeps, apart from the view's window.
+// the gradebook file keeps, apart from the view's window. The Session holds
+// them (ui/session.h).
 #pragma once
 
 #include "core/class_record.h"
@@ -12,5 +13,3 @@ struct GridState {
     short show_names = 1;         // 0: the name column shows IDs
     char header[86] = {};
 };
-
-GridState& TheGridState();

@@ -1,0 +1,33 @@
+#include "ui/session.h"
+
+#include "ui/messages.h"
+
+#include <utility>
+
+Session::Session() {
+    ClearSelection(&print_settings.selection);
+}
+
+int RunCommand(Session& s, int code) {
+    if (s.run_command) return s.run_command(s, code);
+    ShowMessage("Internal Error");
+    return 1;
+}
+
+int RunCommandOnRow(Session& s, int code, int row) {
+    s.argument.row = row;
+    const int r = RunCommand(s, code);
+    s.argument.row = -1;
+    return r;
+}
+
+int RunCommandOnText(Session& s, int code, std::string text) {
+    s.argument.text = std::move(text);
+    const int r = RunCommand(s, code);
+    s.argument.text.clear();
+    return r;
+}
+
+int RefillView(Session& s) {
+    return s.fill_view ? s.fill_view(s) : 0;
+}
