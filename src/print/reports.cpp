@@ -7,7 +7,7 @@
 #include "core/gradebook_file.h"
 #include "print/custom_print_dialog.h"
 #include "core/note_file.h"
-#include "screen/text_justify.h"
+#include "core/text_justify.h"
 #include "sheet/grid_view.h"
 #include "system/tagged_memory.h"
 #include "system/text_helpers.h"
