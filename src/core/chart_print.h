@@ -2,20 +2,10 @@
 // for printers that take the PC line-drawing characters and for those that do
 // not, and the conversion of a chart line into two text lines for the latter.
 #pragma once
+#include "core/print_step.h"
+
 #include <string>
 #include <vector>
-
-// One step of printing a page, for the print job's operations:
-//   PRINT_TEXT       print text as one line;
-//   PRINT_LINE_ENDS  print count line ends;
-//   PRINT_NEW_PAGE   start a new page (a form feed and count line ends).
-enum PrintStepKind : int { PRINT_TEXT = 0, PRINT_LINE_ENDS = 1, PRINT_NEW_PAGE = 2 };
-
-struct PrintStep {
-    PrintStepKind kind;
-    int count;        // line ends of PRINT_LINE_ENDS and PRINT_NEW_PAGE, else 0
-    std::string text; // PRINT_TEXT only
-};
 
 // The steps that print page lines 0..12 (kPageLineCount buffers of a page):
 // 5 line ends; the heading ("     Distribution" with line graphics, else

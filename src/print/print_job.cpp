@@ -234,6 +234,20 @@ int PrintRule(PrintJob* job) {
     return PrintLine(job, text.c_str());
 }
 
+int PrintStepLine(PrintJob* job, const PrintStep& step) {
+    switch (step.kind) {
+    case PRINT_TEXT:
+        return PrintLine(job, step.text.c_str());
+    case PRINT_LINE_ENDS:
+        return PrintBlankLines(job, step.count);
+    case PRINT_NEW_PAGE:
+        return PrintNewPage(job, step.count);
+    case PRINT_RULE:
+        return PrintRule(job);
+    }
+    return PrintLine(job, step.text.c_str());
+}
+
 int EndPrint(Session& s, PrintJob* job) {
     if (job->printer) {
         if (!job->aborted) {

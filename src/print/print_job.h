@@ -15,6 +15,7 @@
 #pragma once
 #include "ui/print_job_state.h"
 #include "ui/session.h"
+#include "core/print_step.h"
 
 #include <string>
 
@@ -40,6 +41,9 @@ int PrintBlankLines(PrintJob* job, int n);
 // A blank and 74 rule characters (116 with compressed print): "─" with
 // graphics characters, else "-".
 int PrintRule(PrintJob* job);
+// One step of a page made in the core (core/print_step.h) through the
+// operation above that prints it: 1, or -1 when the job is (now) aborted.
+int PrintStepLine(PrintJob* job, const PrintStep& step);
 // Closes the job (the printer gets DC2 unless the job was aborted; the
 // editor is opened on the print file when asked for). Always 1.
 int EndPrint(Session& session, PrintJob* job);

@@ -1,9 +1,10 @@
 // The reports of the Print menu. The dispatcher stores the spreadsheet view
 // into the student table before each (so that unsaved edits are printed);
-// each opens the Session's print job (the destination dialog) and sends its
-// lines; a report
-// whose job does not open prints nothing. Texts come from the student table
-// and the class record as stored, so numbers print as the screen shows them.
+// each opens the Session's print job (the destination dialog) and prints the
+// steps the core makes of its texts (core/report_texts.h) as they come; a
+// report whose job does not open prints nothing. Texts come from the student
+// table and the class record as stored, so numbers print as the screen shows
+// them.
 #pragma once
 #include "print/print_job.h"
 #include "core/print_settings.h"

@@ -1,6 +1,6 @@
 #include "ui/message_text.h"
 
-#include "screen/text_justify.h"
+#include "core/text_justify.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "screen/text_justify.h"
+#include "core/text_justify.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Fixed-width text helpers.
-#include "screen/text_justify.h"
+#include "core/text_justify.h"
 
 #include <cstring>
 
