@@ -2,7 +2,11 @@
 # The layers of the source, lowest first. A file in one folder may include
 # headers of its own folder and of the folders below it, never above:
 #
-#   system core screen ui files compute sheet notes print shell
+#   system core screen ui (files compute sheet notes print) shell
+#
+# The features in brackets stand side by side on one layer: each may include
+# the layers below and its own folder, never another feature (features meet
+# only through the list of commands and the Session, ui/session.h).
 #
 # Also: the core knows no screen (no src/core file includes a header of
 # src/screen or src/ui, whatever the order above); only src/screen talks to
@@ -14,6 +18,15 @@
 # Prints one line per fault, "file:line: what", and exits 1 when there is any.
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 layers="system core screen ui files compute sheet notes print shell"
+features="files compute sheet notes print"
+last_feature=$(echo $features | awk '{ print $NF }')
+
+is_feature() {
+    for feature in $features; do
+        [ "$feature" = "$1" ] && return 0
+    done
+    return 1
+}
 
 rank() {
     i=0
@@ -22,7 +35,16 @@ rank() {
             echo $i
             return
         fi
-        i=$((i + 1))
+        # The features share one rank: the one after the last of them.
+        if is_feature "$l"; then
+            if is_feature "$1"; then
+                echo $i
+                return
+            fi
+            [ "$l" = "$last_feature" ] && i=$((i + 1))
+        else
+            i=$((i + 1))
+        fi
     done
     echo -1
 }
@@ -50,6 +72,9 @@ for dir in "$root"/src/*/; do
                     status=1
                 elif [ "$r" -gt "$own" ]; then
                     echo "$rel:$line: $layer may not include $target/$header ($target is above $layer)"
+                    status=1
+                elif [ "$target" != "$layer" ] && is_feature "$layer" && is_feature "$target"; then
+                    echo "$rel:$line: features meet only through the commands and the Session: $layer may not include $target/$header"
                     status=1
                 fi
                 case "$layer:$target" in

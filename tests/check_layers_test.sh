@@ -51,6 +51,10 @@ expect_fault sheet/grid_view.cpp '#include "screen/toolkit_internal.h"' "screen/
 expect_fault core/averaging.cpp '#include <ncurses.h>' "talks to ncurses"
 expect_fault core/gradebook_file.cpp '#include <unistd.h>' "talks to the operating system"
 expect_fault core/class_record.h '#include "nowhere/thing.h"' "includes nowhere/thing.h, which is in no layer"
+expect_fault notes/note_dialogs.cpp '#include "sheet/grid_view.h"' "features meet only through the commands and the Session: notes may not include sheet/grid_view.h"
+expect_fault sheet/student_data_box.cpp '#include "compute/grade_commands.h"' "features meet only through the commands and the Session: sheet may not include compute/grade_commands.h"
+expect_fault files/file_commands.cpp '#include "print/reports.h"' "features meet only through the commands and the Session: files may not include print/reports.h"
+expect_fault print/reports.cpp '#include "shell/startup.h"' "print may not include shell/startup.h"
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"

@@ -72,7 +72,8 @@ int AverageOfCommand(Session& s) {
 }
 
 int DistributionsCommand(Session& s) {
-    return DistributionScreen(s, -1);
+    // The whole class, or the student data box's student (its argument).
+    return DistributionScreen(s, s.argument.row);
 }
 
 int ZScoresCommand(Session&) {

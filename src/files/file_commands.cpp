@@ -4,6 +4,7 @@
 #include "core/student_table.h"
 #include "core/class_lock.h"
 #include "files/file_dialogs.h"
+#include "ui/file_name_prompt.h"
 #include "core/gradebook_file.h"
 #include "core/gradebook_name.h"
 #include "files/gradebook_on_screen.h"

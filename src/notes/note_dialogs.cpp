@@ -8,7 +8,6 @@
 #include "screen/screen_table.h"
 #include "screen/text_editor_field.h"
 #include "screen/window.h"
-#include "sheet/grid_view.h"
 #include "system/tagged_memory.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
@@ -320,7 +319,7 @@ int EditStudentNote(Session& s, int row) {
     }
     tagged_free(TAG_NOTE_BUFFER_1, buffer);
     // Shown at once: the data box goes on over the view.
-    FillGrid(s);
+    RefillView(s);
     return result < 0 ? -1 : 1;
 }
 

@@ -390,6 +390,13 @@ std::string EditorTextToUtf8(const std::string& cp437) {
     return out;
 }
 
+int EditPrintFileCommand(Session& s) {
+    // A copy: the editor's own commands (its Print) put their argument in
+    // the Session while it runs.
+    const std::string path = s.argument.text;
+    return EditTextFile(s, path.c_str());
+}
+
 int EditTextFile(Session& session, const char* path) {
     EditorState e;
     e.session = &session;

@@ -14,6 +14,9 @@
 // replacement texts are the Session's (kept from one run to the next); Print
 // sends the text through the print layer's command 406.
 int EditTextFile(Session& session, const char* path);
+// Command 409, the print file destination's Editor: EditTextFile on the path
+// in the Session's argument.
+int EditPrintFileCommand(Session& session);
 
 // The conversions of the editor's files: UTF-8 on disk to CP437 inside (a
 // character without a CP437 byte becomes "?"; line feeds, tabs, form feeds

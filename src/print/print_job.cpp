@@ -1,9 +1,7 @@
 #include "print/print_job.h"
 
-#include "files/file_dialogs.h"
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
-#include "notes/text_file_editor.h"
 #include "print/preferences_file.h"
 #include "print/print_windows.h"
 #include "core/cp437.h"
@@ -11,6 +9,8 @@
 #include "system/file_system.h"
 #include "system/printer_port.h"
 #include "system/small_files.h"
+#include "ui/command_list.h"
+#include "ui/file_name_prompt.h"
 #include "ui/messages.h"
 
 #include <cstdio>
@@ -262,7 +262,8 @@ int EndPrint(Session& s, PrintJob* job) {
     if (job->file) {
         if (sys_close(job->file) != 1) ShowMessage("A file error has occured");
         job->file = nullptr;
-        if (job->to_editor) EditTextFile(s, job->file_name);
+        if (job->to_editor)
+            RunCommandOnText(s, CodeOf(Command::EditPrintFile), job->file_name);
     }
     CloseProgress(job);
     job->destination = JOB_CLOSED;

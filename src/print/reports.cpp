@@ -5,7 +5,6 @@
 #include "core/gradebook_file.h"
 #include "core/report_texts.h"
 #include "print/custom_print_dialog.h"
-#include "sheet/grid_view.h"
 #include "system/tagged_memory.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"

@@ -405,12 +405,6 @@ int ExchangeNameId(Session& session) {
     return 1;
 }
 
-int CurrentStudentRow(const Session& session, int* row) {
-    Window* w = session.view.view.window;
-    *row = w ? list_current_row(w) : 0;
-    return w ? 1 : -1;
-}
-
 int CurrentScoreColumn(const Session& session, int* column) {
     Window* w = session.view.view.window;
     if (!spreadsheet(session)) return 0;

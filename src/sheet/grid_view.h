@@ -39,7 +39,7 @@ int StoreGrid(Session& session);
 int ScrollScoreColumns(Session& session, int delta);
 // Command 306 (the dispatcher refills the view after it).
 int ExchangeNameId(Session& session);
-int CurrentStudentRow(const Session& session, int* row);
+// The row under the view's cursor: CurrentStudentRow (ui/session.h).
 // 1 and the score column under the cursor; 0 in the roster layout; -1 elsewhere.
 int CurrentScoreColumn(const Session& session, int* column);
 // The header of the spreadsheet layout for the visible columns.

@@ -1,7 +1,5 @@
 #include "sheet/student_data_box.h"
 
-#include "compute/distribution_screen.h"
-#include "compute/grade_commands.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
@@ -212,10 +210,10 @@ int OpenStudentDataBox(Session& s, int row) {
             }
             break;
         case R_AVERAGES:
-            ComputeAverageCommand(s);
+            RunCommand(s, CodeOf(Command::ComputeAverage));
             break;
         case R_DISTRIBUTIONS:
-            DistributionScreen(s, row);
+            RunCommandOnRow(s, CodeOf(Command::Distributions), row);
             break;
         case R_EDIT_NOTE:
             RunCommandOnRow(s, CodeOf(Command::EditStudentNote), row);

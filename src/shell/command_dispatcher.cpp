@@ -3,6 +3,7 @@
 #include "compute/grade_commands.h"
 #include "files/file_commands.h"
 #include "notes/note_dialogs.h"
+#include "notes/text_file_editor.h"
 #include "print/print_commands.h"
 #include "print/text_print.h"
 #include "screen/window.h"

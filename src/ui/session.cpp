@@ -1,5 +1,6 @@
 #include "ui/session.h"
 
+#include "screen/list.h"
 #include "ui/messages.h"
 
 #include <utility>
@@ -30,4 +31,10 @@ int RunCommandOnText(Session& s, int code, std::string text) {
 
 int RefillView(Session& s) {
     return s.fill_view ? s.fill_view(s) : 0;
+}
+
+int CurrentStudentRow(const Session& s, int* row) {
+    Window* w = s.view.view.window;
+    *row = w ? list_current_row(w) : 0;
+    return w ? 1 : -1;
 }

@@ -79,3 +79,6 @@ int RunCommandOnText(Session& session, int code, std::string text);
 // before it goes on (the dispatcher refills it after every command). 0 when
 // no view is open.
 int RefillView(Session& session);
+// The student table row under the view's cursor: 1, or -1 (row 0) when no
+// view is open.
+int CurrentStudentRow(const Session& session, int* row);

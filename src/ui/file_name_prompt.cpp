@@ -1,4 +1,4 @@
-#include "files/file_dialogs.h"
+#include "ui/file_name_prompt.h"
 
 #include "core/gradebook_name.h"
 #include "screen/field_type.h"
