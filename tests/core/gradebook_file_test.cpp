@@ -468,9 +468,7 @@ class GradebookFailedLoadTest : public GradebookFileTest {
     }
     void ExpectNothingChanged() {
         EXPECT_EQ(StateText(), before);
-        EXPECT_EQ(std::string(current.gradebook_name) + "|" +
-                      current.note_name,
-                  names);
+        EXPECT_EQ(std::string(current.gradebook_name) + "|" + current.note_name, names);
         EXPECT_EQ(TheClass().selection[5], 1);
     }
     std::string before;
@@ -957,8 +955,7 @@ TEST_F(GradebookFileTest, AClassAnotherProgramHoldsStopsTheOpenAtTheQuestion) {
     EXPECT_EQ(StudentCount(), 2);
     EXPECT_STREQ(current.gradebook_name, "");
     Told() = Report{};
-    EXPECT_EQ(OpenNamedGradebook(&current, name, sizeof name, &Told(), Answer::yes),
-              1);
+    EXPECT_EQ(OpenNamedGradebook(&current, name, sizeof name, &Told(), Answer::yes), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_EQ(StudentCount(), 3);
     EXPECT_EQ(std::string(current.gradebook_name), path);
