@@ -117,9 +117,8 @@ int CompareByScore(const StudentRecord* a, const StudentRecord* b, int column) {
 
 int Alphabetize(Session& s) {
     const int ids = show_ids(s);
-    return sort_by([ids](const StudentRecord* a, const StudentRecord* b) {
-        return CompareByName(a, b, ids);
-    });
+    return sort_by(
+        [ids](const StudentRecord* a, const StudentRecord* b) { return CompareByName(a, b, ids); });
 }
 
 int GroupBySection(Session& s) {

@@ -183,8 +183,8 @@ int RunProgram(int argc, const char* const* argv) {
         // the name check, never cut into the name of another file.
         std::string name = cl.gradebook;
         name.resize(name.size() + kGradebookNameSize, '\0');
-        have_class = OpenGradebookOnScreen(&s.gradebook, name.data(),
-                                           static_cast<int>(name.size())) == 1;
+        have_class =
+            OpenGradebookOnScreen(&s.gradebook, name.data(), static_cast<int>(name.size())) == 1;
     }
     if (!have_class && RunTitleScreen(s) != 1) {
         shutdown(s);

@@ -97,7 +97,8 @@ void DestroyStatusLine() {
 
 void FormatIdleText(char* out, int size) {
     std::snprintf(out, static_cast<std::size_t>(size), "%3uk  file: %s",
-                  static_cast<unsigned>(memory_free_bytes() / 1024), g_line ? g_line->file_name : "");
+                  static_cast<unsigned>(memory_free_bytes() / 1024),
+                  g_line ? g_line->file_name : "");
 }
 
 int StatusMessage(const char* text, int type) {

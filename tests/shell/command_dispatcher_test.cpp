@@ -103,9 +103,9 @@ TEST_F(DispatcherViewTest, ASaveStoresTheViewOnceWithTheCellBeingEdited) {
 // command one feature runs for another (the data box's note, the roster's
 // Delete) stores nothing more.
 TEST_F(DispatcherViewTest, EachCommandStoresOnceAndACommandRunInsideStoresNothing) {
-    for (int code : {CodeOf(Command::SaveFile), CodeOf(Command::ExchangeNameId),
-                     CodeOf(Command::Alphabetize), CodeOf(Command::ScrollRight),
-                     CodeOf(Command::UnlockFields)}) {
+    for (int code :
+         {CodeOf(Command::SaveFile), CodeOf(Command::ExchangeNameId), CodeOf(Command::Alphabetize),
+          CodeOf(Command::ScrollRight), CodeOf(Command::UnlockFields)}) {
         SCOPED_TRACE(code);
         s.pending_command = code;
         const int stores = s.view.stores;
