@@ -100,7 +100,7 @@ int CommandDispatcher(Session& s) {
     // One store a command: the commands read the table, never the view.
     if (!s.store_view || s.store_view(s) != 1) return -1;
     int code = s.pending_command;
-    if (code == CodeOf(Command::MenuBar)) code = RunMenuBar();
+    if (code == CodeOf(Command::MenuBar)) code = RunMenuBar(s);
     int dispatched = 1;
     if (const CommandEntry* e = FindCommand(code)) {
         e->run(s);

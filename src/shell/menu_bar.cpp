@@ -180,22 +180,11 @@ const BarItem kBar[] = {
     {"@p[0,74]@fb[  >>  ]", -1, C::ScrollPageRight},
 };
 
-struct MenuBarState {
-    Window* bar = nullptr;
-    Window* menus[M_COUNT] = {};
-    std::vector<ActionObject*> actions;
-};
-
-MenuBarState& state() {
-    static MenuBarState s;
-    return s;
-}
-
 // An item's action object carries its command's code; the bar's run ends
 // with the chosen one's.
-ActionObject* new_action(int code) {
+ActionObject* new_action(MenuBarState& s, int code) {
     ActionObject* a = action_object_open(nullptr, code);
-    if (a) state().actions.push_back(a);
+    if (a) s.actions.push_back(a);
     return a;
 }
 
@@ -211,8 +200,8 @@ void active_colours(Window* bar) {
     form_set_hot_colours(bar, ColourTable[CR_MENU_HOT], ColourTable[CR_MENU_HOT_CURRENT]);
 }
 
-Window* build_menu(int index) {
-    MenuBarState& s = state();
+Window* build_menu(MenuBarState& s, int index) {
+    if (s.menus.size() < M_COUNT) s.menus.resize(M_COUNT, nullptr);
     if (s.menus[index]) return s.menus[index];
     const MenuDef& def = kMenus[index];
     Layout* l = layout_new();
@@ -221,14 +210,14 @@ Window* build_menu(int index) {
         const std::string tmpl = line_template(def, line);
         int ok;
         if (line.opens >= 0) {
-            Window* sub = build_menu(line.opens);
+            Window* sub = build_menu(s, line.opens);
             if (!sub) {
                 layout_free(l);
                 return nullptr;
             }
             ok = layout_add(l, tmpl.c_str(), nullptr, &ftype_menu_item, window_bound(sub));
         } else if (line.command != C::Nothing) {
-            ActionObject* a = new_action(CodeOf(line.command));
+            ActionObject* a = new_action(s, CodeOf(line.command));
             if (!a) {
                 layout_free(l);
                 return nullptr;
@@ -260,8 +249,8 @@ std::vector<MenuItem> MenuItems() {
     return items;
 }
 
-int BuildMenuBar() {
-    MenuBarState& s = state();
+int BuildMenuBar(Session& session) {
+    MenuBarState& s = session.menu_bar;
     if (s.bar) return 1;
     Layout* l = layout_new();
     bool ok = l != nullptr;
@@ -269,9 +258,9 @@ int BuildMenuBar() {
         if (!ok) break;
         Bound* b = nullptr;
         if (item.opens >= 0) {
-            b = window_bound(build_menu(item.opens));
+            b = window_bound(build_menu(s, item.opens));
         } else {
-            b = new_action(CodeOf(item.command));
+            b = new_action(s, CodeOf(item.command));
         }
         ok = b && layout_add(l, item.tmpl, nullptr, &ftype_menu_item, b);
     }
@@ -283,7 +272,7 @@ int BuildMenuBar() {
     if (!ok) {
         if (l && !s.bar) layout_free(l);
         ShowMemoryWarning();
-        DestroyMenuBar();
+        DestroyMenuBar(session);
         return -1;
     }
     WindowLook look = MenuLook(0, 0, 1, 80);
@@ -293,15 +282,15 @@ int BuildMenuBar() {
     return 1;
 }
 
-void PaintMenuBar() {
-    MenuBarState& s = state();
+void PaintMenuBar(Session& session) {
+    MenuBarState& s = session.menu_bar;
     if (!s.bar) return;
     idle_colours(s.bar);
     window_paint(s.bar);
 }
 
-void DestroyMenuBar() {
-    MenuBarState& s = state();
+void DestroyMenuBar(Session& session) {
+    MenuBarState& s = session.menu_bar;
     window_close(s.bar);
     s.bar = nullptr;
     for (Window*& m : s.menus) {
@@ -313,8 +302,8 @@ void DestroyMenuBar() {
     s.actions.clear();
 }
 
-int RunMenuBar() {
-    MenuBarState& s = state();
+int RunMenuBar(Session& session) {
+    MenuBarState& s = session.menu_bar;
     if (!s.bar) return 0;
     active_colours(s.bar);
     window_paint(s.bar);

@@ -34,10 +34,9 @@
 
 namespace {
 
-Window* g_background = nullptr;
 
 // The background: a box-drawing grid over the whole screen.
-int build_background() {
+int build_background(Session& s) {
     Layout* l = layout_new();
     if (!l) return -1;
     layout_add(l, "@p[0,0]┌@[78,┬]┐");
@@ -45,8 +44,8 @@ int build_background() {
         layout_add(l, "@p[%d,0]├@[78,┼]┤", r);
     layout_add(l, "@p[24,0]└@[78,┴]┘");
     layout_finish(l);
-    g_background = form_open(l);
-    if (!g_background) {
+    s.background = form_open(l);
+    if (!s.background) {
         layout_free(l);
         return -1;
     }
@@ -58,14 +57,14 @@ int build_background() {
     look.border = false;
     look.shadow = false;
     look.field = look.window = look.current = ColourTable[CR_BACKGROUND];
-    window_apply_look(g_background, look);
-    window_paint(g_background);
+    window_apply_look(s.background, look);
+    window_paint(s.background);
     return 1;
 }
 
 // Colour scheme and display. 0 when the terminal cannot be used at all (its
 // type is unknown): the program then says so on the console and ends.
-int start_display(int scheme) {
+int start_display(Session& s, int scheme) {
     // NO_COLOR (set and not empty) asks for no colours: the black-and-white
     // scheme, unless the light one was asked for.
     const char* no_colour = std::getenv("NO_COLOR");
@@ -89,7 +88,7 @@ int start_display(int scheme) {
     mouse_open();
     // A terminal of fewer than 8 colours shows the black-and-white scheme.
     if (scheme != SCHEME_B && display_is_monochrome()) ApplyColourScheme(SCHEME_B);
-    build_background();
+    build_background(s);
     BuildMemoryWarning();
     return 1;
 }
@@ -100,10 +99,10 @@ void shutdown(Session& s) {
     if (s.preferences_read) WritePreferences(s);
     CloseGridView(s);
     ReleaseTable(TheClassData());
-    DestroyMenuBar();
+    DestroyMenuBar(s);
     DestroyStatusLine();
-    window_close(g_background);
-    g_background = nullptr;
+    window_close(s.background);
+    s.background = nullptr;
     DestroyMemoryWarning();
     DestroyCriticalErrorScreens();
     display_close();
@@ -163,7 +162,7 @@ int RunProgram(int argc, const char* const* argv) {
     std::snprintf(s.program_path, sizeof s.program_path, "%s", argc > 0 ? argv[0] : "");
     sys_get_cwd(s.startup_directory, sizeof s.startup_directory);
     AttachStatusLine(&s.status_line);
-    if (!start_display(cl.scheme)) {
+    if (!start_display(s, cl.scheme)) {
         AttachStatusLine(nullptr);
         return 1;
     }
@@ -192,11 +191,11 @@ int RunProgram(int argc, const char* const* argv) {
     }
     ReadPreferences(s);
     s.preferences_read = true;
-    if (BuildMenuBar() != 1 || BuildStatusLine() != 1) {
+    if (BuildMenuBar(s) != 1 || BuildStatusLine() != 1) {
         shutdown(s);
         return 0;
     }
-    PaintMenuBar();
+    PaintMenuBar(s);
     if (OpenGridView(s) != 1) {
         shutdown(s);
         return 0;

@@ -18,6 +18,10 @@
 #include "ui/view_state.h"
 
 #include <string>
+#include <vector>
+
+struct ActionObject;
+struct Window;
 
 // What the text file editor remembers from one run to the next.
 struct EditorMemory {
@@ -34,6 +38,14 @@ struct CommandArgument {
     const char (*page)[80] = nullptr; // 14 lines of 80 places
 };
 
+// The menu bar's windows (shell/menu_bar.cpp builds them): the bar, each
+// pull-down once it is built, and the action objects of the items.
+struct MenuBarState {
+    Window* bar = nullptr;
+    std::vector<Window*> menus;
+    std::vector<ActionObject*> actions;
+};
+
 struct Session {
     Session();
     Session(const Session&) = delete;
@@ -45,6 +57,8 @@ struct Session {
     PrintSettings print_settings;
     bool preferences_read = false; // only preferences that were read are written back
     StatusLineState status_line;
+    Window* background = nullptr; // the box-drawing grid behind every window
+    MenuBarState menu_bar;
 
     // Set by Save & Quit (after a successful save), Exit (confirmed) and a
     // failure to build the title window; the main loop and the title screen
