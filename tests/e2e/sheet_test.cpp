@@ -883,6 +883,10 @@ TEST_F(SheetTest, MenuBarShowsItsItemsAndButtonsInItsColours) {
     EXPECT_EQ(screen_cell(s, 0, 12).bg_index, 6);
     EXPECT_EQ(screen_cell(s, 0, 12).fg_index, 15);
     press("Right");
+    // The bar is drawn again once the key is read: wait for it, however
+    // slowly the machine answers.
+    wait_until(
+        s, [](const TerminalSession& t) { return screen_cell(t, 0, 1).bg_index == 6; }, 3000);
     EXPECT_EQ(screen_cell(s, 0, 12).bg_index, 7);
     EXPECT_EQ(screen_cell(s, 0, 1).bg_index, 6);
     press("Esc");

@@ -87,6 +87,15 @@ TEST_F(EditorTest, SearchDoesNotWrapRoundAndIsCaseSensitive) {
     start("abc xyz abc\n");
     search_for("xyz");
     ASSERT_TRUE(status_shows("F3 to search again.")) << dump_screen(s);
+    // The message is shown before the cursor is put after the match.
+    wait_until(
+        s,
+        [](const TerminalSession& t) {
+            int r, c;
+            cursor_position(t, &r, &c);
+            return c == 1 + 7;
+        },
+        3000);
     EXPECT_EQ(cursor_col(), 1 + 7);
     ASSERT_EQ(send_key(s, "F3"), 1);
     ASSERT_TRUE(status_shows("Pattern not found.")) << dump_screen(s);
