@@ -71,10 +71,10 @@ int ColumnListKeys(Window* list, KeyCode key) {
     }
 }
 
-void FillColumnRows(Window* list) {
+void FillColumnRows(const ClassData& cls, Window* list) {
     for (int i = 0; i < kColumnCount; ++i) {
         ColumnRowTexts r;
-        GetColumnRow(TheClassData(), i, &r);
+        GetColumnRow(cls, i, &r);
         list_set_cell(list, i, CF_NUMBER, r.number);
         list_set_cell(list, i, CF_TITLE, r.title);
         list_set_cell(list, i, CF_DATE, r.date);
@@ -90,17 +90,17 @@ void CellInto(Window* list, int row, int field, char* dest, int size) {
     std::snprintf(dest, static_cast<std::size_t>(size), "%s", t.c_str());
 }
 
-void StoreColumnRows(Window* list) {
+void StoreColumnRows(ClassData& cls, Window* list) {
     for (int i = 0; i < kColumnCount && i < list_row_count(list); ++i) {
         ColumnRowTexts r;
-        GetColumnRow(TheClassData(), i, &r);
+        GetColumnRow(cls, i, &r);
         CellInto(list, i, CF_TITLE, r.title, sizeof r.title);
         CellInto(list, i, CF_DATE, r.date, sizeof r.date);
         CellInto(list, i, CF_TYPE, r.type, sizeof r.type);
         CellInto(list, i, CF_DROP, r.drop, sizeof r.drop);
         CellInto(list, i, CF_POINTS, r.points, sizeof r.points);
         CellInto(list, i, CF_WEIGHT, r.weight, sizeof r.weight);
-        PutColumnRow(TheClassData(), i, r);
+        PutColumnRow(cls, i, r);
     }
 }
 
@@ -156,15 +156,15 @@ int SelectListKeys(Window* list, KeyCode key) {
 
 } // namespace
 
-int AveragingMethodDialog() {
+int AveragingMethodDialog(ClassData& cls) {
     char method_text[32];
     std::snprintf(method_text, sizeof method_text, "%s",
-                  AveragingMethodText(GetAveragingMethod(TheClassData())));
-    SetLetterColumnPoints(TheClassData());
+                  AveragingMethodText(GetAveragingMethod(cls)));
+    SetLetterColumnPoints(cls);
 
     Window* list = OpenList(kColumnRow, count_of(kColumnRow), 6, ColumnListKeys);
     if (!list) return -1;
-    FillColumnRows(list);
+    FillColumnRows(cls, list);
 
     const ScreenLine form_lines[] = {
         {"\n      Title@[9, ]Date     Type  Drop  Points  Weight@[10,\n]"},
@@ -180,15 +180,15 @@ int AveragingMethodDialog() {
     int code = form_run(form);
     int result = 0;
     if (code != 0 && code != MF_CANCEL + 1) {
-        StoreColumnRows(list);
-        SetAveragingMethod(TheClassData(), AveragingMethodFromText(method_text));
+        StoreColumnRows(cls, list);
+        SetAveragingMethod(cls, AveragingMethodFromText(method_text));
         result = 1;
     }
     window_close(form);
     return result;
 }
 
-int SelectScoreColumnsDialog(short selection[24]) {
+int SelectScoreColumnsDialog(const ClassData& cls, short selection[24]) {
     int columns[kColumnCount];
     int count = SelectedColumns(selection, columns);
     if (count == 0) {
@@ -200,7 +200,7 @@ int SelectScoreColumnsDialog(short selection[24]) {
     const char tick[2] = {kTickMark, '\0'};
     for (int i = 0; i < count; ++i) {
         ColumnRowTexts r;
-        GetColumnRow(TheClassData(), columns[i], &r);
+        GetColumnRow(cls, columns[i], &r);
         char number[16];
         std::snprintf(number, sizeof number, "%3d", columns[i] + 1);
         list_set_cell(list, i, TF_MARK, tick);

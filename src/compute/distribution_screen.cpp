@@ -40,7 +40,7 @@ Window* BuildScreen(char (*lines)[kPageLineSize]) {
 } // namespace
 
 int DistributionScreen(Session& s, int student) {
-    if (student != -1 && (student < 0 || student >= StudentCount(TheClassData()))) return -1;
+    if (student != -1 && (student < 0 || student >= StudentCount(s.cls))) return -1;
     auto* lines = static_cast<char(*)[kPageLineSize]>(
         tagged_alloc(TAG_DISTRIBUTION_LINES, kPageLineCount * kPageLineSize));
     if (!lines) {
@@ -49,7 +49,7 @@ int DistributionScreen(Session& s, int student) {
     }
     int printed = 0;
     short has_page[24];
-    DistributionPages(TheClassData(), has_page);
+    DistributionPages(s.cls, has_page);
     Window* w = BuildScreen(lines);
     if (!w) {
         tagged_free(TAG_DISTRIBUTION_LINES, lines);
@@ -58,7 +58,7 @@ int DistributionScreen(Session& s, int student) {
     }
     int page = kAveragePage;
     for (;;) {
-        if (ComputeDistributionPage(TheClassData(), page, student, lines) != 1) break;
+        if (ComputeDistributionPage(s.cls, page, student, lines) != 1) break;
         for (int i = 0; i < kShownLines; ++i)
             form_reload_field(w, DF_LINE_0 + i);
         window_paint(w);
@@ -70,7 +70,7 @@ int DistributionScreen(Session& s, int student) {
         } else if (code == DF_PRINT + 1) {
             // The run stored the shown fields back into the lines, without
             // their trailing blanks: the page is printed as computed.
-            ComputeDistributionPage(TheClassData(), page, student, lines);
+            ComputeDistributionPage(s.cls, page, student, lines);
             s.argument.page = lines;
             RunCommand(s, CodeOf(Command::PrintDistributionPage));
             s.argument.page = nullptr;

@@ -21,14 +21,14 @@ namespace {
 // student data box goes on over it), which are up to date again.
 void ShowNewAverages(Session& s) {
     RefillView(s);
-    ClearScoresChanged(TheClassData());
+    ClearScoresChanged(s.cls);
 }
 
 // A drop command; the status line tells how many students kept every score
 // because the cell to mark had no room for the mark, over the view refilled.
 int DropCommand(Session& s, int (*drop)(ClassData&, int*, Change*)) {
     int unmarked = 0;
-    drop(TheClassData(), &unmarked, nullptr);
+    drop(s.cls, &unmarked, nullptr);
     RefillView(s);
     if (unmarked > 0) {
         char text[64];
@@ -45,13 +45,13 @@ int UndropAllCells(ClassData& cls, int*, Change* change) {
 
 } // namespace
 
-int AveragingMethodCommand(Session&) {
-    return AveragingMethodDialog();
+int AveragingMethodCommand(Session& s) {
+    return AveragingMethodDialog(s.cls);
 }
 
 int ComputeAverageCommand(Session& s) {
     ScreenReport report;
-    ComputeAverages(TheClassData(), &report);
+    ComputeAverages(s.cls, &report);
     ShowReport(&report);
     ShowNewAverages(s);
     return 1;
@@ -59,13 +59,13 @@ int ComputeAverageCommand(Session& s) {
 
 int AverageOfCommand(Session& s) {
     short selection[kColumnCount];
-    SelectColumnsWithScores(TheClassData(), selection);
-    SetColumnSelection(TheClassData(), selection);
-    const int chosen = SelectScoreColumnsDialog(selection);
-    SetColumnSelection(TheClassData(), selection);
+    SelectColumnsWithScores(s.cls, selection);
+    SetColumnSelection(s.cls, selection);
+    const int chosen = SelectScoreColumnsDialog(s.cls, selection);
+    SetColumnSelection(s.cls, selection);
     if (chosen != 1) return 0;
     ScreenReport report;
-    int ran = RunAveraging(TheClassData(), &report);
+    int ran = RunAveraging(s.cls, &report);
     ShowReport(&report);
     ShowNewAverages(s);
     return ran == 1 ? 1 : 0;
@@ -76,9 +76,9 @@ int DistributionsCommand(Session& s) {
     return DistributionScreen(s, s.argument.row);
 }
 
-int ZScoresCommand(Session&) {
+int ZScoresCommand(Session& s) {
     ScreenReport report;
-    int result = ZScores(TheClassData(), &report);
+    int result = ZScores(s.cls, &report);
     ShowReport(&report);
     return result;
 }
@@ -96,6 +96,6 @@ int UndropAllCommand(Session& s) {
     return DropCommand(s, UndropAllCells);
 }
 
-int LetterGradesCommand(Session&) {
-    return LetterGradesDialog();
+int LetterGradesCommand(Session& s) {
+    return LetterGradesDialog(s.cls);
 }

@@ -46,9 +46,9 @@ int GradeListKeys(Window* list, KeyCode key) {
 
 } // namespace
 
-int LetterGradesDialog() {
+int LetterGradesDialog(ClassData& cls) {
     char top_text[8];
-    std::snprintf(top_text, sizeof top_text, "%s", TopGradeChoiceText(GetTopGrade(TheClassData())));
+    std::snprintf(top_text, sizeof top_text, "%s", TopGradeChoiceText(GetTopGrade(cls)));
 
     Window* list = list_from_lines(kGradeRow, count_of(kGradeRow), 6, GradeListKeys);
     if (!list) {
@@ -57,7 +57,7 @@ int LetterGradesDialog() {
     }
     for (int i = 0; i < kGradeCount; ++i) {
         char value[16];
-        GetGradeValueText(TheClassData(), i, value, sizeof value);
+        GetGradeValueText(cls, i, value, sizeof value);
         list_set_cell(list, i, GF_LETTER, LetterGradeName(i));
         list_set_cell(list, i, GF_VALUE, value);
     }
@@ -75,8 +75,8 @@ int LetterGradesDialog() {
     int code = form_run(form);
     if (code != 0 && code != LF_CANCEL + 1) {
         for (int i = 0; i < kGradeCount && i < list_row_count(list); ++i)
-            PutGradeValueText(TheClassData(), i, list_cell(list, i, GF_VALUE).c_str());
-        SetTopGrade(TheClassData(), TopGradeFromChoice(top_text));
+            PutGradeValueText(cls, i, list_cell(list, i, GF_VALUE).c_str());
+        SetTopGrade(cls, TopGradeFromChoice(top_text));
     }
     window_close(form);
     return 1;

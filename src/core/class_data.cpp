@@ -12,11 +12,6 @@ ClassData::~ClassData() {
     if (records_) ReleaseTable(*this);
 }
 
-ClassData& TheClassData() {
-    static ClassData* const data = new ClassData;
-    return *data;
-}
-
 namespace {
 
 StudentRecord* NewRecord() {

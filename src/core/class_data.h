@@ -40,7 +40,3 @@ class ClassData {
     int access_level_ = ACCESS_UNLOCKED;
     int scores_changed_ = 0;
 };
-
-// The program's class, for the features above the core until the program's
-// owner holds it. Never destroyed.
-ClassData& TheClassData();

@@ -41,7 +41,6 @@ struct ClassRecord {
 };
 
 class ClassData;           // core/class_data.h: the class that holds the record
-ClassData& TheClassData(); // core/class_data.h: the program's class, for the features
 struct Change;             // core/class_change.h: what an operation changed
 
 // Every operation that changes the record takes the class and an optional

@@ -13,7 +13,6 @@ using FieldAccessWatcher = void (*)(int which, char flag);
 void SetFieldAccessWatcher(FieldAccessWatcher watcher);
 
 class ClassData;           // core/class_data.h: the class that holds the level and the mark
-ClassData& TheClassData(); // core/class_data.h: the program's class, for the features
 struct Change;             // core/class_change.h: what an operation changed
 
 // Also tells flag 2. A level other than 0 or 1 is kept as 2 (unlocked).

@@ -22,7 +22,6 @@ struct StudentRecord {
 };
 
 class ClassData;           // core/class_data.h: the class that holds the table
-ClassData& TheClassData(); // core/class_data.h: the program's class, for the features
 struct Change;             // core/class_change.h: what an operation changed
 
 // The fields of a record, as one cell of the class.

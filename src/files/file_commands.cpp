@@ -20,7 +20,7 @@ namespace {
 int load_chosen(Session& s) {
     std::vector<char> path(kGradebookNameSize);
     if (LoadFileDialog(path.data(), static_cast<int>(path.size())) != 1) return 0;
-    return OpenGradebookOnScreen(&s.gradebook, path.data(), static_cast<int>(path.size()));
+    return OpenGradebookOnScreen(s.cls, &s.gradebook, path.data(), static_cast<int>(path.size()));
 }
 
 int make_new(Session& s) {
@@ -33,8 +33,8 @@ int make_new(Session& s) {
     // The class that was open is given up; the new one is locked by its
     // first save.
     ReleaseClassLock();
-    ClearTable(TheClassData());
-    ResetClassRecord(TheClassData());
+    ClearTable(s.cls);
+    ResetClassRecord(s.cls);
     SetStatusFileName(name);
     return 1;
 }
@@ -42,9 +42,9 @@ int make_new(Session& s) {
 } // namespace
 
 int SaveFileCommand(Session& s) {
-    if (StudentCount(TheClassData()) < 0) return 1;
+    if (StudentCount(s.cls) < 0) return 1;
     StatusMessage("Saving file...", STATUS_NORMAL);
-    int r = SaveGradebookOnScreen(&s.gradebook);
+    int r = SaveGradebookOnScreen(s.cls, &s.gradebook);
     if (r == 1)
         StatusMessage("File Saved.", STATUS_NORMAL);
     else if (r == 0)
@@ -57,12 +57,12 @@ int SaveFileCommand(Session& s) {
 // The menu forms save the class that is open first. When that save does not
 // happen, the class stays: nothing else is loaded over unsaved edits.
 int LoadFileCommand(Session& s) {
-    if (SaveGradebookOnScreen(&s.gradebook) != 1) return 0;
+    if (SaveGradebookOnScreen(s.cls, &s.gradebook) != 1) return 0;
     return load_chosen(s);
 }
 
 int NewFileCommand(Session& s) {
-    if (SaveGradebookOnScreen(&s.gradebook) != 1) return 0;
+    if (SaveGradebookOnScreen(s.cls, &s.gradebook) != 1) return 0;
     return make_new(s);
 }
 

@@ -6,22 +6,21 @@
 #include "ui/messages.h"
 #include "ui/report_view.h"
 
-int SaveGradebookOnScreen(GradebookFile* file) {
+int SaveGradebookOnScreen(const ClassData& cls, GradebookFile* file) {
     ScreenReport report;
-    int r = SaveGradebook(TheClassData(), file, &report);
+    int r = SaveGradebook(cls, file, &report);
     if (r == kAnswerNeeded)
-        r = ShowReportAndAsk(&report) ? SaveGradebook(TheClassData(), file, &report, Answer::yes)
-                                      : 0;
+        r = ShowReportAndAsk(&report) ? SaveGradebook(cls, file, &report, Answer::yes) : 0;
     ShowReport(&report);
     return r;
 }
 
-int OpenGradebookOnScreen(GradebookFile* file, char* name, int size) {
+int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size) {
     ScreenReport report;
-    int r = OpenNamedGradebook(TheClassData(), file, name, size, &report);
+    int r = OpenNamedGradebook(cls, file, name, size, &report);
     if (r == kAnswerNeeded)
         r = ShowReportAndAsk(&report)
-                ? OpenNamedGradebook(TheClassData(), file, name, size, &report, Answer::yes)
+                ? OpenNamedGradebook(cls, file, name, size, &report, Answer::yes)
                 : 0;
     ShowReport(&report);
     if (r == 1) {

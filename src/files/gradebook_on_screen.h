@@ -2,15 +2,16 @@
 // shown on the screen and their questions asked there.
 #pragma once
 
+class ClassData;
 struct GradebookFile;
 
-// SaveGradebook; when the file on the disk changed, "File changed: replace
+// SaveGradebook of the class; when the file on the disk changed, "File changed: replace
 // it?" is asked and a yes saves again over it. 1 saved; 0 the user kept the
 // file on the disk; -1 not saved.
-int SaveGradebookOnScreen(GradebookFile* file);
+int SaveGradebookOnScreen(const ClassData& cls, GradebookFile* file);
 
-// OpenNamedGradebook; when another program holds the class, "Open it
+// OpenNamedGradebook into the class; when another program holds the class, "Open it
 // anyway?" is asked and a yes opens it. Once loaded, its bare name is shown
 // on the status line. 1 loaded; 0 refused (or not opened on the user's
 // word); -1 the load failed.
-int OpenGradebookOnScreen(GradebookFile* file, char* name, int size);
+int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size);

@@ -221,12 +221,11 @@ int command_row(const Session& s) {
 
 // The note file operations with their messages shown and their questions
 // asked on the screen.
-int EnsureNoteFileShown(GradebookFile* file) {
+int EnsureNoteFileShown(ClassData& cls, GradebookFile* file) {
     ScreenReport report;
-    int r = EnsureNoteFile(TheClassData(), file, &report);
+    int r = EnsureNoteFile(cls, file, &report);
     if (r == kAnswerNeeded)
-        r = ShowReportAndAsk(&report) ? EnsureNoteFile(TheClassData(), file, &report, Answer::yes)
-                                      : 0;
+        r = ShowReportAndAsk(&report) ? EnsureNoteFile(cls, file, &report, Answer::yes) : 0;
     ShowReport(&report);
     return r;
 }
@@ -240,11 +239,12 @@ int ReadNoteShown(GradebookFile* file, int slot, char* buffer, int limit) {
 
 // WriteNote; when its save of the gradebook stops at "File changed: replace
 // it?", a yes saves again over the file. The note counts written either way.
-int WriteNoteShown(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
+int WriteNoteShown(ClassData& cls, GradebookFile* file, int slot, const char* tag, const char* text,
+                   int size) {
     ScreenReport report;
-    int r = WriteNote(TheClassData(), file, slot, tag, text, size, &report);
+    int r = WriteNote(cls, file, slot, tag, text, size, &report);
     if (r == kAnswerNeeded) {
-        if (ShowReportAndAsk(&report)) SaveGradebook(TheClassData(), file, &report, Answer::yes);
+        if (ShowReportAndAsk(&report)) SaveGradebook(cls, file, &report, Answer::yes);
         r = 1;
     }
     ShowReport(&report);
@@ -285,37 +285,36 @@ int RunClassNoteDialog(char* buffer, int size) {
 
 int EditStudentNote(Session& s, int row) {
     GradebookFile* file = &s.gradebook;
-    if (EnsureNoteFileShown(file) != 1) return 0;
+    if (EnsureNoteFileShown(s.cls, file) != 1) return 0;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_1, kStudentNoteBuffer));
     if (!buffer) {
         ShowMemoryWarning();
         return -1;
     }
     int old_slot = 0;
-    GetNoteSlot(TheClassData(), row, &old_slot);
+    GetNoteSlot(s.cls, row, &old_slot);
     char name[26] = {};
-    GetNameText(TheClassData(), row, name, 25);
+    GetNameText(s.cls, row, name, 25);
     char tag[kNoteTagSize];
     MakeNoteTag(name, tag);
     int slot = old_slot;
     if (slot != 0)
         ReadNoteShown(file, slot, buffer, kStudentNoteReadLimit);
     else
-        LowestFreeNoteSlot(TheClassData(), &slot);
+        LowestFreeNoteSlot(s.cls, &slot);
     AppendDateStamp(buffer, kStudentNoteBuffer);
     int result = RunStudentNoteDialog(name, buffer, kStudentNoteBuffer);
     if (result == NOTE_ACCEPT && slot != 0) {
         // The slot goes into the record before WriteNote saves the gradebook,
         // so that the saved file links the student to the note; a failed
         // write gives the student back the slot it had.
-        SetNoteSlot(TheClassData(), row, slot);
-        if (WriteNoteShown(file, slot, tag, buffer, kStudentNoteReadLimit) != 1)
-            SetNoteSlot(TheClassData(), row, old_slot);
+        SetNoteSlot(s.cls, row, slot);
+        if (WriteNoteShown(s.cls, file, slot, tag, buffer, kStudentNoteReadLimit) != 1)
+            SetNoteSlot(s.cls, row, old_slot);
     } else if (result == NOTE_ACCEPT) {
         ShowMessage("Note NOT saved");
     } else if (result == NOTE_DELETE) {
-        if (old_slot == 0 || DeleteNoteShown(file, old_slot) == 1)
-            SetNoteSlot(TheClassData(), row, 0);
+        if (old_slot == 0 || DeleteNoteShown(file, old_slot) == 1) SetNoteSlot(s.cls, row, 0);
     }
     tagged_free(TAG_NOTE_BUFFER_1, buffer);
     // Shown at once: the data box goes on over the view.
@@ -325,15 +324,15 @@ int EditStudentNote(Session& s, int row) {
 
 int DeleteStudentNote(Session& s, int row) {
     int slot = 0;
-    if (GetNoteSlot(TheClassData(), row, &slot) != 1 || slot == 0) return 1;
+    if (GetNoteSlot(s.cls, row, &slot) != 1 || slot == 0) return 1;
     if (DeleteNoteShown(&s.gradebook, slot) != 1) return -1;
-    SetNoteSlot(TheClassData(), row, 0);
+    SetNoteSlot(s.cls, row, 0);
     return 1;
 }
 
 int EditClassNote(Session& s) {
     GradebookFile* file = &s.gradebook;
-    if (EnsureNoteFileShown(file) != 1) return 0;
+    if (EnsureNoteFileShown(s.cls, file) != 1) return 0;
     char* buffer = static_cast<char*>(tagged_alloc(TAG_NOTE_BUFFER_2, kClassNoteBuffer + 16));
     if (!buffer) {
         ShowMemoryWarning();
@@ -342,19 +341,19 @@ int EditClassNote(Session& s) {
     ReadNoteShown(file, 0, buffer, kClassNoteBuffer - 1);
     AppendDateStamp(buffer, kClassNoteBuffer + 16);
     int result = RunClassNoteDialog(buffer, kClassNoteBuffer + 16);
-    if (result == NOTE_ACCEPT) WriteNoteShown(file, 0, " ", buffer, kClassNoteBuffer);
+    if (result == NOTE_ACCEPT) WriteNoteShown(s.cls, file, 0, " ", buffer, kClassNoteBuffer);
     tagged_free(TAG_NOTE_BUFFER_2, buffer);
     return result < 0 ? -1 : 1;
 }
 
 int ViewStudentNote(Session& s, int row) {
     char name[26] = {};
-    GetNameText(TheClassData(), row, name, 25);
+    GetNameText(s.cls, row, name, 25);
     std::string title = "[ ";
     title.append(trimmed(name));
     title.append(" ]");
     int slot = 0;
-    GetNoteSlot(TheClassData(), row, &slot);
+    GetNoteSlot(s.cls, row, &slot);
     if (slot == 0) {
         StatusMessage("No note available.", STATUS_ALERT);
         return 0;

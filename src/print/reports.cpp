@@ -43,8 +43,9 @@ int PrintPageHeader(const GradebookFile& gradebook, PrintJob* job, const PrintSe
     return PageHeaderSteps(PageOf(gradebook, job, settings), page, OnJob(job));
 }
 
-int PrintCoverPage(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings) {
-    return CoverPageSteps(TheClassData(), PageOf(gradebook, job, settings), OnJob(job));
+int PrintCoverPage(const ClassData& cls, const GradebookFile& gradebook, PrintJob* job,
+                   const PrintSettings& settings) {
+    return CoverPageSteps(cls, PageOf(gradebook, job, settings), OnJob(job));
 }
 
 int PrintClassSheet(Session& s, const PrintSettings& settings) {
@@ -59,7 +60,8 @@ int PrintClassSheet(Session& s, const PrintSettings& settings) {
         EndPrint(s, job);
         return -1;
     }
-    GradeSheetSteps(TheClassData(), PageOf(s.gradebook, job, settings), {text, 512}, {piece, 128}, OnJob(job));
+    GradeSheetSteps(s.cls, PageOf(s.gradebook, job, settings), {text, 512}, {piece, 128},
+                    OnJob(job));
     tagged_free(TAG_REPORT_BUFFER_1, text);
     tagged_free(TAG_REPORT_BUFFER_2, piece);
     EndPrint(s, job);
@@ -71,7 +73,7 @@ int PrintStudent(Session& s, const PrintSettings& settings) {
     if (BeginPrint(s, job, 0) == 1) {
         int row = 0;
         CurrentStudentRow(s, &row);
-        StudentSteps(TheClassData(), PageOf(s.gradebook, job, settings), row, OnJob(job));
+        StudentSteps(s.cls, PageOf(s.gradebook, job, settings), row, OnJob(job));
     }
     EndPrint(s, job);
     return 1;
@@ -80,7 +82,7 @@ int PrintStudent(Session& s, const PrintSettings& settings) {
 int PrintRosterGrid(Session& s, const PrintSettings& settings) {
     PrintJob* job = &s.print_job;
     if (BeginPrint(s, job, 0) != 1) return 0;
-    RosterGridSteps(TheClassData(), PageOf(s.gradebook, job, settings), OnJob(job));
+    RosterGridSteps(s.cls, PageOf(s.gradebook, job, settings), OnJob(job));
     EndPrint(s, job);
     return 1;
 }
@@ -97,8 +99,8 @@ int PrintNotes(Session& s, const PrintSettings& settings) {
     }
     // What reading a note told is shown just before the note is printed.
     ScreenReport report;
-    NotesSteps(TheClassData(), &s.gradebook, PageOf(s.gradebook, job, settings), {buffer, kSize},
-               &report, [job, &report](const PrintStep& step) {
+    NotesSteps(s.cls, &s.gradebook, PageOf(s.gradebook, job, settings), {buffer, kSize}, &report,
+               [job, &report](const PrintStep& step) {
                    ShowReport(&report);
                    return PrintStepLine(job, step);
                });
@@ -116,7 +118,7 @@ int PrintCustomLines(Session& s, const PrintSettings& settings) {
         EndPrint(s, job);
         return -1;
     }
-    CustomLinesSteps(TheClassData(), PageOf(s.gradebook, job, settings), {text, 1024}, OnJob(job));
+    CustomLinesSteps(s.cls, PageOf(s.gradebook, job, settings), {text, 1024}, OnJob(job));
     EndPrint(s, job);
     tagged_free(TAG_CUSTOM_PRINT_1, text);
     return 1;

@@ -13,10 +13,11 @@
 // Page: n" when headers are on (1), else one blank line (0).
 int PrintPageHeader(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings,
                     int page);
-// When the cover page is on: the file, date and time, then the title, date,
+// When the cover page is on: the class's file, date and time, then the title, date,
 // points and weight of every score column in use, six to a group, and a new
 // page (1). 0 when it is off.
-int PrintCoverPage(const GradebookFile& gradebook, PrintJob* job, const PrintSettings& settings);
+int PrintCoverPage(const ClassData& cls, const GradebookFile& gradebook, PrintJob* job,
+                   const PrintSettings& settings);
 
 // 401: the grade sheet, one line per student (with continuation lines for
 // the columns beyond the first 6, or 12 with compressed print). 1 printed

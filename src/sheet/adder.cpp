@@ -215,7 +215,7 @@ int AdderIntoBuffer(char* buffer, int size) {
 }
 
 int AdderCommand(Session& s) {
-    if (!NumericFieldsEditable(false)) {
+    if (!NumericFieldsEditable(s.cls, false)) {
         StatusMessage("Numeric fields are LOCKED", STATUS_ALERT);
         return 0;
     }
@@ -226,7 +226,7 @@ int AdderCommand(Session& s) {
     }
     CurrentStudentRow(s, &row);
     char current[8] = {};
-    GetScoreText(TheClassData(), row, column, current, 7);
+    GetScoreText(s.cls, row, column, current, 7);
     if (TextHasContent(current) && AskYesNo("Overwrite current entry?") != 1) return 0;
     char sum_text[kSumTextSize] = {};
     if (!key_numlock_on()) StatusMessage("NumLock is OFF! Set it ON!", STATUS_ALERT);
@@ -236,6 +236,6 @@ int AdderCommand(Session& s) {
         sum.pop_back();
     char score[8];
     std::snprintf(score, sizeof score, "%6.6s", sum.c_str());
-    if (result == 1) SetScoreText(TheClassData(), row, column, score);
+    if (result == 1) SetScoreText(s.cls, row, column, score);
     return 1;
 }

@@ -155,7 +155,7 @@ char QuickLetterOf(unsigned char digit) {
     return digit >= '1' && digit <= '9' ? kLetters[digit - '1'] : 0;
 }
 
-int EntryWindow(int column, int type, int aid) {
+int EntryWindow(ClassData& cls, int column, int type, int aid) {
     bool letter = type == ENTRY_LETTER;
     SpecialKeyFn keys = !aid ? manual_keys : letter ? quick_letter_keys : automatic_adder_keys;
     Window* list = letter
@@ -176,10 +176,10 @@ int EntryWindow(int column, int type, int aid) {
     SetButtonColours(form, EF_DONE);
     SetButtonColours(form, EF_CANCEL);
     window_set_special(form, DialogKeys);
-    int count = StudentCount(TheClassData());
+    int count = StudentCount(cls);
     for (int i = 0; i < count; ++i) {
         char name[26];
-        GetNameText(TheClassData(), i, name, sizeof name);
+        GetNameText(cls, i, name, sizeof name);
         list_set_cell(list, i, LF_NAME, name);
         list_set_cell(list, i, LF_SCORE, "");
     }
@@ -198,7 +198,7 @@ int EntryWindow(int column, int type, int aid) {
     for (int i = 0; i < count && i < list_row_count(list); ++i) {
         char stored[7];
         NormaliseScore(list_cell(list, i, LF_SCORE).c_str(), type, stored);
-        SetScoreText(TheClassData(), i, column, stored);
+        SetScoreText(cls, i, column, stored);
     }
     window_close(form);
     return 1;

@@ -4,6 +4,8 @@
 // quick letters (letter; the keypad digits type A B C / D F X / A B C).
 #pragma once
 
+class ClassData; // core/class_data.h
+
 // The letter a digit stands for in quick letter mode ('1' to '9'), or 0.
 char QuickLetterOf(unsigned char digit);
 
@@ -12,4 +14,4 @@ char QuickLetterOf(unsigned char digit);
 // student table (every student's cell of the column, normalised); 0 when the
 // user cancelled (nothing stored); -1 when it could not be built (the
 // out-of-memory warning has been shown).
-int EntryWindow(int column, int type, int aid);
+int EntryWindow(ClassData& cls, int column, int type, int aid);

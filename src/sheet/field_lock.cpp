@@ -2,16 +2,16 @@
 
 #include "ui/messages.h"
 
-int NumericFieldsEditable(bool in_data_box) {
-    return GetAccessLevel(TheClassData()) == ACCESS_UNLOCKED || in_data_box ? 1 : 0;
+int NumericFieldsEditable(const ClassData& cls, bool in_data_box) {
+    return GetAccessLevel(cls) == ACCESS_UNLOCKED || in_data_box ? 1 : 0;
 }
 
-int TextFieldsEditable(bool in_data_box) {
-    int level = GetAccessLevel(TheClassData());
+int TextFieldsEditable(const ClassData& cls, bool in_data_box) {
+    int level = GetAccessLevel(cls);
     return level == ACCESS_UNLOCKED || level == ACCESS_SCORES_LOCKED || in_data_box ? 1 : 0;
 }
 
-void RunLockCommand(int code) {
+void RunLockCommand(ClassData& cls, int code) {
     int level;
     const char* text;
     switch (code) {
@@ -30,6 +30,6 @@ void RunLockCommand(int code) {
     default:
         return;
     }
-    SetAccessLevel(TheClassData(), level);
+    SetAccessLevel(cls, level);
     StatusMessage(text, STATUS_NORMAL_NOW);
 }

@@ -5,10 +5,10 @@
 
 // 1 when score cells may be edited: level 2, or in the student data box
 // (in_data_box: its cells are edited whatever the level).
-int NumericFieldsEditable(bool in_data_box);
+int NumericFieldsEditable(const ClassData& cls, bool in_data_box);
 // 1 when name, ID, section and grade cells may be edited: level 1 or 2, or
 // in the data box.
-int TextFieldsEditable(bool in_data_box);
+int TextFieldsEditable(const ClassData& cls, bool in_data_box);
 // The lock commands: 313 unlock all, 314 lock all, 315 lock the score
 // columns; each sets the level and tells the user on the status line.
-void RunLockCommand(int code);
+void RunLockCommand(ClassData& cls, int code);

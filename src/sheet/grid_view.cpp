@@ -105,6 +105,7 @@ int build_window(Session& s) {
     list_set_row_hook(w, on_row_change);
     // The cursor starts on the name column, once the list has its rows.
     g.start_on_name = true;
+    g.cells.cls = &s.cls;
     g.cells.session = &s;
     window_set_user(w, &g.cells);
     g.window = w;
@@ -257,7 +258,7 @@ void FormatGridHeader(const GridState& grid, char* out, int size) {
 }
 
 int OpenGridView(Session& s) {
-    s.view.grid.current_layout = TheClassData().record().default_layout;
+    s.view.grid.current_layout = s.cls.record().default_layout;
     return build_window(s);
 }
 
@@ -281,7 +282,7 @@ int FillGrid(Session& session) {
     GridView& g = session.view.view;
     Window* w = g.window;
     if (!w) return -1;
-    int count = StudentCount(TheClassData());
+    int count = StudentCount(session.cls);
     if (count < 1) return -1;
     int rows = list_row_count(w);
     if (rows > count) {
@@ -294,7 +295,7 @@ int FillGrid(Session& session) {
     const GridState& s = session.view.grid;
     StudentRecord r;
     for (int i = 0; i < count; ++i) {
-        GetRecord(TheClassData(), i, &r);
+        GetRecord(session.cls, i, &r);
         const char* who = s.show_names ? r.name : r.id;
         if (spreadsheet(s)) {
             list_set_cell(w, i, GF_AVER, r.average);
@@ -338,13 +339,13 @@ int StoreGrid(Session& session) {
         form_finish_field(w);
         ++session.view.finishes;
     }
-    int count = StudentCount(TheClassData());
+    int count = StudentCount(session.cls);
     if (count < 0) return 0;
     if (!w) return 1;
     const GridState& s = session.view.grid;
     StudentRecord r;
     for (int i = 0; i < count && i < list_row_count(w); ++i) {
-        GetRecord(TheClassData(), i, &r);
+        GetRecord(session.cls, i, &r);
         char* who = s.show_names ? r.name : r.id;
         if (spreadsheet(s)) {
             copy_back(w, i, GF_AVER, r.average, sizeof r.average);
@@ -358,7 +359,7 @@ int StoreGrid(Session& session) {
             copy_back(w, i, RF_NAME, who, sizeof r.name);
             copy_back(w, i, RF_SEC, r.section, sizeof r.section);
         }
-        PutRecord(TheClassData(), i, r);
+        PutRecord(session.cls, i, r);
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "ui/messages.h"
 #include "ui/dialog_keys.h"
 #include "sheet/field_lock.h"
+#include "ui/session.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int lock_keys(Window* w, KeyCode key) {
 
 } // namespace
 
-int LockFieldsDialog(Session&) {
+int LockFieldsDialog(Session& s) {
     Window* w = form_from_lines(kLockDialog, count_of(kLockDialog),
                                 DialogLook(5, 23, 7, 36, "[ Lock Fields ]"));
     if (!w) {
@@ -38,7 +39,7 @@ int LockFieldsDialog(Session&) {
         return -1;
     }
     field_set_colours(w, F_OK, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
-    int level = GetAccessLevel(TheClassData());
+    int level = GetAccessLevel(s.cls);
     field_select(w, level == 0 ? F_LOCK_ALL : level == 1 ? F_LOCK_SCORES : F_UNLOCK);
     window_set_special(w, lock_keys);
     window_paint(w);
@@ -47,15 +48,15 @@ int LockFieldsDialog(Session&) {
     if (code == F_OK + 1) {
         result = 1;
         if (field_is_selected(w, F_UNLOCK))
-            RunLockCommand(313);
+            RunLockCommand(s.cls, 313);
         else if (field_is_selected(w, F_LOCK_SCORES))
-            RunLockCommand(315);
+            RunLockCommand(s.cls, 315);
         else if (field_is_selected(w, F_LOCK_ALL))
-            RunLockCommand(314);
+            RunLockCommand(s.cls, 314);
         else
             ShowMessage("Internal Error.");
     }
     window_close(w);
-    SetAccessLevel(TheClassData(), GetAccessLevel(TheClassData()));
+    SetAccessLevel(s.cls, GetAccessLevel(s.cls));
     return result;
 }

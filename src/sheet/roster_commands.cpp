@@ -18,12 +18,12 @@ namespace {
 int cursor_row(const Session& s) {
     int row = 0;
     CurrentStudentRow(s, &row);
-    int count = StudentCount(TheClassData());
+    int count = StudentCount(s.cls);
     return std::clamp(row, 0, count > 0 ? count - 1 : 0);
 }
 
-bool table_full() {
-    if (StudentCount(TheClassData()) < kMaxStudents) return false;
+bool table_full(const ClassData& cls) {
+    if (StudentCount(cls) < kMaxStudents) return false;
     ShowMessage("Too many students!");
     return true;
 }
@@ -55,18 +55,18 @@ int confirm_delete(char* name, char* id) {
 } // namespace
 
 int InsertStudent(Session& s) {
-    if (table_full()) return 0;
+    if (table_full(s.cls)) return 0;
     StudentRecord r;
     ClearRecord(&r);
     ScreenReport report;
-    InsertRecord(TheClassData(), cursor_row(s), r, &report);
+    InsertRecord(s.cls, cursor_row(s), r, &report);
     ShowReport(&report);
     return 1;
 }
 
 int AddStudents(Session& s) {
-    if (table_full()) return 0;
-    int rows = std::min(50, kMaxStudents - StudentCount(TheClassData()));
+    if (table_full(s.cls)) return 0;
+    int rows = std::min(50, kMaxStudents - StudentCount(s.cls));
     AddedStudent added[50];
     int filled = 0;
     int shown = AddStudentsDialog(rows, added, &filled);
@@ -79,23 +79,23 @@ int AddStudents(Session& s) {
         std::memcpy(r.id, added[i].id, sizeof r.id);
         std::memcpy(r.section, added[i].section, sizeof r.section);
         ScreenReport report;
-        const int inserted = InsertRecord(TheClassData(), at, r, &report);
+        const int inserted = InsertRecord(s.cls, at, r, &report);
         ShowReport(&report);
         if (inserted == 1) ++at;
     }
-    DropBlankRecords(TheClassData());
+    DropBlankRecords(s.cls);
     return 1;
 }
 
 int DeleteStudent(Session& s) {
     int row = cursor_row(s);
     char name[26] = {}, id[26] = {};
-    GetNameText(TheClassData(), row, name, sizeof name);
-    GetIdText(TheClassData(), row, id, sizeof id);
+    GetNameText(s.cls, row, name, sizeof name);
+    GetIdText(s.cls, row, id, sizeof id);
     int answer = confirm_delete(name, id);
     // A note that could not be deleted keeps the student: its text would
     // otherwise stay in the note file under a slot that a later note reuses.
     if (answer == 1 && RunCommandOnRow(s, CodeOf(Command::DeleteStudentNote), row) == 1)
-        DeleteRecord(TheClassData(), row);
+        DeleteRecord(s.cls, row);
     return answer < 0 ? 0 : 1;
 }

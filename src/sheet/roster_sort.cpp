@@ -61,8 +61,8 @@ int compare_non_numbers(const char* a, const char* b) {
 }
 
 // The dispatcher stored the view before and refills it after.
-int sort_by(const RecordCompare& compare) {
-    return SortRecords(TheClassData(), compare) == 1 ? 1 : 0;
+int sort_by(ClassData& cls, const RecordCompare& compare) {
+    return SortRecords(cls, compare) == 1 ? 1 : 0;
 }
 
 int show_ids(const Session& s) {
@@ -117,19 +117,20 @@ int CompareByScore(const StudentRecord* a, const StudentRecord* b, int column) {
 
 int Alphabetize(Session& s) {
     const int ids = show_ids(s);
-    return sort_by(
-        [ids](const StudentRecord* a, const StudentRecord* b) { return CompareByName(a, b, ids); });
+    return sort_by(s.cls, [ids](const StudentRecord* a, const StudentRecord* b) {
+        return CompareByName(a, b, ids);
+    });
 }
 
 int GroupBySection(Session& s) {
     const int ids = show_ids(s);
-    return sort_by([ids](const StudentRecord* a, const StudentRecord* b) {
+    return sort_by(s.cls, [ids](const StudentRecord* a, const StudentRecord* b) {
         return CompareBySection(a, b, ids);
     });
 }
 
-int RankByAverage(Session&) {
-    return sort_by(CompareByAverage);
+int RankByAverage(Session& s) {
+    return sort_by(s.cls, CompareByAverage);
 }
 
 int SortByScore(Session& s) {
@@ -138,7 +139,7 @@ int SortByScore(Session& s) {
         StatusMessage("Cursor is not in a score column.", STATUS_ALERT);
         return 0;
     }
-    return sort_by([column](const StudentRecord* a, const StudentRecord* b) {
+    return sort_by(s.cls, [column](const StudentRecord* a, const StudentRecord* b) {
         return CompareByScore(a, b, column);
     });
 }

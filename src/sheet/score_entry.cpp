@@ -60,13 +60,13 @@ void NormaliseScore(const char* text, int type, char* out) {
         std::snprintf(out, 7, "%6s", t.c_str());
 }
 
-void ColumnUseTable(short flags[25]) {
-    int count = StudentCount(TheClassData());
+void ColumnUseTable(const ClassData& cls, short flags[25]) {
+    int count = StudentCount(cls);
     for (int k = 0; k < kColumnCount; ++k) {
         flags[k] = 0;
         for (int i = 0; i < count && !flags[k]; ++i) {
             char cell[8];
-            GetScoreText(TheClassData(), i, k, cell, 7);
+            GetScoreText(cls, i, k, cell, 7);
             if (TextHasContent(cell)) flags[k] = 1;
         }
     }
@@ -74,7 +74,7 @@ void ColumnUseTable(short flags[25]) {
 }
 
 // The dispatcher stored the view before and refills it after.
-int EnterScores(int type) {
+int EnterScores(ClassData& cls, int type) {
     ColumnDialogValues v;
     ScoreColumn& c = v.column;
     std::memset(&c, 0, sizeof c);
@@ -88,7 +88,7 @@ int EnterScores(int type) {
     std::snprintf(v.weight, sizeof v.weight, "1");
 
     short used[25];
-    ColumnUseTable(used);
+    ColumnUseTable(cls, used);
     int first_free = 0;
     while (first_free < kColumnCount && used[first_free])
         ++first_free;
@@ -120,16 +120,16 @@ int EnterScores(int type) {
             continue;
         }
         int index = static_cast<int>(number) - 1;
-        if (EntryWindow(index, type, v.aid) != 1) return 0;
-        PutColumn(TheClassData(), index, c);
+        if (EntryWindow(cls, index, type, v.aid) != 1) return 0;
+        PutColumn(cls, index, c);
         return 1;
     }
 }
 
-int EnterNumericalScores(Session&) {
-    return EnterScores(ENTRY_NUMERICAL);
+int EnterNumericalScores(Session& s) {
+    return EnterScores(s.cls, ENTRY_NUMERICAL);
 }
 
-int EnterLetterScores(Session&) {
-    return EnterScores(ENTRY_LETTER);
+int EnterLetterScores(Session& s) {
+    return EnterScores(s.cls, ENTRY_LETTER);
 }

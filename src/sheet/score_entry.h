@@ -5,6 +5,7 @@
 // 602 (letter).
 #pragma once
 
+class ClassData;
 struct Session;
 
 // The stored six-character form of a cell text of at most six characters
@@ -16,10 +17,10 @@ void NormaliseScore(const char* text, int type, char* out);
 
 // flags[i] is 1 when some student's score cell i holds more than blanks
 // (among its first 20 characters), else 0; flags[24] is 0.
-void ColumnUseTable(short flags[25]);
+void ColumnUseTable(const ClassData& cls, short flags[25]);
 
 // type ENTRY_NUMERICAL or ENTRY_LETTER (column_dialog.h). 1 when a column
 // was filled; 0 when nothing was stored (all columns full, or cancelled).
-int EnterScores(int type);
+int EnterScores(ClassData& cls, int type);
 int EnterNumericalScores(Session& session);
 int EnterLetterScores(Session& session);

@@ -20,6 +20,12 @@ CellMemory* memory_of(Window* w) {
     return static_cast<CellMemory*>(window_user(w));
 }
 
+// The class the window's cells edit; null for a window that keeps none.
+ClassData* class_of(Window* w) {
+    const CellMemory* m = memory_of(w);
+    return m ? m->cls : nullptr;
+}
+
 // The student data box's cells are edited whatever the field access level.
 bool in_data_box(Window* w) {
     const CellMemory* m = memory_of(w);
@@ -99,10 +105,12 @@ int locked_key(KeyCode* key, const char* message) {
 
 int score_key(Window* w, Field* f, KeyCode* key) {
     KeyCode k = *key;
-    if (!NumericFieldsEditable(in_data_box(w))) return locked_key(key, "Score columns are LOCKED");
+    ClassData* cls = class_of(w);
+    if (cls && !NumericFieldsEditable(*cls, in_data_box(w)))
+        return locked_key(key, "Score columns are LOCKED");
     if (standard_first(k) && k != KEY_TAB) return 0;
     if (!calculator_key(w, f, k)) return 0;
-    MarkScoresChanged(TheClassData());
+    if (cls) MarkScoresChanged(*cls);
     return 1;
 }
 
@@ -135,7 +143,9 @@ void text_enter(Window* w, Field* f) {
 
 int text_key(Window* w, Field* f, KeyCode* key) {
     KeyCode k = *key;
-    if (!TextFieldsEditable(in_data_box(w))) return locked_key(key, "All fields are LOCKED");
+    const ClassData* cls = class_of(w);
+    if (cls && !TextFieldsEditable(*cls, in_data_box(w)))
+        return locked_key(key, "All fields are LOCKED");
     if (standard_first(k)) return 0;
     return field_edit_text(w, f, k);
 }

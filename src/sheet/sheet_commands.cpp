@@ -5,20 +5,20 @@
 #include "sheet/grid_view.h"
 
 int SaveDefaultLayoutCommand(Session& s) {
-    SetDefaultLayout(TheClassData(), s.view.grid.current_layout);
+    SetDefaultLayout(s.cls, s.view.grid.current_layout);
     return 1;
 }
 
-int UnlockFieldsCommand(Session&) {
-    RunLockCommand(313);
+int UnlockFieldsCommand(Session& s) {
+    RunLockCommand(s.cls, 313);
     return 1;
 }
-int LockFieldsCommand(Session&) {
-    RunLockCommand(314);
+int LockFieldsCommand(Session& s) {
+    RunLockCommand(s.cls, 314);
     return 1;
 }
-int LockScoresCommand(Session&) {
-    RunLockCommand(315);
+int LockScoresCommand(Session& s) {
+    RunLockCommand(s.cls, 315);
     return 1;
 }
 

@@ -129,7 +129,7 @@ int box_keys(Window* w, KeyCode key) {
     }
 }
 
-Window* build_window(StudentDataBox& box) {
+Window* build_window(StudentDataBox& box, ClassData& cls) {
     StudentRecord& r = box.record;
     std::vector<ScreenLine> lines = {
         {kBoxText},
@@ -157,6 +157,7 @@ Window* build_window(StudentDataBox& box) {
         field_set_colours(w, f, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
     window_set_special(w, box_keys);
     box.cells.unlocked = true;
+    box.cells.cls = &cls;
     window_set_user(w, &box.cells);
     return w;
 }
@@ -170,11 +171,11 @@ void move_view_cursor(Session& s, int delta) {
 
 int OpenStudentDataBox(Session& s, int row) {
     StudentDataBox& box = s.view.box;
-    int count = StudentCount(TheClassData());
+    int count = StudentCount(s.cls);
     if (count < 1) return 1;
     if (row < 0 || row >= count) row = 0;
     box.box_open = 1;
-    box.window = build_window(box);
+    box.window = build_window(box, s.cls);
     if (!box.window) {
         ShowMemoryWarning();
         box.box_open = 0;
@@ -182,14 +183,14 @@ int OpenStudentDataBox(Session& s, int row) {
     }
     Window* w = box.window;
     for (bool open = true; open;) {
-        GetRecord(TheClassData(), row, &box.record);
+        GetRecord(s.cls, row, &box.record);
         box.note_flag = box.record.note_slot ? '*' : ' ';
         for (int f = BF_NAME; f < BF_DONE; ++f)
             form_reload_field(w, f);
         window_paint(w);
         int result = form_run(w);
         if (result == R_CANCEL) break;
-        PutRecord(TheClassData(), row, box.record);
+        PutRecord(s.cls, row, box.record);
         FillGrid(s);
         switch (result) {
         case R_DONE:
@@ -197,7 +198,7 @@ int OpenStudentDataBox(Session& s, int row) {
             break;
         case R_NEXT:
         case R_PGDN:
-            if (row < StudentCount(TheClassData()) - 1) {
+            if (row < StudentCount(s.cls) - 1) {
                 ++row;
                 move_view_cursor(s, 1);
             }

@@ -1,6 +1,7 @@
 #include "shell/batch_commands.h"
 
 #include "core/averaging.h"
+#include "core/class_data.h"
 #include "core/dropping.h"
 #include "core/score_cell.h"
 #include "core/class_record.h"
@@ -99,9 +100,9 @@ bool GradebookExists(const char* path) {
            !sys_is_directory(found.data());
 }
 
-bool TableAllocated() {
+bool TableAllocated(ClassData& cls) {
     ConsoleReport report;
-    return AllocateTable(TheClassData(), &report) == 1;
+    return AllocateTable(cls, &report) == 1;
 }
 
 int BadLine(const std::string& line) {
@@ -122,26 +123,25 @@ int CheckGradebookArgument(const char* path, bool must_exist) {
 // Loads the class of path. write: the way the full-screen program loads it
 // (write access, backup made) and makes it current for the save; else only
 // read. 1 loaded.
-int Load(GradebookFile& current, const char* path, bool write) {
+int Load(ClassData& cls, GradebookFile& current, const char* path, bool write) {
     char name[kGradebookNameSize];
     if (std::snprintf(name, sizeof name, "%s", path) >= static_cast<int>(sizeof name)) {
         Say("the path is too long for a gradebook name");
         return 0;
     }
     ConsoleReport report;
-    if (write)
-        return OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &report) == 1;
+    if (write) return OpenNamedGradebook(cls, &current, name, sizeof name, &report) == 1;
     GradebookFile file = current;
     if (CheckGradebookName(&file, NAME_READ, name, sizeof name, &report) != 1) return 0;
-    if (ReadGradebookOnly(TheClassData(), &file, &report) != 1) return 0;
-    DropBlankRecords(TheClassData());
+    if (ReadGradebookOnly(cls, &file, &report) != 1) return 0;
+    DropBlankRecords(cls);
     return 1;
 }
 
 // The current gradebook saved; its messages said.
-bool Saved(GradebookFile& current) {
+bool Saved(const ClassData& cls, GradebookFile& current) {
     ConsoleReport report;
-    return SaveGradebook(TheClassData(), &current, &report) == 1;
+    return SaveGradebook(cls, &current, &report) == 1;
 }
 
 // A new gradebook's name checked into the current one; its messages said.
@@ -150,16 +150,16 @@ bool NameChecked(GradebookFile& current, char* name, int size) {
     return CheckGradebookName(&current, NAME_NEW, name, size, &report) == 1;
 }
 
-bool AveragesComputed() {
+bool AveragesComputed(ClassData& cls) {
     ConsoleReport report;
-    return ComputeAverages(TheClassData(), &report) == 1;
+    return ComputeAverages(cls, &report) == 1;
 }
 
-int StudentsInUse() {
+int StudentsInUse(const ClassData& cls) {
     int n = 0;
-    for (int row = 0; row < StudentCount(TheClassData()); ++row) {
+    for (int row = 0; row < StudentCount(cls); ++row) {
         StudentRecord r;
-        if (GetRecord(TheClassData(), row, &r) == 1 && RecordInUse(r)) ++n;
+        if (GetRecord(cls, row, &r) == 1 && RecordInUse(r)) ++n;
     }
     return n;
 }
@@ -192,7 +192,7 @@ int WriteReplacing(const char* path, const std::string& text) {
     return LineFileClose(&out);
 }
 
-int ExportCommand(GradebookFile& current, const BatchRequest& r) {
+int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
     if (r.files.empty() || r.files.size() > 2)
         return BadLine("--export-csv takes one gradebook and an optional CSV file");
     if (int bad = CheckGradebookArgument(r.files[0], true)) return bad;
@@ -202,13 +202,13 @@ int ExportCommand(GradebookFile& current, const BatchRequest& r) {
     if (out_path && sys_is_directory(out_path))
         return BadLine(std::string(out_path) + ": a directory");
     g_subject = r.files[0];
-    if (!Load(current, r.files[0], false)) return BATCH_REFUSED;
+    if (!Load(cls, current, r.files[0], false)) return BATCH_REFUSED;
     CsvExportOptions options;
-    SelectColumnsWithScores(TheClassData(), options.columns);
+    SelectColumnsWithScores(cls, options.columns);
     options.with_points = r.with_points;
     if (r.strip_marks) options.cell_filter = RemoveDropMark;
     std::string csv;
-    const int students = ExportCsv(TheClassData(), options, &csv);
+    const int students = ExportCsv(cls, options, &csv);
     if (students < 0) return BATCH_REFUSED;
     if (!out_path) {
         if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
@@ -224,7 +224,7 @@ int ExportCommand(GradebookFile& current, const BatchRequest& r) {
     return BATCH_OK;
 }
 
-int ImportCommand(GradebookFile& current, const BatchRequest& r) {
+int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
     if (r.files.size() != 2)
         return BadLine("--import-roster takes one CSV roster and one gradebook");
     const char* roster = r.files[0];
@@ -253,17 +253,17 @@ int ImportCommand(GradebookFile& current, const BatchRequest& r) {
     g_subject = gradebook;
     const bool existing = GradebookExists(gradebook);
     if (existing) {
-        if (!Load(current, gradebook, true)) return BATCH_REFUSED;
+        if (!Load(cls, current, gradebook, true)) return BATCH_REFUSED;
     } else {
-        ClearTable(TheClassData());
-        ResetClassRecord(TheClassData());
+        ClearTable(cls);
+        ResetClassRecord(cls);
     }
     RosterCounts counts;
     counts.refused = static_cast<int>(read.refusals.size());
     std::vector<std::string> refusals = read.refusals;
     {
         ConsoleReport report;
-        AddRosterStudents(TheClassData(), read.students, &counts, &refusals, &report);
+        AddRosterStudents(cls, read.students, &counts, &refusals, &report);
     }
     // In file order: every refusal line starts "row N: ".
     std::stable_sort(refusals.begin(), refusals.end(),
@@ -284,7 +284,7 @@ int ImportCommand(GradebookFile& current, const BatchRequest& r) {
         if (!existing && !NameChecked(current, name, sizeof name)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
-        } else if (!Saved(current)) {
+        } else if (!Saved(cls, current)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
         }
@@ -295,13 +295,13 @@ int ImportCommand(GradebookFile& current, const BatchRequest& r) {
 }
 
 // The mean of the averages that read as numbers, into text ("-" for none).
-void ClassAverageText(char* out, int size) {
+void ClassAverageText(const ClassData& cls, char* out, int size) {
     double sum = 0;
     int n = 0;
-    for (int row = 0; row < StudentCount(TheClassData()); ++row) {
+    for (int row = 0; row < StudentCount(cls); ++row) {
         char text[8];
         double value;
-        if (GetAverageText(TheClassData(), row, text, sizeof text) == 1 &&
+        if (GetAverageText(cls, row, text, sizeof text) == 1 &&
             std::sscanf(text, "%lf", &value) == 1) {
             sum += value;
             ++n;
@@ -313,34 +313,34 @@ void ClassAverageText(char* out, int size) {
         std::snprintf(out, static_cast<std::size_t>(size), "%.2f", sum / n);
 }
 
-int AverageCommand(GradebookFile& current, const BatchRequest& r) {
+int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
     if (r.files.empty()) return BadLine("--average takes one or more gradebooks");
     for (const char* path : r.files)
         if (int bad = CheckGradebookArgument(path, true)) return bad;
     int status = BATCH_OK;
     for (const char* path : r.files) {
         g_subject = path;
-        if (!Load(current, path, !r.dry_run)) {
+        if (!Load(cls, current, path, !r.dry_run)) {
             status = BATCH_REFUSED;
             continue;
         }
-        if (!AveragesComputed()) {
+        if (!AveragesComputed(cls)) {
             Say("averages not computed; not saved");
             status = BATCH_REFUSED;
             continue;
         }
-        if (!r.dry_run && !Saved(current)) {
+        if (!r.dry_run && !Saved(cls, current)) {
             status = BATCH_REFUSED;
             continue;
         }
         short columns[kColumnCount];
         int used = 0;
-        SelectColumnsWithScores(TheClassData(), columns);
+        SelectColumnsWithScores(cls, columns);
         for (short c : columns)
             used += c;
         char mean[32];
-        ClassAverageText(mean, sizeof mean);
-        const int students = StudentsInUse();
+        ClassAverageText(cls, mean, sizeof mean);
+        const int students = StudentsInUse(cls);
         std::printf("%s: %d student%s, %d column%s, class average %s%s\n", path, students,
                     students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
                     r.dry_run ? " (dry run, not saved)" : "");
@@ -350,28 +350,32 @@ int AverageCommand(GradebookFile& current, const BatchRequest& r) {
 
 } // namespace
 
-int RunBatchCommand(GradebookFile& current, const BatchRequest& request) {
+int RunBatchCommand(const BatchRequest& request) {
     if (request.error[0]) return BadLine(std::string(request.error) + " (see tallyslate --help)");
+    // The run's own class and gradebook: the batch commands work on the
+    // core alone.
+    ClassData cls;
+    GradebookFile current{};
     g_subject.clear();
-    if (!TableAllocated()) {
+    if (!TableAllocated(cls)) {
         Say("out of memory");
         return BATCH_REFUSED;
     }
     int status = BATCH_BAD_LINE;
     switch (request.command) {
     case BATCH_EXPORT_CSV:
-        status = ExportCommand(current, request);
+        status = ExportCommand(cls, current, request);
         break;
     case BATCH_IMPORT_ROSTER:
-        status = ImportCommand(current, request);
+        status = ImportCommand(cls, current, request);
         break;
     case BATCH_AVERAGE:
-        status = AverageCommand(current, request);
+        status = AverageCommand(cls, current, request);
         break;
     default:
         break;
     }
     std::fflush(stdout);
-    ReleaseTable(TheClassData());
+    ReleaseTable(cls);
     return status;
 }

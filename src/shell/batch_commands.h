@@ -12,8 +12,6 @@ enum : int {
     BATCH_BAD_LINE = 2, // a bad command line: nothing was read or written
 };
 
-struct GradebookFile;
-
-// Runs request (command not BATCH_NONE) with current as the current
-// gradebook (the Session's); the exit status above.
-int RunBatchCommand(GradebookFile& current, const BatchRequest& request);
+// Runs request (command not BATCH_NONE) on a class and gradebook state of
+// its own, made for the run and given up after it; the exit status above.
+int RunBatchCommand(const BatchRequest& request);

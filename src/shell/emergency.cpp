@@ -51,9 +51,9 @@ const MessageOutput kSilent = {silent_message, silent_question, silent_warning, 
                                silent_flag,    silent_name,     silent_beep};
 
 // SaveGradebookCopy, its messages shown (or kept silent) as every message is.
-int SaveCopyShown(const GradebookFile& f, const char* path) {
+int SaveCopyShown(const ClassData& cls, const GradebookFile& f, const char* path) {
     ScreenReport report;
-    const int r = SaveGradebookCopy(TheClassData(), &f, path, &report);
+    const int r = SaveGradebookCopy(cls, &f, path, &report);
     ShowReport(&report);
     return r;
 }
@@ -66,13 +66,13 @@ std::string save_emergency_copy(Session& s) {
     back_to_start_directory(s);
     std::vector<char> name(kGradebookNameSize);
     EmergencyCopyName(f.gradebook_name, name.data(), static_cast<int>(name.size()));
-    if (SaveCopyShown(f, name.data()) == 1) return name.data();
+    if (SaveCopyShown(s.cls, f, name.data()) == 1) return name.data();
     std::string home;
     if (sys_home_directory(&home) != 1) return "";
     char bare[kGradebookNameSize];
     BareFileName(name.data(), bare, sizeof bare);
     const std::string in_home = home + "/" + bare;
-    if (SaveCopyShown(f, in_home.c_str()) == 1) return in_home;
+    if (SaveCopyShown(s.cls, f, in_home.c_str()) == 1) return in_home;
     return "";
 }
 
@@ -96,7 +96,7 @@ void on_fatal(int pr, int err, int mp) {
                 const std::string where = save_emergency_copy(s);
                 if (!where.empty()) std::printf("\nSaved to %s", where.c_str());
             } else {
-                SaveGradebookOnScreen(&s.gradebook);
+                SaveGradebookOnScreen(s.cls, &s.gradebook);
             }
             break;
         }

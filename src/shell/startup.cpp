@@ -98,7 +98,7 @@ void shutdown(Session& s) {
     // them is silent.
     if (s.preferences_read) WritePreferences(s);
     CloseGridView(s);
-    ReleaseTable(TheClassData());
+    ReleaseTable(s.cls);
     DestroyMenuBar(s);
     DestroyStatusLine();
     window_close(s.background);
@@ -156,8 +156,7 @@ int RunProgram(int argc, const char* const* argv) {
         return 0;
     }
     // The batch commands work on files only: the display is never opened.
-    if (cl.batch.command != BATCH_NONE || cl.batch.error[0])
-        return RunBatchCommand(s.gradebook, cl.batch);
+    if (cl.batch.command != BATCH_NONE || cl.batch.error[0]) return RunBatchCommand(cl.batch);
     if (!CheckMemory()) return 0;
     std::snprintf(s.program_path, sizeof s.program_path, "%s", argc > 0 ? argv[0] : "");
     sys_get_cwd(s.startup_directory, sizeof s.startup_directory);
@@ -170,7 +169,7 @@ int RunProgram(int argc, const char* const* argv) {
     BuildCriticalErrorScreens();
     idle_hook_set(IdleHandler);
     ScreenReport report;
-    const int allocated = AllocateTable(TheClassData(), &report);
+    const int allocated = AllocateTable(s.cls, &report);
     ShowReport(&report);
     if (allocated != 1) {
         shutdown(s);
@@ -182,8 +181,8 @@ int RunProgram(int argc, const char* const* argv) {
         // the name check, never cut into the name of another file.
         std::string name = cl.gradebook;
         name.resize(name.size() + kGradebookNameSize, '\0');
-        have_class =
-            OpenGradebookOnScreen(&s.gradebook, name.data(), static_cast<int>(name.size())) == 1;
+        have_class = OpenGradebookOnScreen(s.cls, &s.gradebook, name.data(),
+                                           static_cast<int>(name.size())) == 1;
     }
     if (!have_class && RunTitleScreen(s) != 1) {
         shutdown(s);

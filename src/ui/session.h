@@ -8,9 +8,11 @@
 // (ui/commands.def) and the Session: a feature that needs another one runs
 // that one's command through run_command, with its argument in `argument`;
 // the view is stored and refilled through the operations the shell puts in.
-// The class itself (the class record and the student table, TheClass and
-// TheStudentTable in core) is not held here yet.
+// The class (core/class_data.h) is held here, the full-screen program's only
+// one: a command passes it to the core's operations that read and change it,
+// and a dialog is given the class it edits.
 #pragma once
+#include "core/class_data.h"
 #include "core/gradebook_file.h"
 #include "core/print_settings.h"
 #include "ui/print_job_state.h"
@@ -51,6 +53,7 @@ struct Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    ClassData cls;             // the class: its record, its student table, its level and mark
     GradebookFile gradebook{}; // the class's files
     ViewState view;            // the spreadsheet view, its settings and the data box
     PrintJob print_job;        // the program's one print job

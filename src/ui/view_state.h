@@ -7,6 +7,7 @@
 
 #include <string>
 
+class ClassData;
 struct Session;
 struct Window;
 
@@ -22,6 +23,9 @@ struct CellMemory {
     // The student data box: its cells may be edited whatever the field
     // access level.
     bool unlocked = false;
+    // The class the cells edit: the score cells mark it changed, and its
+    // field access level says what may be edited.
+    ClassData* cls = nullptr;
     // The owner, for the window's special-key function (the view's hot keys
     // store their command in it).
     Session* session = nullptr;

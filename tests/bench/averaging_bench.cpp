@@ -2,6 +2,7 @@
 // columns filled. Prints the median time of one averaging run for each method
 // and of one distribution page.
 #include "core/averaging.h"
+#include "core/class_data.h"
 #include "core/dropping.h"
 #include "core/score_cell.h"
 #include "core/statistics.h"
@@ -23,10 +24,10 @@ using Clock = std::chrono::steady_clock;
 double g_fastest = 0.0;
 
 // The columns that hold scores become the class's column selection.
-void ComputeSelection() {
+void ComputeSelection(ClassData& cls) {
     short selection[kColumnCount];
-    SelectColumnsWithScores(TheClassData(), selection);
-    SetColumnSelection(TheClassData(), selection);
+    SelectColumnsWithScores(cls, selection);
+    SetColumnSelection(cls, selection);
 }
 
 template <typename Work> double MedianMicroseconds(int runs, Work work) {
@@ -48,9 +49,9 @@ template <typename Work> double MedianMicroseconds(int runs, Work work) {
 // format (whole numbers, or one decimal in every fourth column), as score
 // entry writes them; mixed = 1: whole and decimal scores of all widths at
 // random in every column, the hardest case for the reader.
-bool FillClass(int mixed) {
-    if (AllocateTable(TheClassData(), nullptr) != 1) return false;
-    ResetClassRecord(TheClassData());
+bool FillClass(ClassData& cls, int mixed) {
+    if (AllocateTable(cls, nullptr) != 1) return false;
+    ResetClassRecord(cls);
     const char* letters[] = {"    A+", "    A ", "    A-", "    B+", "    B ", "    C-", "    F "};
     StudentRecord record;
     for (int row = 0; row < kMaxStudents; ++row) {
@@ -72,17 +73,16 @@ bool FillClass(int mixed) {
                 std::snprintf(cell, 7, "%6u", seed % 101);
             }
         }
-        if (row == 0 ? PutRecord(TheClassData(), 0, record) != 1
-                     : AppendRecord(TheClassData(), record, nullptr) != 1)
+        if (row == 0 ? PutRecord(cls, 0, record) != 1 : AppendRecord(cls, record, nullptr) != 1)
             return false;
     }
     for (int col = 0; col < kColumnCount; ++col) {
         ScoreColumn c;
-        GetColumn(TheClassData(), col, &c);
+        GetColumn(cls, col, &c);
         std::snprintf(c.type, sizeof c.type, "%s", col >= 20 ? "Let" : "Num");
         c.points = 100.0 + 5.0 * (col % 20);
         c.weight = 1.0 + col % 3;
-        PutColumn(TheClassData(), col, c);
+        PutColumn(cls, col, c);
     }
     return true;
 }
@@ -90,48 +90,48 @@ bool FillClass(int mixed) {
 } // namespace
 
 int main() {
+    ClassData cls;
     constexpr int kRuns = 3000;
     const short methods[] = {METHOD_WEIGHTED, METHOD_TOTAL_POINTS, METHOD_NORMALIZED,
                              METHOD_GRADEPOINT};
     int failed = 0;
     for (int mixed = 0; mixed <= 1; ++mixed) {
-        if (!FillClass(mixed)) {
+        if (!FillClass(cls, mixed)) {
             std::fprintf(stderr, "could not build the class\n");
             return 1;
         }
         std::printf("averaging run, %d students x %d columns, %s, median of %d runs:\n",
-                    StudentCount(TheClassData()), kScoreColumns,
+                    StudentCount(cls), kScoreColumns,
                     mixed ? "formats mixed in every column" : "one format per column", kRuns);
-        ComputeSelection();
+        ComputeSelection(cls);
         for (short method : methods) {
-            SetAveragingMethod(TheClassData(), method);
+            SetAveragingMethod(cls, method);
             for (int i = 0; i < 200; ++i)
-                RunAveraging(TheClassData(), nullptr); // warm up
-            double us = MedianMicroseconds(
-                kRuns, [&] { failed += RunAveraging(TheClassData(), nullptr) != 1; });
+                RunAveraging(cls, nullptr); // warm up
+            double us =
+                MedianMicroseconds(kRuns, [&] { failed += RunAveraging(cls, nullptr) != 1; });
             std::printf("  method %d %-26s %8.1f us  (fastest %.1f)\n", method,
                         AveragingMethodText(method), us, g_fastest);
         }
     }
-    double select_us = MedianMicroseconds(kRuns, [] { ComputeSelection(); });
+    double select_us = MedianMicroseconds(kRuns, [&] { ComputeSelection(cls); });
     std::printf("column selection                      %8.1f us\n", select_us);
 
     char lines[14][80];
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    ComputeAverages(TheClassData(), nullptr);
-    double page_us = MedianMicroseconds(kRuns, [&] {
-        failed += ComputeDistributionPage(TheClassData(), kAveragePage, 5, lines) != 1;
-    });
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    ComputeAverages(cls, nullptr);
+    double page_us = MedianMicroseconds(
+        kRuns, [&] { failed += ComputeDistributionPage(cls, kAveragePage, 5, lines) != 1; });
     double column_us = MedianMicroseconds(
-        kRuns, [&] { failed += ComputeDistributionPage(TheClassData(), 3, -1, lines) != 1; });
+        kRuns, [&] { failed += ComputeDistributionPage(cls, 3, -1, lines) != 1; });
     double letter_us = MedianMicroseconds(
-        kRuns, [&] { failed += ComputeDistributionPage(TheClassData(), 21, -1, lines) != 1; });
+        kRuns, [&] { failed += ComputeDistributionPage(cls, 21, -1, lines) != 1; });
     std::printf("distribution page (averages, with a student) %8.1f us\n", page_us);
     std::printf("distribution page (numeric column)           %8.1f us\n", column_us);
     std::printf("distribution page (letter column)            %8.1f us\n", letter_us);
-    double drop_us = MedianMicroseconds(200, [] { DropHighAndLow(TheClassData()); });
+    double drop_us = MedianMicroseconds(200, [&] { DropHighAndLow(cls); });
     std::printf("drop high and low                            %8.1f us\n", drop_us);
     if (failed) std::printf("%d runs did not complete\n", failed);
-    ReleaseTable(TheClassData());
+    ReleaseTable(cls);
     return failed ? 1 : 0;
 }

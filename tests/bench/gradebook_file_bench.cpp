@@ -6,6 +6,7 @@
 // Runs once in a temporary directory on the disk and once in memory
 // (/dev/shm) where there is one, to show what the disk's sync costs.
 #include "core/class_record.h"
+#include "core/class_data.h"
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
 #include "support/fixture_files.h"
@@ -27,9 +28,9 @@ void Fill(char* field, std::size_t size, const char* format, int value) {
     std::snprintf(field, size, format, value);
 }
 
-void MakeClass() {
-    ClearTable(TheClassData());
-    ResetClassRecord(TheClassData());
+void MakeClass(ClassData& cls) {
+    ClearTable(cls);
+    ResetClassRecord(cls);
     for (int i = 0; i < kMaxStudents; ++i) {
         StudentRecord r{};
         Fill(r.average, sizeof r.average, "%6d", 50 + i % 50);
@@ -41,9 +42,9 @@ void MakeClass() {
         for (int k = 0; k < kScoreColumns; ++k)
             Fill(r.scores[k], sizeof r.scores[k], "%6d", i + k);
         if (i == 0)
-            PutRecord(TheClassData(), 0, r);
+            PutRecord(cls, 0, r);
         else
-            AppendRecord(TheClassData(), r, nullptr);
+            AppendRecord(cls, r, nullptr);
     }
 }
 
@@ -68,26 +69,24 @@ template <typename F> double MedianMicroseconds(F step) {
     return Median(times);
 }
 
-void Measure(const std::string& where, const std::string& directory) {
+void Measure(ClassData& cls, const std::string& where, const std::string& directory) {
     GradebookFile file{};
     std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/bench.tly",
                   directory.c_str());
-    MakeClass();
-    if (SaveGradebook(TheClassData(), &file, nullptr) != 1) {
+    MakeClass(cls);
+    if (SaveGradebook(cls, &file, nullptr) != 1) {
         std::fprintf(stderr, "cannot save in %s\n", directory.c_str());
         std::exit(1);
     }
     const auto bytes = std::filesystem::file_size(file.gradebook_name);
-    const double save =
-        MedianMicroseconds([&] { return SaveGradebook(TheClassData(), &file, nullptr); });
-    const double load =
-        MedianMicroseconds([&] { return LoadGradebook(TheClassData(), &file, nullptr); });
+    const double save = MedianMicroseconds([&] { return SaveGradebook(cls, &file, nullptr); });
+    const double load = MedianMicroseconds([&] { return LoadGradebook(cls, &file, nullptr); });
     const double backup = MedianMicroseconds([&] { return MakeBackup(&file, nullptr); });
-    if (StudentCount(TheClassData()) != kMaxStudents) std::exit(1);
+    if (StudentCount(cls) != kMaxStudents) std::exit(1);
     std::printf("%-8s %d students, %ju bytes: load %.0f us (backup alone %.0f us), save %.0f us "
                 "(median of %d)\n",
-                where.c_str(), StudentCount(TheClassData()), static_cast<std::uintmax_t>(bytes),
-                load, backup, save, kRuns);
+                where.c_str(), StudentCount(cls), static_cast<std::uintmax_t>(bytes), load, backup,
+                save, kRuns);
 }
 
 } // namespace
@@ -95,19 +94,20 @@ void Measure(const std::string& where, const std::string& directory) {
 // Usage: gradebook_file_bench [directory on the disk to measure]
 // (default: a temporary directory under /tmp).
 int main(int argc, char** argv) {
-    if (AllocateTable(TheClassData(), nullptr) != 1) return 1;
+    ClassData cls;
+    if (AllocateTable(cls, nullptr) != 1) return 1;
     if (argc > 1) {
-        Measure("disk", argv[1]);
+        Measure(cls, "disk", argv[1]);
     } else {
         TempDir disk;
-        Measure("disk", disk.path);
+        Measure(cls, "disk", disk.path);
     }
     char in_memory[] = "/dev/shm/tallyslate-bench-XXXXXX";
     if (const char* p = mkdtemp(in_memory)) {
-        Measure("memory", p);
+        Measure(cls, "memory", p);
         std::error_code ec;
         std::filesystem::remove_all(p, ec);
     }
-    ReleaseTable(TheClassData());
+    ReleaseTable(cls);
     return 0;
 }

@@ -3,6 +3,7 @@
 // stored into the table, the columns moved, the view refilled from the table
 // and the screen image composed. The median and the fastest of many runs.
 #include "core/class_record.h"
+#include "core/class_data.h"
 #include "core/student_table.h"
 #include "screen/window.h"
 #include "sheet/grid_view.h"
@@ -15,8 +16,10 @@
 #include <vector>
 
 int main() {
-    if (AllocateTable(TheClassData(), nullptr) != 1) return 1;
-    ResetClassRecord(TheClassData());
+    Session session;
+    ClassData& cls = session.cls;
+    if (AllocateTable(cls, nullptr) != 1) return 1;
+    ResetClassRecord(cls);
     for (int row = 0; row < kMaxStudents; ++row) {
         StudentRecord r;
         ClearRecord(&r);
@@ -24,11 +27,8 @@ int main() {
         std::snprintf(r.id, sizeof r.id, "ID %08d", row * 7919);
         for (int k = 0; k < kScoreColumns; ++k)
             std::snprintf(r.scores[k], sizeof r.scores[k], "%6d", (row * 31 + k * 7) % 101);
-        if (row == 0 ? PutRecord(TheClassData(), 0, r) != 1
-                     : AppendRecord(TheClassData(), r, nullptr) != 1)
-            return 1;
+        if (row == 0 ? PutRecord(cls, 0, r) != 1 : AppendRecord(cls, r, nullptr) != 1) return 1;
     }
-    Session session;
     if (OpenGridView(session) != 1 || FillGrid(session) != 1) {
         std::fprintf(stderr, "could not open the view\n");
         return 1;
@@ -45,8 +45,8 @@ int main() {
     }
     std::sort(times.begin(), times.end());
     std::printf("\">\" (one score column), %d students: %.1f us median, fastest %.1f (of %d)\n",
-                StudentCount(TheClassData()), times[times.size() / 2], times.front(), kRuns);
+                StudentCount(cls), times[times.size() / 2], times.front(), kRuns);
     CloseGridView(session);
-    ReleaseTable(TheClassData());
+    ReleaseTable(cls);
     return 0;
 }

@@ -4,6 +4,7 @@
 // microseconds; and the terminal bytes one typed character costs in the
 // student note dialog and in the text file editor.
 #include "core/student_table.h"
+#include "core/class_data.h"
 #include "e2e/harness/terminal_session.h"
 #include "core/gradebook_file.h"
 #include "core/note_file.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-long long write_note_us(const char* where) {
+long long write_note_us(ClassData& cls, const char* where) {
     TempDir dir;
     std::string base = where ? std::string(where) + "/notes_bench" : dir.path;
     std::filesystem::create_directories(base);
@@ -33,24 +34,23 @@ long long write_note_us(const char* where) {
         notes += head + std::string(8192 - 1, static_cast<char>('a' + slot % 26)) + "\n";
     }
     write_file_bytes(file.note_name, notes);
-    AllocateTable(TheClassData(), nullptr);
-    ClearTable(TheClassData());
+    AllocateTable(cls, nullptr);
+    ClearTable(cls);
     for (int i = 0; i < 255; ++i) {
         StudentRecord r;
         ClearRecord(&r);
         std::snprintf(r.name, sizeof r.name, "Student %d", i);
         r.note_slot = static_cast<unsigned char>(i + 1);
         if (i == 0)
-            PutRecord(TheClassData(), 0, r);
+            PutRecord(cls, 0, r);
         else
-            AppendRecord(TheClassData(), r, nullptr);
+            AppendRecord(cls, r, nullptr);
     }
     std::vector<long long> runs;
     const std::string text(8000, 'n');
     for (int i = 0; i < 31; ++i) {
         auto t0 = std::chrono::steady_clock::now();
-        if (WriteNote(TheClassData(), &file, 128, "<Stud>", text.c_str(), 8182, nullptr) != 1)
-            return -1;
+        if (WriteNote(cls, &file, 128, "<Stud>", text.c_str(), 8182, nullptr) != 1) return -1;
         auto t1 = std::chrono::steady_clock::now();
         runs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count());
     }
@@ -81,9 +81,11 @@ long long typed_char_bytes(const std::vector<std::string>& argv, const std::stri
 } // namespace
 
 int main() {
-    std::printf("note write, 255 notes of 8 KB, disk: %lld us\n", write_note_us(nullptr));
+    ClassData cls;
+    std::printf("note write, 255 notes of 8 KB, disk: %lld us\n", write_note_us(cls, nullptr));
     if (std::filesystem::exists("/dev/shm"))
-        std::printf("note write, 255 notes of 8 KB, memory: %lld us\n", write_note_us("/dev/shm"));
+        std::printf("note write, 255 notes of 8 KB, memory: %lld us\n",
+                    write_note_us(cls, "/dev/shm"));
     TempDir dir;
     write_file_bytes(dir.file("class.tly"), read_file_bytes(fixture_path("sheet_class.tly")));
     write_file_bytes(dir.file("class.TLN"), "");

@@ -2,6 +2,7 @@
 // filled) to a print file and to a printer command that reads everything
 // ("|sh -c 'cat >/dev/null'"). Prints the median and fastest of the runs.
 #include "core/class_record.h"
+#include "core/class_data.h"
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
 #include "print/print_job.h"
@@ -20,9 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void FullClass() {
-    AllocateTable(TheClassData(), nullptr);
-    ResetClassRecord(TheClassData());
+void FullClass(ClassData& cls) {
+    AllocateTable(cls, nullptr);
+    ResetClassRecord(cls);
     for (int i = 0; i < kMaxStudents; ++i) {
         StudentRecord r{};
         std::snprintf(r.average, sizeof r.average, "%6.2f", 50.0 + i % 50);
@@ -33,9 +34,9 @@ void FullClass() {
         for (int c = 0; c < kScoreColumns; ++c)
             std::snprintf(r.scores[c], sizeof r.scores[c], "%6.1f", (i * 7 + c * 13) % 100 + 0.5);
         if (i == 0)
-            PutRecord(TheClassData(), 0, r);
+            PutRecord(cls, 0, r);
         else
-            AppendRecord(TheClassData(), r, nullptr);
+            AppendRecord(cls, r, nullptr);
     }
 }
 
@@ -48,9 +49,9 @@ void ReportTimes(const char* what, std::vector<double> ms, long bytes) {
 } // namespace
 
 int main() {
-    recorded_messages().clear();
-    FullClass();
     Session session;
+    recorded_messages().clear();
+    FullClass(session.cls);
     std::snprintf(session.gradebook.gradebook_name, kGradebookNameSize, "class.tly");
     TempDir dir;
     const std::string file = dir.file("sheet.txt");
@@ -80,6 +81,6 @@ int main() {
             std::printf("message: %s\n", m.c_str());
             return 1;
         }
-    ReleaseTable(TheClassData());
+    ReleaseTable(session.cls);
     return 0;
 }

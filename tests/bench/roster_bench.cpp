@@ -83,8 +83,8 @@ std::vector<Student> make_class() {
     return out;
 }
 
-void load_table(const std::vector<Student>& cls) {
-    ClearTable(TheClassData());
+void load_table(ClassData& table, const std::vector<Student>& cls) {
+    ClearTable(table);
     for (std::size_t i = 0; i < cls.size(); ++i) {
         StudentRecord r;
         ClearRecord(&r);
@@ -94,20 +94,20 @@ void load_table(const std::vector<Student>& cls) {
         std::snprintf(r.average, sizeof r.average, "%s", cls[i].average.c_str());
         std::snprintf(r.scores[4], sizeof r.scores[4], "%s", cls[i].score.c_str());
         if (i == 0)
-            PutRecord(TheClassData(), 0, r);
+            PutRecord(table, 0, r);
         else
-            AppendRecord(TheClassData(), r, nullptr);
+            AppendRecord(table, r, nullptr);
     }
 }
 
 int by_score_column_5(const StudentRecord* a, const StudentRecord* b) {
     return CompareByScore(a, b, 4);
 }
-int sort_by_score(Session&) {
-    return SortRecords(TheClassData(), by_score_column_5);
+int sort_by_score(Session& s) {
+    return SortRecords(s.cls, by_score_column_5);
 }
 
-void time_sorts(const std::vector<Student>& cls) {
+void time_sorts(Session& session, const std::vector<Student>& cls) {
     struct {
         const char* name;
         int (*sort)(Session&);
@@ -118,11 +118,10 @@ void time_sorts(const std::vector<Student>& cls) {
     constexpr int kRuns = 201;
     std::printf("Roster sorts, %d students (microseconds per sort)\n", kMaxStudents);
     std::printf("  %-26s %10s %10s\n", "sort", "median", "fastest");
-    Session session;
     for (const auto& s : sorts) {
         std::vector<double> times;
         for (int run = 0; run < kRuns; ++run) {
-            load_table(cls);
+            load_table(session.cls, cls);
             auto start = Clock::now();
             s.sort(session);
             auto end = Clock::now();
@@ -197,10 +196,11 @@ void data_box_bytes(const std::vector<Student>& cls) {
 
 int main() {
     recorded_messages().clear();
-    if (AllocateTable(TheClassData(), nullptr) != 1) return 1;
+    Session session;
+    if (AllocateTable(session.cls, nullptr) != 1) return 1;
     std::vector<Student> cls = make_class();
-    time_sorts(cls);
-    ReleaseTable(TheClassData());
+    time_sorts(session, cls);
+    ReleaseTable(session.cls);
     data_box_bytes(cls);
     return 0;
 }

@@ -12,12 +12,12 @@ namespace {
 const std::string kNoScores = "status2:No Scores!";
 
 // Columns 1 and 2: points 100 and 50, weights 1 and 1.
-void TwoColumnClass(int students) {
-    NewClass(students);
-    Column(0, "Num", 100.0);
-    Column(1, "Num", 50.0);
-    SetSelectionFlag(0, 1);
-    SetSelectionFlag(1, 1);
+void TwoColumnClass(ClassData& cls, int students) {
+    NewClass(cls, students);
+    Column(cls, 0, "Num", 100.0);
+    Column(cls, 1, "Num", 50.0);
+    SetSelectionFlag(cls, 0, 1);
+    SetSelectionFlag(cls, 1, 1);
 }
 
 struct MethodCase {
@@ -28,6 +28,7 @@ struct MethodCase {
 };
 
 TEST(RunAveraging, TheFourMethodsOnOneStudent) {
+    ClassData cls;
     const MethodCase cases[] = {
         {METHOD_WEIGHTED, "    40", " 80.00", 100.0},
         {METHOD_NORMALIZED, "    40", "  80.0", 100.0},
@@ -50,110 +51,114 @@ TEST(RunAveraging, TheFourMethodsOnOneStudent) {
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.method) + " [" + c.second_cell + "]");
-        TwoColumnClass(1);
-        SetAveragingMethod(TheClassData(), c.method);
-        SetTotalPoints(TheClassData(), -55.0);
-        Cell(0, 0, "    80");
-        Cell(0, 1, c.second_cell);
-        ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-        EXPECT_EQ(Average(0), c.average);
-        EXPECT_DOUBLE_EQ(TheClassData().record().total_points, c.total_points);
+        TwoColumnClass(cls, 1);
+        SetAveragingMethod(cls, c.method);
+        SetTotalPoints(cls, -55.0);
+        Cell(cls, 0, 0, "    80");
+        Cell(cls, 0, 1, c.second_cell);
+        ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+        EXPECT_EQ(Average(cls, 0), c.average);
+        EXPECT_DOUBLE_EQ(cls.record().total_points, c.total_points);
         EXPECT_TRUE(Log(Told()).empty());
     }
 }
 
 TEST(RunAveraging, TotalPointsIsTheLargestPossibleTotalOfAnyStudent) {
-    TwoColumnClass(3);
-    SetAveragingMethod(TheClassData(), METHOD_TOTAL_POINTS);
-    Cell(0, 0, "    80");
-    Cell(0, 1, "  L=40");
-    Cell(1, 0, "    50");
-    Cell(1, 1, "    25");
-    Cell(2, 0, "    90");
-    Cell(2, 1, "  L=45");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "  80.0");
-    EXPECT_EQ(Average(1), "  75.0");
-    EXPECT_EQ(Average(2), "  90.0");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 150.0);
+    ClassData cls;
+    TwoColumnClass(cls, 3);
+    SetAveragingMethod(cls, METHOD_TOTAL_POINTS);
+    Cell(cls, 0, 0, "    80");
+    Cell(cls, 0, 1, "  L=40");
+    Cell(cls, 1, 0, "    50");
+    Cell(cls, 1, 1, "    25");
+    Cell(cls, 2, 0, "    90");
+    Cell(cls, 2, 1, "  L=45");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "  80.0");
+    EXPECT_EQ(Average(cls, 1), "  75.0");
+    EXPECT_EQ(Average(cls, 2), "  90.0");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, 150.0);
 
     // Without the second student nobody reaches 150.
-    Cell(1, 1, "  H=25");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(1), "  50.0");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 100.0);
+    Cell(cls, 1, 1, "  H=25");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 1), "  50.0");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, 100.0);
 
     // When no student's cells can all be read the total is -1.
     for (int row = 0; row < 3; ++row)
-        Cell(row, 0, "   abc");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
+        Cell(cls, row, 0, "   abc");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Average(row), "   err");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, -1.0);
+        EXPECT_EQ(Average(cls, row), "   err");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, -1.0);
 }
 
 TEST(RunAveraging, WeightsAndFractions) {
-    NewClass(2);
-    Column(0, "Num", 10.0, 3.0);
-    Column(1, "Num", 100.0, 1.0);
-    Column(2, "Num", 20.0, 0.0);
+    ClassData cls;
+    NewClass(cls, 2);
+    Column(cls, 0, "Num", 10.0, 3.0);
+    Column(cls, 1, "Num", 100.0, 1.0);
+    Column(cls, 2, "Num", 20.0, 0.0);
     for (int i = 0; i < 3; ++i)
-        SetSelectionFlag(i, 1);
-    Cell(0, 0, "     5"); // 0.5 x 3
-    Cell(0, 1, "   100"); // 1.0 x 1
-    Cell(0, 2, "     0"); // weight 0
-    Cell(1, 0, "     X");
-    Cell(1, 1, "     X");
-    Cell(1, 2, "    20"); // only a zero weight counts: weight sum 0
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), " 62.50");
-    EXPECT_EQ(Average(1), "   err");
+        SetSelectionFlag(cls, i, 1);
+    Cell(cls, 0, 0, "     5"); // 0.5 x 3
+    Cell(cls, 0, 1, "   100"); // 1.0 x 1
+    Cell(cls, 0, 2, "     0"); // weight 0
+    Cell(cls, 1, 0, "     X");
+    Cell(cls, 1, 1, "     X");
+    Cell(cls, 1, 2, "    20"); // only a zero weight counts: weight sum 0
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), " 62.50");
+    EXPECT_EQ(Average(cls, 1), "   err");
 
-    SetAveragingMethod(TheClassData(), METHOD_NORMALIZED); // points: 5 + 100 + 0 of 130
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "  80.8");
-    EXPECT_EQ(Average(1), " 100.0");
+    SetAveragingMethod(cls, METHOD_NORMALIZED); // points: 5 + 100 + 0 of 130
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "  80.8");
+    EXPECT_EQ(Average(cls, 1), " 100.0");
 }
 
 TEST(RunAveraging, LetterColumnUnderGradepointAverage) {
-    NewClass(1);
-    Column(0, "Let", 100.0); // points of a letter column do not matter: full marks = top grade
-    SetSelectionFlag(0, 1);
-    SetAveragingMethod(TheClassData(), METHOD_GRADEPOINT);
-    Cell(0, 0, "    B+");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), " 3.250");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 4.0);
+    ClassData cls;
+    NewClass(cls, 1);
+    Column(cls, 0, "Let", 100.0); // points of a letter column do not matter: full marks = top grade
+    SetSelectionFlag(cls, 0, 1);
+    SetAveragingMethod(cls, METHOD_GRADEPOINT);
+    Cell(cls, 0, 0, "    B+");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), " 3.250");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, 4.0);
 
     // With "A+" as top grade the scale is 4.25 and an A is 4.0 on it.
-    SetTopGrade(TheClassData(), 1);
-    Cell(0, 0, "     A");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), " 4.000");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 4.25);
+    SetTopGrade(cls, 1);
+    Cell(cls, 0, 0, "     A");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), " 4.000");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, 4.25);
 
     // A letter column under Weighted Average: the A+ value against the A scale.
-    SetTopGrade(TheClassData(), 0);
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    Cell(0, 0, "    A+");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "106.25");
+    SetTopGrade(cls, 0);
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    Cell(cls, 0, 0, "    A+");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "106.25");
 
     // A drop mark before a letter is not a grade: the column is left out.
-    Column(1, "Let", 4.0);
-    SetSelectionFlag(1, 1);
-    Cell(0, 0, "   L=B");
-    Cell(0, 1, "    C ");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), " 50.00");
+    Column(cls, 1, "Let", 4.0);
+    SetSelectionFlag(cls, 1, 1);
+    Cell(cls, 0, 0, "   L=B");
+    Cell(cls, 0, 1, "    C ");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), " 50.00");
     // A number in a letter column does not read as a grade.
-    Cell(0, 1, "     3");
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "   err");
+    Cell(cls, 0, 1, "     3");
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "   err");
 }
 
 TEST(RunAveraging, FirstStarOrErrorDecides) {
+    ClassData cls;
     struct Case {
         const char* column5;
         const char* column9;
@@ -175,42 +180,44 @@ TEST(RunAveraging, FirstStarOrErrorDecides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.column5 + "] [" + c.column9 + "]");
-        NewClass(1);
-        SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-        SetSelectionFlag(4, 1);
-        SetSelectionFlag(8, 1);
-        SetAverage(0, "  old ");
-        Cell(0, 4, c.column5);
-        Cell(0, 8, c.column9);
-        Cell(0, 0, "   bad"); // not selected: never looked at
-        ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-        EXPECT_EQ(Average(0), c.average);
+        NewClass(cls, 1);
+        SetAveragingMethod(cls, METHOD_WEIGHTED);
+        SetSelectionFlag(cls, 4, 1);
+        SetSelectionFlag(cls, 8, 1);
+        SetAverage(cls, 0, "  old ");
+        Cell(cls, 0, 4, c.column5);
+        Cell(cls, 0, 8, c.column9);
+        Cell(cls, 0, 0, "   bad"); // not selected: never looked at
+        ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+        EXPECT_EQ(Average(cls, 0), c.average);
     }
 }
 
 TEST(RunAveraging, CapsAt999Point99) {
-    NewClass(2);
-    Column(0, "Num", 10.0);
-    SetSelectionFlag(0, 1);
-    Cell(0, 0, "   120"); // 1200 percent
-    Cell(1, 0, "  9999");
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "999.99");
-    EXPECT_EQ(Average(1), "999.99");
-    SetAveragingMethod(TheClassData(), METHOD_GRADEPOINT); // 12 x 4.0 = 48 is under the cap
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "48.000");
-    EXPECT_EQ(Average(1), "99.999");       // 3999.6 capped where "%6.3f" fits six
-    SetAveragingMethod(TheClassData(), METHOD_NORMALIZED); // capped where "%6.1f" fits six
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "1200.0");
-    EXPECT_EQ(Average(1), "9999.9"); // 99990.0 capped, not cut
+    ClassData cls;
+    NewClass(cls, 2);
+    Column(cls, 0, "Num", 10.0);
+    SetSelectionFlag(cls, 0, 1);
+    Cell(cls, 0, 0, "   120"); // 1200 percent
+    Cell(cls, 1, 0, "  9999");
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "999.99");
+    EXPECT_EQ(Average(cls, 1), "999.99");
+    SetAveragingMethod(cls, METHOD_GRADEPOINT); // 12 x 4.0 = 48 is under the cap
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "48.000");
+    EXPECT_EQ(Average(cls, 1), "99.999");       // 3999.6 capped where "%6.3f" fits six
+    SetAveragingMethod(cls, METHOD_NORMALIZED); // capped where "%6.1f" fits six
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "1200.0");
+    EXPECT_EQ(Average(cls, 1), "9999.9"); // 99990.0 capped, not cut
 }
 
 // No average is ever cut to six characters: every method caps a value beyond
 // what its format writes in six, above and below.
 TEST(RunAveraging, AveragesThatDoNotFitAreCapped) {
+    ClassData cls;
     struct Case {
         const char* name;
         short method;
@@ -287,129 +294,134 @@ TEST(RunAveraging, AveragesThatDoNotFitAreCapped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewClass(1);
-        SetAveragingMethod(TheClassData(), c.method);
+        NewClass(cls, 1);
+        SetAveragingMethod(cls, c.method);
         for (int i = 0; i < 2; ++i) {
-            Column(i, "Num", c.points[i], c.weights[i]);
-            Cell(0, i, c.cells[i]);
+            Column(cls, i, "Num", c.points[i], c.weights[i]);
+            Cell(cls, 0, i, c.cells[i]);
         }
-        ASSERT_EQ(ComputeAverages(TheClassData(), &Told()), 1);
-        EXPECT_EQ(Average(0), c.average);
+        ASSERT_EQ(ComputeAverages(cls, &Told()), 1);
+        EXPECT_EQ(Average(cls, 0), c.average);
     }
 }
 
 TEST(RunAveraging, TooFewPointsStopsTheRun) {
-    NewClass(4);
-    Column(2, "Num", 0.0); // column 3
-    Column(5, "Num", 0.001);
+    ClassData cls;
+    NewClass(cls, 4);
+    Column(cls, 2, "Num", 0.0); // column 3
+    Column(cls, 5, "Num", 0.001);
     for (int i : {0, 2, 5})
-        SetSelectionFlag(i, 1);
+        SetSelectionFlag(cls, i, 1);
     for (int row = 0; row < 4; ++row) {
-        SetAverage(row, "  old ");
-        Cell(row, 0, "    80");
-        Cell(row, 2, "     0");
-        Cell(row, 5, "     0");
+        SetAverage(cls, row, "  old ");
+        Cell(cls, row, 0, "    80");
+        Cell(cls, row, 2, "     0");
+        Cell(cls, row, 5, "     0");
     }
-    Cell(0, 0, "   ???"); // the first student is done before the check is reached
-    SetTotalPoints(TheClassData(), 42.0);
+    Cell(cls, 0, 0, "   ???"); // the first student is done before the check is reached
+    SetTotalPoints(cls, 42.0);
     for (short method : {METHOD_WEIGHTED, METHOD_GRADEPOINT}) {
         SCOPED_TRACE(method);
         Told() = Report{};
-        SetAveragingMethod(TheClassData(), method);
-        EXPECT_EQ(RunAveraging(TheClassData(), &Told()), 0);
+        SetAveragingMethod(cls, method);
+        EXPECT_EQ(RunAveraging(cls, &Told()), 0);
         EXPECT_EQ(Boxes(Told()),
                   std::vector<std::string>{"Total points too low on score 3."});
-        EXPECT_EQ(Average(0), "   err");
+        EXPECT_EQ(Average(cls, 0), "   err");
         for (int row = 1; row < 4; ++row)
-            EXPECT_EQ(Average(row), "  old ");
-        EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 42.0);
+            EXPECT_EQ(Average(cls, row), "  old ");
+        EXPECT_DOUBLE_EQ(cls.record().total_points, 42.0);
     }
     // Points do not matter to the points methods.
-    SetAveragingMethod(TheClassData(), METHOD_NORMALIZED);
+    SetAveragingMethod(cls, METHOD_NORMALIZED);
     Told() = Report{};
-    EXPECT_EQ(RunAveraging(TheClassData(), &Told()), 1);
+    EXPECT_EQ(RunAveraging(cls, &Told()), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(Average(1), "  80.0");
+    EXPECT_EQ(Average(cls, 1), "  80.0");
     // The check is made on the first column in order that is too low.
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    SetSelectionFlag(2, 0);
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    SetSelectionFlag(cls, 2, 0);
     Told() = Report{};
-    EXPECT_EQ(RunAveraging(TheClassData(), &Told()), 0);
+    EXPECT_EQ(RunAveraging(cls, &Told()), 0);
     EXPECT_EQ(Boxes(Told()),
               std::vector<std::string>{"Total points too low on score 6."});
     // Exactly 0.01 is enough.
-    Column(5, "Num", 0.01);
+    Column(cls, 5, "Num", 0.01);
     Told() = Report{};
-    EXPECT_EQ(RunAveraging(TheClassData(), &Told()), 1);
+    EXPECT_EQ(RunAveraging(cls, &Told()), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
 }
 
 TEST(RunAveraging, NoColumnSelectedChangesNothing) {
-    NewClass(2);
-    Cell(0, 0, "    80");
-    SetAverage(0, " 12.00");
-    SetAverage(1, "  old ");
-    SetTotalPoints(TheClassData(), 42.0);
-    SetSelectionFlag(3, 2); // only a flag of 1 selects
-    EXPECT_EQ(RunAveraging(TheClassData(), &Told()), 0);
+    ClassData cls;
+    NewClass(cls, 2);
+    Cell(cls, 0, 0, "    80");
+    SetAverage(cls, 0, " 12.00");
+    SetAverage(cls, 1, "  old ");
+    SetTotalPoints(cls, 42.0);
+    SetSelectionFlag(cls, 3, 2); // only a flag of 1 selects
+    EXPECT_EQ(RunAveraging(cls, &Told()), 0);
     EXPECT_EQ(Log(Told()), std::vector<std::string>{kNoScores});
-    EXPECT_EQ(Average(0), " 12.00");
-    EXPECT_EQ(Average(1), "  old ");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 42.0);
+    EXPECT_EQ(Average(cls, 0), " 12.00");
+    EXPECT_EQ(Average(cls, 1), "  old ");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, 42.0);
 }
 
 TEST(ComputeAverages, SelectsTheColumnsThatHoldScores) {
-    NewClass(3);
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    Column(3, "Num", 50.0);
-    Cell(0, 3, "    25");
-    Cell(1, 3, "    50");
-    Cell(2, 3, "      "); // blank in a selected column
-    Cell(2, 7, "    99"); // column 8 holds a score only for the third student
-    Cell(0, 7, "     X");
-    Cell(1, 7, "     x");
-    SetEverySelectionFlag(1);
-    ASSERT_EQ(ComputeAverages(TheClassData(), &Told()), 1);
+    ClassData cls;
+    NewClass(cls, 3);
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    Column(cls, 3, "Num", 50.0);
+    Cell(cls, 0, 3, "    25");
+    Cell(cls, 1, 3, "    50");
+    Cell(cls, 2, 3, "      "); // blank in a selected column
+    Cell(cls, 2, 7, "    99"); // column 8 holds a score only for the third student
+    Cell(cls, 0, 7, "     X");
+    Cell(cls, 1, 7, "     x");
+    SetEverySelectionFlag(cls, 1);
+    ASSERT_EQ(ComputeAverages(cls, &Told()), 1);
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(TheClassData().record().selection[i], (i == 3 || i == 7) ? 1 : 0);
-    EXPECT_EQ(Average(0), " 50.00");
-    EXPECT_EQ(Average(1), "100.00");
-    EXPECT_EQ(Average(2), "   err");
+        EXPECT_EQ(cls.record().selection[i], (i == 3 || i == 7) ? 1 : 0);
+    EXPECT_EQ(Average(cls, 0), " 50.00");
+    EXPECT_EQ(Average(cls, 1), "100.00");
+    EXPECT_EQ(Average(cls, 2), "   err");
 }
 
 TEST(ComputeAverages, NoScoresAnywhere) {
-    NewClass(3);
-    SetAverage(1, " 70.00");
-    Cell(2, 4, "      ");
-    EXPECT_EQ(ComputeAverages(TheClassData(), &Told()), 0);
+    ClassData cls;
+    NewClass(cls, 3);
+    SetAverage(cls, 1, " 70.00");
+    Cell(cls, 2, 4, "      ");
+    EXPECT_EQ(ComputeAverages(cls, &Told()), 0);
     EXPECT_EQ(Log(Told()), std::vector<std::string>{kNoScores});
-    EXPECT_EQ(Average(1), " 70.00");
-    ReleaseTable(TheClassData());
+    EXPECT_EQ(Average(cls, 1), " 70.00");
+    ReleaseTable(cls);
     Told() = Report{};
-    EXPECT_EQ(ComputeAverages(TheClassData(), &Told()), -1);
+    EXPECT_EQ(ComputeAverages(cls, &Told()), -1);
     EXPECT_TRUE(Log(Told()).empty());
 }
 
 TEST(RunAveraging, RoundsTheQuotient) {
-    NewClass(3);
-    Column(0, "Num", 3.0);
-    SetSelectionFlag(0, 1);
-    Cell(0, 0, "     1");
-    Cell(1, 0, "     2");
-    Cell(2, 0, "   0.5");
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), " 33.33");
-    EXPECT_EQ(Average(1), " 66.67");
-    EXPECT_EQ(Average(2), " 16.67");
-    SetAveragingMethod(TheClassData(), METHOD_GRADEPOINT);
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), " 1.333");
-    EXPECT_EQ(Average(1), " 2.667");
-    SetAveragingMethod(TheClassData(), METHOD_TOTAL_POINTS);
-    ASSERT_EQ(RunAveraging(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(2), "   0.5");
-    EXPECT_DOUBLE_EQ(TheClassData().record().total_points, 3.0);
+    ClassData cls;
+    NewClass(cls, 3);
+    Column(cls, 0, "Num", 3.0);
+    SetSelectionFlag(cls, 0, 1);
+    Cell(cls, 0, 0, "     1");
+    Cell(cls, 1, 0, "     2");
+    Cell(cls, 2, 0, "   0.5");
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), " 33.33");
+    EXPECT_EQ(Average(cls, 1), " 66.67");
+    EXPECT_EQ(Average(cls, 2), " 16.67");
+    SetAveragingMethod(cls, METHOD_GRADEPOINT);
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), " 1.333");
+    EXPECT_EQ(Average(cls, 1), " 2.667");
+    SetAveragingMethod(cls, METHOD_TOTAL_POINTS);
+    ASSERT_EQ(RunAveraging(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 2), "   0.5");
+    EXPECT_DOUBLE_EQ(cls.record().total_points, 3.0);
 }
 
 TEST(AveragingMethodText, NamesAndCodes) {

@@ -1,4 +1,5 @@
 #include "core/chart_print.h"
+#include "core/class_data.h"
 
 #include "core/gradebook_fixture.h"
 #include "core/statistics.h"
@@ -66,13 +67,15 @@ std::vector<std::string> Texts(const std::vector<PrintStep>& steps) {
 
 class PrintedPage : public ::testing::Test {
   protected:
+    ClassData cls; // the class the test works on
+
     void SetUp() override {
-        NewClass(4);
-        SetTotalPoints(TheClassData(), 100.0);
+        NewClass(cls, 4);
+        SetTotalPoints(cls, 100.0);
         const char* averages[] = {" 60.00", " 70.00", " 80.00", " 90.00"};
         for (int i = 0; i < 4; ++i)
-            SetAverage(i, averages[i]);
-        ASSERT_EQ(ComputeDistributionPage(TheClassData(), kAveragePage, -1, lines), 1);
+            SetAverage(cls, i, averages[i]);
+        ASSERT_EQ(ComputeDistributionPage(cls, kAveragePage, -1, lines), 1);
     }
     char lines[14][80];
 };
@@ -128,8 +131,8 @@ TEST_F(PrintedPage, WithoutLineGraphics) {
 
 TEST_F(PrintedPage, BarsAboveTheAxisOnAPlainPrinter) {
     for (int i = 0; i < 4; ++i)
-        SetAverage(i, "100.00"); // bar 19 of height 3
-    ASSERT_EQ(ComputeDistributionPage(TheClassData(), kAveragePage, -1, lines), 1);
+        SetAverage(cls, i, "100.00"); // bar 19 of height 3
+    ASSERT_EQ(ComputeDistributionPage(cls, kAveragePage, -1, lines), 1);
     std::vector<std::string> got = Texts(DistributionPrintSteps(lines, 0));
     // Line 10 holds a full block at 61 and 62, line 9 nothing: "##" over "##".
     EXPECT_EQ(got[20].substr(2 + 61, 2), "##");

@@ -7,35 +7,35 @@
 #include <cstring>
 
 // One flag of the column selection.
-inline void SetSelectionFlag(int column, short flag) {
+inline void SetSelectionFlag(ClassData& cls, int column, short flag) {
     short selection[kColumnCount];
-    std::memcpy(selection, TheClassData().record().selection, sizeof selection);
+    std::memcpy(selection, cls.record().selection, sizeof selection);
     selection[column] = flag;
-    SetColumnSelection(TheClassData(), selection);
+    SetColumnSelection(cls, selection);
 }
 
 // Every flag of the column selection.
-inline void SetEverySelectionFlag(short flag) {
+inline void SetEverySelectionFlag(ClassData& cls, short flag) {
     for (int k = 0; k < kColumnCount; ++k)
-        SetSelectionFlag(k, flag);
+        SetSelectionFlag(cls, k, flag);
 }
 
 // One column changed by edit (a function of ScoreColumn&).
-template <typename Edit> void EditColumn(int column, Edit edit) {
-    ScoreColumn c = TheClassData().record().columns[column];
+template <typename Edit> void EditColumn(ClassData& cls, int column, Edit edit) {
+    ScoreColumn c = cls.record().columns[column];
     edit(c);
-    PutColumn(TheClassData(), column, c);
+    PutColumn(cls, column, c);
 }
 
 // Every value of the record, as record holds it.
-inline void SetWholeRecord(const ClassRecord& record) {
-    SetTotalPoints(TheClassData(), record.total_points);
-    SetAveragingMethod(TheClassData(), record.method);
-    SetColumnSelection(TheClassData(), record.selection);
+inline void SetWholeRecord(ClassData& cls, const ClassRecord& record) {
+    SetTotalPoints(cls, record.total_points);
+    SetAveragingMethod(cls, record.method);
+    SetColumnSelection(cls, record.selection);
     for (int k = 0; k < kColumnCount; ++k)
-        PutColumn(TheClassData(), k, record.columns[k]);
+        PutColumn(cls, k, record.columns[k]);
     for (int g = 0; g < kGradeCount; ++g)
-        SetGradeValue(TheClassData(), g, record.grades.values[g]);
-    SetTopGrade(TheClassData(), record.grades.top_grade);
-    SetDefaultLayout(TheClassData(), record.default_layout);
+        SetGradeValue(cls, g, record.grades.values[g]);
+    SetTopGrade(cls, record.grades.top_grade);
+    SetDefaultLayout(cls, record.default_layout);
 }

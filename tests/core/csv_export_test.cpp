@@ -2,6 +2,7 @@
 // character set converted to UTF-8, trimmed texts, the chosen columns only,
 // the points row and the cell filter.
 #include "core/csv_export.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 #include "core/student_table.h"
@@ -15,10 +16,10 @@
 
 namespace {
 
-void FreshClass() {
-    if (StudentCount(TheClassData()) >= 0) ReleaseTable(TheClassData());
-    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
-    ResetClassRecord(TheClassData());
+void FreshClass(ClassData& cls) {
+    if (StudentCount(cls) >= 0) ReleaseTable(cls);
+    ASSERT_EQ(AllocateTable(cls, &Told()), 1);
+    ResetClassRecord(cls);
     Told() = Report{};
 }
 
@@ -34,15 +35,15 @@ StudentRecord Student(const char* name, const char* id, const char* section, con
     return r;
 }
 
-void Title(int column, const char* title, const char* type = "Num", double points = 100,
-           double weight = 1) {
+void Title(ClassData& cls, int column, const char* title, const char* type = "Num",
+           double points = 100, double weight = 1) {
     ScoreColumn c;
-    GetColumn(TheClassData(), column, &c);
+    GetColumn(cls, column, &c);
     std::snprintf(c.title, sizeof c.title, "%s", title);
     std::snprintf(c.type, sizeof c.type, "%s", type);
     c.points = points;
     c.weight = weight;
-    PutColumn(TheClassData(), column, c);
+    PutColumn(cls, column, c);
 }
 
 // Takes out a leading "L=" the way a drop mark filter would.
@@ -55,48 +56,49 @@ int StripL(char* text) {
 }
 
 TEST(CsvExport, HeaderQuotingAndPcCharactersAsUtf8) {
-    FreshClass();
+    ClassData cls;
+    FreshClass(cls);
     // "Müller, Zoë" and a box character in the ID, in the PC character set.
-    ASSERT_EQ(PutRecord(TheClassData(), 0,
+    ASSERT_EQ(PutRecord(cls, 0,
                         Student("M\x81ller, Zo\x89          ",
                                 "  A\xC4"
                                 "1  ",
                                 "02", " 87.50", "B+")),
               1);
-    ASSERT_EQ(AppendRecord(TheClassData(), Student("Say \"Hi\"", "", "", "   err", ""), &Told()),
-              1);
-    ASSERT_EQ(AppendRecord(TheClassData(), Student("Plain", "7", "1", "     *", "A"), &Told()), 1);
-    SetScoreText(TheClassData(), 0, 0, "    85");
-    SetScoreText(TheClassData(), 0, 3, "  L=62");
-    SetScoreText(TheClassData(), 1, 3, "     X");
-    SetScoreText(TheClassData(), 2, 0, "85    ");
-    Title(0, "   Quiz, one");
-    Title(3, "");
+    ASSERT_EQ(AppendRecord(cls, Student("Say \"Hi\"", "", "", "   err", ""), &Told()), 1);
+    ASSERT_EQ(AppendRecord(cls, Student("Plain", "7", "1", "     *", "A"), &Told()), 1);
+    SetScoreText(cls, 0, 0, "    85");
+    SetScoreText(cls, 0, 3, "  L=62");
+    SetScoreText(cls, 1, 3, "     X");
+    SetScoreText(cls, 2, 0, "85    ");
+    Title(cls, 0, "   Quiz, one");
+    Title(cls, 3, "");
     CsvExportOptions o;
     o.columns[0] = 1;
     o.columns[3] = 1;
     std::string csv;
-    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 3);
+    ASSERT_EQ(ExportCsv(cls, o, &csv), 3);
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade,\"Quiz, one\",Score 4\n"
                    "\"Müller, Zoë\",A─1,02,87.50,B+,85,L=62\n"
                    "\"Say \"\"Hi\"\"\",,,err,,,X\n"
                    "Plain,7,1,*,A,85,\n");
     o.cell_filter = StripL;
-    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 3);
+    ASSERT_EQ(ExportCsv(cls, o, &csv), 3);
     EXPECT_NE(csv.find("\"Müller, Zoë\",A─1,02,87.50,B+,85,62\n"), std::string::npos) << csv;
 }
 
 TEST(CsvExport, PointsRowGivesFullMarksWeightsAndTotalPoints) {
-    FreshClass();
-    ASSERT_EQ(PutRecord(TheClassData(), 0, Student("Ann", "1", "", "", "")), 1);
-    Title(0, "Test", "Num", 50, 2);
-    Title(1, "Essay", "Let", 100, 1.5);
-    SetTotalPoints(TheClassData(), 150);
+    ClassData cls;
+    FreshClass(cls);
+    ASSERT_EQ(PutRecord(cls, 0, Student("Ann", "1", "", "", "")), 1);
+    Title(cls, 0, "Test", "Num", 50, 2);
+    Title(cls, 1, "Essay", "Let", 100, 1.5);
+    SetTotalPoints(cls, 150);
     CsvExportOptions o;
     o.columns[0] = o.columns[1] = 1;
     o.with_points = true;
     std::string csv;
-    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 1);
+    ASSERT_EQ(ExportCsv(cls, o, &csv), 1);
     // A letter column's full marks are the top grade value (4 by default).
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade,Test,Essay\n"
                    "Points and weight,,,points 150,,points 50; weight 2,points 4; weight 1.5\n"
@@ -104,14 +106,15 @@ TEST(CsvExport, PointsRowGivesFullMarksWeightsAndTotalPoints) {
 }
 
 TEST(CsvExport, RecordsNotInUseAreLeftOutAndNoTableFails) {
-    FreshClass();
+    ClassData cls;
+    FreshClass(cls);
     CsvExportOptions o;
     std::string csv;
     // A new class: one blank record, only the header.
-    EXPECT_EQ(ExportCsv(TheClassData(), o, &csv), 0);
+    EXPECT_EQ(ExportCsv(cls, o, &csv), 0);
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade\n");
-    ReleaseTable(TheClassData());
-    EXPECT_EQ(ExportCsv(TheClassData(), o, &csv), -1);
+    ReleaseTable(cls);
+    EXPECT_EQ(ExportCsv(cls, o, &csv), -1);
 }
 
 TEST(CsvExport, FieldsAreQuotedOnlyWhereTheyMustBe) {

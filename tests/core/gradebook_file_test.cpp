@@ -1,4 +1,5 @@
 #include "core/gradebook_file.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 #include "core/student_table.h"
@@ -43,14 +44,14 @@ std::string RecordText(const StudentRecord& r) {
 }
 
 // Everything a load may change, as text, reals exactly (%a).
-std::string StateText() {
-    std::string s = "count " + std::to_string(StudentCount(TheClassData())) + "\n";
-    for (int row = 0; row < StudentCount(TheClassData()); ++row) {
+std::string StateText(ClassData& cls) {
+    std::string s = "count " + std::to_string(StudentCount(cls)) + "\n";
+    for (int row = 0; row < StudentCount(cls); ++row) {
         StudentRecord r{};
-        GetRecord(TheClassData(), row, &r);
+        GetRecord(cls, row, &r);
         s += RecordText(r) + "\n";
     }
-    const ClassRecord& c = TheClassData().record();
+    const ClassRecord& c = cls.record();
     char buf[200];
     std::snprintf(buf, sizeof buf, "method %d total %a top %d\n", c.method, c.total_points,
                   c.grades.top_grade);
@@ -66,8 +67,8 @@ std::string StateText() {
         std::snprintf(buf, sizeof buf, " %d %a %a\n", col.drop, col.points, col.weight);
         s += buf;
     }
-    s += "layout " + std::to_string(TheClassData().record().default_layout) + " access " +
-         std::to_string(GetAccessLevel(TheClassData())) + "\n";
+    s += "layout " + std::to_string(cls.record().default_layout) + " access " +
+         std::to_string(GetAccessLevel(cls)) + "\n";
     return s;
 }
 
@@ -105,17 +106,17 @@ GradebookFile Named(const std::string& path) {
     return f;
 }
 
-int LoadFrom(const std::string& path) {
+int LoadFrom(ClassData& cls, const std::string& path) {
     GradebookFile f = Named(path);
-    return LoadGradebook(TheClassData(), &f, &Told());
+    return LoadGradebook(cls, &f, &Told());
 }
 
 // A save under a name not loaded from, answered as the screen does when the
 // user says yes: a file standing there is replaced.
-int SaveTo(const std::string& path) {
+int SaveTo(ClassData& cls, const std::string& path) {
     GradebookFile f = Named(path);
-    const int r = SaveGradebook(TheClassData(), &f, &Told());
-    return r == kAnswerNeeded ? SaveGradebook(TheClassData(), &f, &Told(), Answer::yes) : r;
+    const int r = SaveGradebook(cls, &f, &Told());
+    return r == kAnswerNeeded ? SaveGradebook(cls, &f, &Told(), Answer::yes) : r;
 }
 
 void Fill(char* field, std::size_t size, const std::string& text) {
@@ -124,8 +125,8 @@ void Fill(char* field, std::size_t size, const std::string& text) {
 
 // A class in memory whose texts fill their fields completely, so that a save
 // and a load give back exactly the same records.
-void MakeFullClass(int students) {
-    ClearTable(TheClassData());
+void MakeFullClass(ClassData& cls, int students) {
+    ClearTable(cls);
     for (int i = 0; i < students; ++i) {
         StudentRecord r{};
         char buf[64];
@@ -144,15 +145,15 @@ void MakeFullClass(int students) {
             Fill(r.scores[k], sizeof r.scores[k], buf);
         }
         if (i == 0)
-            PutRecord(TheClassData(), 0, r);
+            PutRecord(cls, 0, r);
         else
-            ASSERT_EQ(AppendRecord(TheClassData(), r, &Told()), 1);
+            ASSERT_EQ(AppendRecord(cls, r, &Told()), 1);
     }
-    SetAveragingMethod(TheClassData(), METHOD_WEIGHTED);
-    SetTotalPoints(TheClassData(), 87.5);
-    SetTopGrade(TheClassData(), 1);
+    SetAveragingMethod(cls, METHOD_WEIGHTED);
+    SetTotalPoints(cls, 87.5);
+    SetTopGrade(cls, 1);
     for (int g = 0; g < kGradeCount; ++g)
-        SetGradeValue(TheClassData(), g, 4.5f - 0.375f * g);
+        SetGradeValue(cls, g, 4.5f - 0.375f * g);
     for (int k = 0; k < kColumnCount; ++k) {
         ScoreColumn col{};
         char buf[32];
@@ -164,21 +165,23 @@ void MakeFullClass(int students) {
         col.drop = static_cast<short>(k % 2);
         col.points = 10.0 * (k + 1);
         col.weight = 0.25 * (k + 1);
-        PutColumn(TheClassData(), k, col);
+        PutColumn(cls, k, col);
     }
-    SetSelectionFlag(3, 1); // never saved; a load leaves it alone
-    SetDefaultLayout(TheClassData(), LAYOUT_ROSTER);
-    SetAccessLevel(TheClassData(), ACCESS_SCORES_LOCKED);
+    SetSelectionFlag(cls, 3, 1); // never saved; a load leaves it alone
+    SetDefaultLayout(cls, LAYOUT_ROSTER);
+    SetAccessLevel(cls, ACCESS_SCORES_LOCKED);
 }
 
 class GradebookFileTest : public ::testing::Test {
   protected:
+    ClassData cls; // the class the test works on
+
     void SetUp() override {
-        if (StudentCount(TheClassData()) < 0) {
-            ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+        if (StudentCount(cls) < 0) {
+            ASSERT_EQ(AllocateTable(cls, &Told()), 1);
         }
-        ClearTable(TheClassData());
-        ResetClassRecord(TheClassData());
+        ClearTable(cls);
+        ResetClassRecord(cls);
         current = GradebookFile{};
         sys_fail_writes_after(-1);
         Told() = Report{};
@@ -213,44 +216,44 @@ class GradebookFileTest : public ::testing::Test {
 };
 
 TEST_F(GradebookFileTest, LoadsEveryValueOfACurrentFile) {
-    ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
+    ASSERT_EQ(LoadFrom(cls, Copy("class_v200.tly")), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    ASSERT_EQ(StudentCount(TheClassData()), 3);
+    ASSERT_EQ(StudentCount(cls), 3);
     StudentRecord r{};
-    GetRecord(TheClassData(), 1, &r);
+    GetRecord(cls, 1, &r);
     std::string expected = "[  91.0|A-|" + Pad("Baker, Bill", 25) + "|" + Pad("100-201", 25) +
                            "|02|26|95    |B     |230   |X     ";
     for (int k = 4; k < kScoreColumns; ++k)
         expected += "|      ";
     EXPECT_EQ(RecordText(r), expected + "]");
-    GetRecord(TheClassData(), 2, &r);
+    GetRecord(cls, 2, &r);
     EXPECT_EQ(r.note_slot, 255);
     EXPECT_STREQ(r.average, "   err");
     EXPECT_STREQ(r.scores[23], "88    ");
-    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_WEIGHTED);
-    EXPECT_EQ(GetTotalPoints(TheClassData()), 100.0);
-    EXPECT_EQ(GetTopGrade(TheClassData()), 1);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 0), 4.5f);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 10), 0.75f);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 12), 0.0f);
-    EXPECT_EQ(TheClassData().record().default_layout, LAYOUT_ROSTER);
-    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_SCORES_LOCKED);
+    EXPECT_EQ(GetAveragingMethod(cls), METHOD_WEIGHTED);
+    EXPECT_EQ(GetTotalPoints(cls), 100.0);
+    EXPECT_EQ(GetTopGrade(cls), 1);
+    EXPECT_EQ(GetGradeValue(cls, 0), 4.5f);
+    EXPECT_EQ(GetGradeValue(cls, 10), 0.75f);
+    EXPECT_EQ(GetGradeValue(cls, 12), 0.0f);
+    EXPECT_EQ(cls.record().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(GetAccessLevel(cls), ACCESS_SCORES_LOCKED);
     EXPECT_EQ(flags.flag2, 'S');
     ScoreColumn col{};
-    GetColumn(TheClassData(), 0, &col);
+    GetColumn(cls, 0, &col);
     EXPECT_STREQ(col.title, "      Quiz 1");
     EXPECT_STREQ(col.date, "09/12/94");
     EXPECT_STREQ(col.type, "Num");
     EXPECT_EQ(col.drop, 1);
     EXPECT_EQ(col.weight, 2.0);
     EXPECT_EQ(col.points, 100.0);
-    GetColumn(TheClassData(), 1, &col);
+    GetColumn(cls, 1, &col);
     EXPECT_STREQ(col.title, "       Essay");
     EXPECT_STREQ(col.date, "   Oct 3");
     EXPECT_STREQ(col.type, "Let");
     EXPECT_EQ(col.drop, 0);
     EXPECT_EQ(col.points, 4.25);
-    GetColumn(TheClassData(), 23, &col);
+    GetColumn(cls, 23, &col);
     EXPECT_STREQ(col.title, "            ");
 }
 
@@ -280,19 +283,19 @@ TEST_P(GradebookResaveTest, SavingTheLoadedClassWritesTheCanonicalFile) {
     }
     const std::string in = dir.file("in.tly");
     write_file_bytes(in, bytes);
-    ASSERT_EQ(LoadFrom(in), 1);
+    ASSERT_EQ(LoadFrom(cls, in), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
     const std::string first = dir.file("first.tly");
-    ASSERT_EQ(SaveTo(first), 1);
+    ASSERT_EQ(SaveTo(cls, first), 1);
     EXPECT_EQ(read_file_bytes(first), read_file_bytes(fixture_path("class_v200.tly")));
 
-    const std::string state = StateText();
-    ClearTable(TheClassData());
-    ResetClassRecord(TheClassData());
-    ASSERT_EQ(LoadFrom(first), 1);
-    EXPECT_EQ(StateText(), state);
+    const std::string state = StateText(cls);
+    ClearTable(cls);
+    ResetClassRecord(cls);
+    ASSERT_EQ(LoadFrom(cls, first), 1);
+    EXPECT_EQ(StateText(cls), state);
     const std::string second = dir.file("second.tly");
-    ASSERT_EQ(SaveTo(second), 1);
+    ASSERT_EQ(SaveTo(cls, second), 1);
     EXPECT_EQ(read_file_bytes(second), read_file_bytes(first));
 }
 
@@ -304,46 +307,46 @@ INSTANTIATE_TEST_SUITE_P(Forms, GradebookResaveTest,
                                            ResaveCase{"class_v200_trimmed.tly", true}));
 
 TEST_F(GradebookFileTest, ThreeHundredStudentsSaveAndLoadBackUnchanged) {
-    MakeFullClass(kMaxStudents);
-    ASSERT_EQ(StudentCount(TheClassData()), 300);
-    const std::string before = StateText();
+    MakeFullClass(cls, kMaxStudents);
+    ASSERT_EQ(StudentCount(cls), 300);
+    const std::string before = StateText(cls);
     const std::string path = dir.file("big.tly");
-    ASSERT_EQ(SaveTo(path), 1);
+    ASSERT_EQ(SaveTo(cls, path), 1);
     const std::string bytes = read_file_bytes(path);
     const auto lines = SplitLines(bytes);
     ASSERT_EQ(lines.size(), 42u + 300u);
     for (std::size_t i = 42; i < lines.size(); ++i)
         ASSERT_EQ(lines[i].size(), 238u) << i;
 
-    ClearTable(TheClassData());
-    ResetClassRecord(TheClassData());
-    SetSelectionFlag(3, 1);
-    ASSERT_NE(StateText(), before);
-    ASSERT_EQ(LoadFrom(path), 1);
-    EXPECT_EQ(StateText(), before);
-    EXPECT_EQ(TheClassData().record().selection[3], 1);
-    ASSERT_EQ(SaveTo(dir.file("again.tly")), 1);
+    ClearTable(cls);
+    ResetClassRecord(cls);
+    SetSelectionFlag(cls, 3, 1);
+    ASSERT_NE(StateText(cls), before);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
+    EXPECT_EQ(StateText(cls), before);
+    EXPECT_EQ(cls.record().selection[3], 1);
+    ASSERT_EQ(SaveTo(cls, dir.file("again.tly")), 1);
     EXPECT_EQ(read_file_bytes(dir.file("again.tly")), bytes);
 }
 
 TEST_F(GradebookFileTest, WritesEveryLineInItsFormat) {
-    MakeFullClass(1);
+    MakeFullClass(cls, 1);
     ScoreColumn col{};
-    GetColumn(TheClassData(), 0, &col);
+    GetColumn(cls, 0, &col);
     Fill(col.title, sizeof col.title, "Quiz");
     Fill(col.date, sizeof col.date, "9/12");
     col.points = 100.0;
     col.weight = 2.0;
     col.drop = 1;
-    PutColumn(TheClassData(), 0, col);
+    PutColumn(cls, 0, col);
     Fill(col.title, sizeof col.title, "");
     Fill(col.date, sizeof col.date, "");
     Fill(col.type, sizeof col.type, "Let");
     col.points = 1e300; // too long for its line: cut to 79 characters
-    PutColumn(TheClassData(), 1, col);
-    SetTotalPoints(TheClassData(), -0.5);
+    PutColumn(cls, 1, col);
+    SetTotalPoints(cls, -0.5);
     const std::string path = dir.file("fmt.tly");
-    ASSERT_EQ(SaveTo(path), 1);
+    ASSERT_EQ(SaveTo(cls, path), 1);
     const auto lines = SplitLines(read_file_bytes(path));
     ASSERT_GE(lines.size(), 20u);
     const std::vector<std::string> head = {
@@ -372,8 +375,8 @@ TEST_F(GradebookFileTest, WritesEveryLineInItsFormat) {
     EXPECT_EQ(lines[41], "#Student records");
 
     // Titles and dates come back right-aligned and keep that form.
-    ASSERT_EQ(LoadFrom(path), 1);
-    GetColumn(TheClassData(), 0, &col);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
+    GetColumn(cls, 0, &col);
     EXPECT_STREQ(col.title, "        Quiz");
     EXPECT_STREQ(col.date, "    9/12");
     EXPECT_EQ(col.weight, 2.0);
@@ -397,15 +400,15 @@ TEST_P(GradebookNoteSlotTest, NoteSlotIsWrittenInHexAndReadBack) {
     StudentRecord r{};
     Fill(r.name, sizeof r.name, "Noted");
     r.note_slot = static_cast<unsigned char>(GetParam().slot);
-    PutRecord(TheClassData(), 0, r);
+    PutRecord(cls, 0, r);
     const std::string path = dir.file("slot.tly");
-    ASSERT_EQ(SaveTo(path), 1);
+    ASSERT_EQ(SaveTo(cls, path), 1);
     const auto lines = SplitLines(read_file_bytes(path));
     ASSERT_EQ(lines.size(), 43u);
     EXPECT_EQ(lines[42].substr(65, 5), GetParam().written);
-    ClearTable(TheClassData());
-    ASSERT_EQ(LoadFrom(path), 1);
-    GetRecord(TheClassData(), 0, &r);
+    ClearTable(cls);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
+    GetRecord(cls, 0, &r);
     EXPECT_EQ(r.note_slot, GetParam().slot);
     EXPECT_STREQ(r.name, "Noted                    ");
 }
@@ -416,38 +419,38 @@ INSTANTIATE_TEST_SUITE_P(Slots, GradebookNoteSlotTest,
                                            SlotCase{128, "0x80 "}, SlotCase{255, "0xff "}));
 
 TEST_F(GradebookFileTest, OlderLayoutLoadsWithItsDefaults) {
-    MakeFullClass(2); // letter columns, no drops, own grades, scores locked
-    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
-    SetDefaultLayout(TheClassData(), LAYOUT_SPREADSHEET);
-    ASSERT_EQ(LoadFrom(Copy("class_v150.tly")), 1);
+    MakeFullClass(cls, 2); // letter columns, no drops, own grades, scores locked
+    SetAccessLevel(cls, ACCESS_ALL_LOCKED);
+    SetDefaultLayout(cls, LAYOUT_SPREADSHEET);
+    ASSERT_EQ(LoadFrom(cls, Copy("class_v150.tly")), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(StudentCount(TheClassData()), 2);
-    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_GRADEPOINT);
-    EXPECT_EQ(GetTotalPoints(TheClassData()), 87.5);
-    EXPECT_EQ(TheClassData().record().default_layout, LAYOUT_ROSTER);
-    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
-    EXPECT_EQ(GetTopGrade(TheClassData()), 0);
+    EXPECT_EQ(StudentCount(cls), 2);
+    EXPECT_EQ(GetAveragingMethod(cls), METHOD_GRADEPOINT);
+    EXPECT_EQ(GetTotalPoints(cls), 87.5);
+    EXPECT_EQ(cls.record().default_layout, LAYOUT_ROSTER);
+    EXPECT_EQ(GetAccessLevel(cls), ACCESS_UNLOCKED);
+    EXPECT_EQ(GetTopGrade(cls), 0);
     const float defaults[kGradeCount] = {4.25f, 4.0f,  3.75f, 3.25f, 3.0f,  2.75f, 2.25f,
                                          2.0f,  1.75f, 1.25f, 0.75f, 0.25f, 0.0f};
     for (int g = 0; g < kGradeCount; ++g)
-        EXPECT_EQ(GetGradeValue(TheClassData(), g), defaults[g]) << g;
+        EXPECT_EQ(GetGradeValue(cls, g), defaults[g]) << g;
     for (int k = 0; k < kColumnCount; ++k) {
         ScoreColumn col{};
-        GetColumn(TheClassData(), k, &col);
+        GetColumn(cls, k, &col);
         EXPECT_STREQ(col.type, "Num") << k;
         EXPECT_EQ(col.drop, 1) << k;
     }
     ScoreColumn col{};
-    GetColumn(TheClassData(), 0, &col);
+    GetColumn(cls, 0, &col);
     EXPECT_STREQ(col.title, "       Lab 1");
     EXPECT_STREQ(col.date, " 1/10/90");
     EXPECT_EQ(col.weight, 2.0);
     EXPECT_EQ(col.points, 50.0);
-    GetColumn(TheClassData(), 1, &col);
+    GetColumn(cls, 1, &col);
     EXPECT_EQ(col.weight, 0.5);
     EXPECT_EQ(col.points, 20.0);
     StudentRecord r{};
-    GetRecord(TheClassData(), 1, &r);
+    GetRecord(cls, 1, &r);
     EXPECT_STREQ(r.name, "Evans, Eve               ");
     EXPECT_EQ(r.note_slot, 2);
     EXPECT_STREQ(r.scores[0], "45    ");
@@ -460,19 +463,18 @@ class GradebookFailedLoadTest : public GradebookFileTest {
         GradebookFileTest::SetUp();
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", Copy("class_v150.tly", "open.tly").c_str());
-        ASSERT_EQ(
-            OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()), 1);
-        SetSelectionFlag(5, 1);
-        before = StateText();
+        ASSERT_EQ(OpenNamedGradebook(cls, &current, name, sizeof name, &Told()), 1);
+        SetSelectionFlag(cls, 5, 1);
+        before = StateText(cls);
         names = std::string(current.gradebook_name) + "|" + current.note_name;
         Told() = Report{};
     }
     void ExpectNothingChanged() {
-        EXPECT_EQ(StateText(), before);
+        EXPECT_EQ(StateText(cls), before);
         EXPECT_EQ(std::string(current.gradebook_name) + "|" +
                       current.note_name,
                   names);
-        EXPECT_EQ(TheClassData().record().selection[5], 1);
+        EXPECT_EQ(cls.record().selection[5], 1);
     }
     std::string before;
     std::string names;
@@ -481,26 +483,25 @@ class GradebookFailedLoadTest : public GradebookFileTest {
 TEST_F(GradebookFailedLoadTest, MissingStudentLineFailsAndChangesNothing) {
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", Copy("missing_student.tly").c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()),
-              -1);
+    EXPECT_EQ(OpenNamedGradebook(cls, &current, name, sizeof name, &Told()), -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"A file error has occured"});
     ExpectNothingChanged();
     EXPECT_FALSE(file_exists(dir.file("missing_student.bkh")));
     // A later save writes the class in memory to the file it came from.
-    ASSERT_EQ(SaveGradebook(TheClassData(), &current, &Told()), 1);
-    ClearTable(TheClassData());
-    ASSERT_EQ(LoadGradebook(TheClassData(), &current, &Told()), 1);
-    EXPECT_EQ(StateText(), before);
+    ASSERT_EQ(SaveGradebook(cls, &current, &Told()), 1);
+    ClearTable(cls);
+    ASSERT_EQ(LoadGradebook(cls, &current, &Told()), 1);
+    EXPECT_EQ(StateText(cls), before);
 }
 
 TEST_F(GradebookFailedLoadTest, NewerVersionIsRefusedAndChangesNothing) {
-    EXPECT_EQ(LoadFrom(Copy("future_v201.tly")), -1);
+    EXPECT_EQ(LoadFrom(cls, Copy("future_v201.tly")), -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"File Error: Wrong Version!"});
     ExpectNothingChanged();
 }
 
 TEST_F(GradebookFailedLoadTest, FileThatCannotBeOpenedGivesZero) {
-    EXPECT_EQ(LoadFrom(dir.file("absent.tly")), 0);
+    EXPECT_EQ(LoadFrom(cls, dir.file("absent.tly")), 0);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{"Can't open file"});
     ExpectNothingChanged();
 }
@@ -542,8 +543,7 @@ TEST_P(GradebookBrokenFileTest, BrokenFileFailsWithItsMessageAndChangesNothing) 
     write_file_bytes(path, GetParam().bytes);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()),
-              -1);
+    EXPECT_EQ(OpenNamedGradebook(cls, &current, name, sizeof name, &Told()), -1);
     EXPECT_EQ(Boxes(Told()), std::vector<std::string>{GetParam().message});
     ExpectNothingChanged();
 }
@@ -579,20 +579,20 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
-    SetAveragingMethod(TheClassData(), METHOD_NORMALIZED);
-    SetTotalPoints(TheClassData(), 55.0);
-    SetTopGrade(TheClassData(), 0);
-    SetGradeValue(TheClassData(), 0, 9.0f);
-    SetGradeValue(TheClassData(), 1, 8.0f);
-    SetGradeValue(TheClassData(), 12, 7.0f);
-    SetDefaultLayout(TheClassData(), LAYOUT_SPREADSHEET);
-    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
+    SetAveragingMethod(cls, METHOD_NORMALIZED);
+    SetTotalPoints(cls, 55.0);
+    SetTopGrade(cls, 0);
+    SetGradeValue(cls, 0, 9.0f);
+    SetGradeValue(cls, 1, 8.0f);
+    SetGradeValue(cls, 12, 7.0f);
+    SetDefaultLayout(cls, LAYOUT_SPREADSHEET);
+    SetAccessLevel(cls, ACCESS_ALL_LOCKED);
     ScoreColumn col{};
-    GetColumn(TheClassData(), 2, &col);
+    GetColumn(cls, 2, &col);
     col.drop = 1;
     col.weight = 6.0;
     col.points = 60.0;
-    PutColumn(TheClassData(), 2, col);
+    PutColumn(cls, 2, col);
 
     auto lines = SplitLines(read_file_bytes(fixture_path("class_v200.tly")));
     lines[ValueLine(lines, 2)] = "x 12.5";             // method and total points
@@ -603,23 +603,23 @@ TEST_F(GradebookFileTest, SettingsThatDoNotParseKeepTheirPreviousValues) {
     lines[ValueLine(lines, 12)] = "  Final exam 12/20/94 Num zero 3.5 250";
     const std::string path = dir.file("odd.tly");
     write_file_bytes(path, JoinLines(lines));
-    ASSERT_EQ(LoadFrom(path), 1);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_NORMALIZED);
-    EXPECT_EQ(GetTotalPoints(TheClassData()), 55.0) << "a value after one that failed is not read";
-    EXPECT_EQ(GetTopGrade(TheClassData()), 0);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 0), 9.0f);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 1), 8.0f);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 3), 3.25f);
-    EXPECT_EQ(GetGradeValue(TheClassData(), 12), 7.0f);
-    EXPECT_EQ(TheClassData().record().default_layout, LAYOUT_SPREADSHEET);
-    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
-    GetColumn(TheClassData(), 2, &col);
+    EXPECT_EQ(GetAveragingMethod(cls), METHOD_NORMALIZED);
+    EXPECT_EQ(GetTotalPoints(cls), 55.0) << "a value after one that failed is not read";
+    EXPECT_EQ(GetTopGrade(cls), 0);
+    EXPECT_EQ(GetGradeValue(cls, 0), 9.0f);
+    EXPECT_EQ(GetGradeValue(cls, 1), 8.0f);
+    EXPECT_EQ(GetGradeValue(cls, 3), 3.25f);
+    EXPECT_EQ(GetGradeValue(cls, 12), 7.0f);
+    EXPECT_EQ(cls.record().default_layout, LAYOUT_SPREADSHEET);
+    EXPECT_EQ(GetAccessLevel(cls), ACCESS_UNLOCKED);
+    GetColumn(cls, 2, &col);
     EXPECT_STREQ(col.title, "  Final exam");
     EXPECT_EQ(col.drop, 1);
     EXPECT_EQ(col.weight, 6.0);
     EXPECT_EQ(col.points, 60.0);
-    EXPECT_EQ(StudentCount(TheClassData()), 3);
+    EXPECT_EQ(StudentCount(cls), 3);
 }
 
 TEST_F(GradebookFileTest, LongLinesAreCutWithoutTheirRestBecomingTheNextLine) {
@@ -631,37 +631,37 @@ TEST_F(GradebookFileTest, LongLinesAreCutWithoutTheirRestBecomingTheNextLine) {
     lines[ValueLine(lines, 35)] += std::string(200, ' ') + "  99.9 A Tail, Tom";
     const std::string path = dir.file("long.tly");
     write_file_bytes(path, JoinLines(lines));
-    ASSERT_EQ(LoadFrom(Copy("class_v200.tly")), 1);
-    const std::string plain = StateText();
-    ClearTable(TheClassData());
-    ResetClassRecord(TheClassData());
-    ASSERT_EQ(LoadFrom(path), 1);
+    ASSERT_EQ(LoadFrom(cls, Copy("class_v200.tly")), 1);
+    const std::string plain = StateText(cls);
+    ClearTable(cls);
+    ResetClassRecord(cls);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(StateText(), plain);
+    EXPECT_EQ(StateText(cls), plain);
 }
 
 TEST_F(GradebookFileTest, CountAbove300KeepsThe300FirstAndReadsPastTheRest) {
-    MakeFullClass(kMaxStudents);
+    MakeFullClass(cls, kMaxStudents);
     const std::string path = dir.file("big.tly");
-    ASSERT_EQ(SaveTo(path), 1);
-    const std::string before = StateText();
+    ASSERT_EQ(SaveTo(cls, path), 1);
+    const std::string before = StateText(cls);
     auto lines = SplitLines(read_file_bytes(path));
     lines[ValueLine(lines, 1)] = "303";
     lines.insert(lines.end() - 1, "#a comment among the extra students");
     for (int i = 0; i < 3; ++i)
         lines.push_back(std::string(238, 'Q'));
     write_file_bytes(path, JoinLines(lines));
-    ClearTable(TheClassData());
-    ASSERT_EQ(LoadFrom(path), 1);
-    EXPECT_EQ(StateText(), before);
+    ClearTable(cls);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
+    EXPECT_EQ(StateText(cls), before);
 }
 
 TEST_F(GradebookFileTest, BackupIsAnExactCopyOfTheFileAsLoaded) {
     const std::string path = Copy("class_v200_comments.tly", "class.tly");
-    ASSERT_EQ(LoadFrom(path), 1);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
     // Saving leaves the backup as it was at the load.
-    ASSERT_EQ(SaveTo(path), 1);
+    ASSERT_EQ(SaveTo(cls, path), 1);
     EXPECT_NE(read_file_bytes(path), read_file_bytes(dir.file("class.bkh")));
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
               read_file_bytes(fixture_path("class_v200_comments.tly")));
@@ -674,21 +674,21 @@ TEST_F(GradebookFileTest, BackupIsAnExactCopyOfTheFileAsLoaded) {
 TEST_F(GradebookFileTest, BackupMadeAtLoadIsSynchronisedByTheFirstSave) {
     const std::string path = Copy("class_v200_comments.tly", "class.tly");
     GradebookFile f = Named(path);
-    ASSERT_EQ(LoadGradebook(TheClassData(), &f, &Told()), 1);
+    ASSERT_EQ(LoadGradebook(cls, &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")), read_file_bytes(path));
-    ASSERT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
+    ASSERT_EQ(SaveGradebook(cls, &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 0);
-    ASSERT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
+    ASSERT_EQ(SaveGradebook(cls, &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 0);
     EXPECT_EQ(read_file_bytes(dir.file("class.bkh")),
               read_file_bytes(fixture_path("class_v200_comments.tly")));
 
-    ASSERT_EQ(LoadGradebook(TheClassData(), &f, &Told()), 1);
+    ASSERT_EQ(LoadGradebook(cls, &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     std::filesystem::remove(dir.file("class.bkh"));
     EXPECT_EQ(SyncBackup(&f), -1);
-    ASSERT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
+    ASSERT_EQ(SaveGradebook(cls, &f, &Told()), 1);
     EXPECT_EQ(f.backup_unsynced, 1);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.tly"}));
 }
@@ -696,7 +696,7 @@ TEST_F(GradebookFileTest, BackupMadeAtLoadIsSynchronisedByTheFirstSave) {
 TEST_F(GradebookFileTest, BackupSpelledInAnotherCaseIsReplaced) {
     const std::string path = Copy("class_v150.tly", "Class.tly");
     write_file_bytes(dir.file("CLASS.BKH"), "stale");
-    ASSERT_EQ(LoadFrom(path), 1);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"CLASS.BKH", "Class.tly"}));
     EXPECT_EQ(read_file_bytes(dir.file("CLASS.BKH")), read_file_bytes(path));
 }
@@ -704,9 +704,9 @@ TEST_F(GradebookFileTest, BackupSpelledInAnotherCaseIsReplaced) {
 TEST_F(GradebookFileTest, FailedBackupIsToldButTheLoadSucceeds) {
     const std::string path = Copy("class_v200.tly", "class.tly");
     std::filesystem::create_directory(dir.file("class.bkh"));
-    ASSERT_EQ(LoadFrom(path), 1);
+    ASSERT_EQ(LoadFrom(cls, path), 1);
     EXPECT_TRUE(Has(Told(), "box:File error: No backup!"));
-    EXPECT_EQ(StudentCount(TheClassData()), 3);
+    EXPECT_EQ(StudentCount(cls), 3);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
 }
 
@@ -714,17 +714,17 @@ class GradebookInterruptedSaveTest : public GradebookFileTest,
                                      public ::testing::WithParamInterface<long> {};
 
 TEST_P(GradebookInterruptedSaveTest, InterruptedSaveLeavesThePreviousFileByteIdentical) {
-    MakeFullClass(40);
+    MakeFullClass(cls, 40);
     const std::string path = dir.file("class.tly");
-    ASSERT_EQ(SaveTo(path), 1);
+    ASSERT_EQ(SaveTo(cls, path), 1);
     const std::string saved = read_file_bytes(path);
     StudentRecord r{};
-    GetRecord(TheClassData(), 0, &r);
+    GetRecord(cls, 0, &r);
     Fill(r.name, sizeof r.name, "Changed");
-    PutRecord(TheClassData(), 0, r);
+    PutRecord(cls, 0, r);
     Told() = Report{};
     sys_fail_writes_after(GetParam());
-    EXPECT_EQ(SaveTo(path), -1);
+    EXPECT_EQ(SaveTo(cls, path), -1);
     sys_fail_writes_after(-1);
     EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"A file error has occured", "Disk error: file NOT saved"}));
@@ -736,52 +736,52 @@ INSTANTIATE_TEST_SUITE_P(WritesBeforeTheFault, GradebookInterruptedSaveTest,
                          ::testing::Values(0L, 1L, 5L, 40L, 120L));
 
 TEST_F(GradebookFileTest, SaveThatCannotCreateItsFileIsTold) {
-    EXPECT_EQ(SaveTo(dir.file("no/such/dir/class.tly")), -1);
+    EXPECT_EQ(SaveTo(cls, dir.file("no/such/dir/class.tly")), -1);
     EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"Can't open file", "Disk error: file NOT saved"}));
 }
 
 TEST_F(GradebookFileTest, OutOfMemoryForTheLineBufferSavesAndLoadsNothing) {
     const std::string path = Copy("class_v200.tly");
-    MakeFullClass(3);
-    const std::string before = StateText();
+    MakeFullClass(cls, 3);
+    const std::string before = StateText(cls);
     Told() = Report{};
     memory_set_budget(memory_budget_bytes() - memory_free_bytes());
-    EXPECT_EQ(SaveTo(path), -1);
+    EXPECT_EQ(SaveTo(cls, path), -1);
     EXPECT_EQ(Log(Told()),
               (std::vector<std::string>{"memory", "box:Memory error: file NOT saved"}));
     EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
     Told() = Report{};
-    EXPECT_EQ(LoadFrom(path), -1);
+    EXPECT_EQ(LoadFrom(cls, path), -1);
     EXPECT_EQ(Log(Told()), std::vector<std::string>{"memory"});
-    EXPECT_EQ(StateText(), before);
+    EXPECT_EQ(StateText(cls), before);
 }
 
 TEST_F(GradebookFileTest, LoadWhoseRecordsDoNotFitPutsThePreviousClassBack) {
-    MakeFullClass(kMaxStudents);
+    MakeFullClass(cls, kMaxStudents);
     const std::string path = dir.file("big.tly");
-    ASSERT_EQ(SaveTo(path), 1);
-    MakeFullClass(2);
+    ASSERT_EQ(SaveTo(cls, path), 1);
+    MakeFullClass(cls, 2);
     StudentRecord r{};
-    GetRecord(TheClassData(), 1, &r);
+    GetRecord(cls, 1, &r);
     Fill(r.name, sizeof r.name, "Still here");
-    PutRecord(TheClassData(), 1, r);
-    const std::string before = StateText();
+    PutRecord(cls, 1, r);
+    const std::string before = StateText(cls);
     // Room for the line buffers and a few records, not for 300.
     memory_set_budget(memory_budget_bytes() - memory_free_bytes() + 384 +
                       20 * sizeof(StudentRecord));
     Told() = Report{};
-    EXPECT_EQ(LoadFrom(path), -1);
+    EXPECT_EQ(LoadFrom(cls, path), -1);
     EXPECT_TRUE(Has(Told(), "memory"));
-    EXPECT_EQ(StateText(), before);
+    EXPECT_EQ(StateText(cls), before);
 }
 
 TEST_F(GradebookFileTest, SaveWithoutATableWritesNothing) {
     const std::string path = Copy("class_v200.tly");
-    ASSERT_EQ(ReleaseTable(TheClassData()), 1);
-    EXPECT_EQ(SaveTo(path), -1);
-    EXPECT_EQ(LoadFrom(path), -1);
-    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+    ASSERT_EQ(ReleaseTable(cls), 1);
+    EXPECT_EQ(SaveTo(cls, path), -1);
+    EXPECT_EQ(LoadFrom(cls, path), -1);
+    ASSERT_EQ(AllocateTable(cls, &Told()), 1);
     EXPECT_EQ(read_file_bytes(path), read_file_bytes(fixture_path("class_v200.tly")));
     EXPECT_EQ(Entries(), std::vector<std::string>{"class_v200.tly"});
 }
@@ -828,8 +828,8 @@ struct RandomClass {
     double Quarter(int most) { return Below(most * 4 + 1) / 4.0; }
 };
 
-void MakeRandomClass(RandomClass& rnd) {
-    ClearTable(TheClassData());
+void MakeRandomClass(ClassData& cls, RandomClass& rnd) {
+    ClearTable(cls);
     const int students = 1 + rnd.Below(40);
     const char* const averages[] = {"      ", "     *", "   err"};
     for (int i = 0; i < students; ++i) {
@@ -848,15 +848,15 @@ void MakeRandomClass(RandomClass& rnd) {
         for (auto& score : r.scores)
             Fill(score, sizeof score, rnd.Text(6));
         if (i == 0)
-            PutRecord(TheClassData(), 0, r);
+            PutRecord(cls, 0, r);
         else
-            ASSERT_EQ(AppendRecord(TheClassData(), r, &Told()), 1);
+            ASSERT_EQ(AppendRecord(cls, r, &Told()), 1);
     }
-    SetAveragingMethod(TheClassData(), static_cast<short>(rnd.Below(4)));
-    SetTotalPoints(TheClassData(), rnd.Quarter(1000));
-    SetTopGrade(TheClassData(), static_cast<short>(rnd.Below(2)));
+    SetAveragingMethod(cls, static_cast<short>(rnd.Below(4)));
+    SetTotalPoints(cls, rnd.Quarter(1000));
+    SetTopGrade(cls, static_cast<short>(rnd.Below(2)));
     for (int g = 0; g < kGradeCount; ++g)
-        SetGradeValue(TheClassData(), g, static_cast<float>(rnd.Quarter(5)));
+        SetGradeValue(cls, g, static_cast<float>(rnd.Quarter(5)));
     for (int k = 0; k < kColumnCount; ++k) {
         ScoreColumn col{};
         std::string title;
@@ -869,10 +869,10 @@ void MakeRandomClass(RandomClass& rnd) {
         col.drop = static_cast<short>(rnd.Below(2));
         col.points = rnd.Quarter(999);
         col.weight = rnd.Quarter(99);
-        PutColumn(TheClassData(), k, col);
+        PutColumn(cls, k, col);
     }
-    SetDefaultLayout(TheClassData(), rnd.Below(2) ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET);
-    SetAccessLevel(TheClassData(), rnd.Below(3));
+    SetDefaultLayout(cls, rnd.Below(2) ? LAYOUT_ROSTER : LAYOUT_SPREADSHEET);
+    SetAccessLevel(cls, rnd.Below(3));
 }
 
 TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
@@ -880,18 +880,18 @@ TEST_F(GradebookFileTest, EveryClassTheProgramCanHoldLoadsBackTheSame) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         RandomClass rnd(seed);
-        MakeRandomClass(rnd);
-        for (const ScoreColumn& c : TheClassData().record().columns)
+        MakeRandomClass(cls, rnd);
+        for (const ScoreColumn& c : cls.record().columns)
             if (std::strchr(c.title, '#')) ++titles_with_hash;
-        const std::string before = StateText();
+        const std::string before = StateText(cls);
         const std::string first = dir.file("first.tly");
         const std::string second = dir.file("second.tly");
-        ASSERT_EQ(SaveTo(first), 1);
-        ClearTable(TheClassData());
-        ResetClassRecord(TheClassData());
-        ASSERT_EQ(LoadFrom(first), 1) << read_file_bytes(first);
-        ASSERT_EQ(StateText(), before);
-        ASSERT_EQ(SaveTo(second), 1);
+        ASSERT_EQ(SaveTo(cls, first), 1);
+        ClearTable(cls);
+        ResetClassRecord(cls);
+        ASSERT_EQ(LoadFrom(cls, first), 1) << read_file_bytes(first);
+        ASSERT_EQ(StateText(cls), before);
+        ASSERT_EQ(SaveTo(cls, second), 1);
         ASSERT_EQ(read_file_bytes(second), read_file_bytes(first));
         EXPECT_TRUE(Boxes(Told()).empty());
         Told() = Report{};
@@ -927,18 +927,18 @@ namespace {
 TEST_F(GradebookFileTest, ASaveOverAChangedFileStopsAtTheQuestionAndReplacesOnYes) {
     const std::string path = Copy("class_v200.tly", "class.tly");
     const std::string before = read_file_bytes(path);
-    MakeFullClass(2);
+    MakeFullClass(cls, 2);
     GradebookFile f = Named(path);
-    EXPECT_EQ(SaveGradebook(TheClassData(), &f, &Told()), kAnswerNeeded);
+    EXPECT_EQ(SaveGradebook(cls, &f, &Told()), kAnswerNeeded);
     EXPECT_EQ(Told().question, Question::replace_changed_file);
     EXPECT_EQ(Log(Told()), std::vector<std::string>{"ask:File changed: replace it?"});
     EXPECT_EQ(read_file_bytes(path), before);
     Told() = Report{};
-    EXPECT_EQ(SaveGradebook(TheClassData(), &f, &Told(), Answer::yes), 1);
+    EXPECT_EQ(SaveGradebook(cls, &f, &Told(), Answer::yes), 1);
     EXPECT_TRUE(Log(Told()).empty());
     EXPECT_NE(read_file_bytes(path), before);
     // Saved now: the next save asks nothing.
-    EXPECT_EQ(SaveGradebook(TheClassData(), &f, &Told()), 1);
+    EXPECT_EQ(SaveGradebook(cls, &f, &Told()), 1);
     EXPECT_TRUE(Log(Told()).empty());
 }
 
@@ -949,23 +949,20 @@ TEST_F(GradebookFileTest, AClassAnotherProgramHoldsStopsTheOpenAtTheQuestion) {
     int lock = -1;
     int holder = 0;
     ASSERT_EQ(sys_lock_file(path.c_str(), &lock, &holder), 1);
-    MakeFullClass(2);
+    MakeFullClass(cls, 2);
     char name[kGradebookNameSize];
     std::snprintf(name, sizeof name, "%s", path.c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told()),
-              kAnswerNeeded);
+    EXPECT_EQ(OpenNamedGradebook(cls, &current, name, sizeof name, &Told()), kAnswerNeeded);
     ASSERT_EQ(Told().notices.size(), 1u);
     EXPECT_EQ(Told().notices[0].text.rfind("In use by ", 0), 0u) << Told().notices[0].text;
     EXPECT_EQ(Told().question, Question::open_class_in_use);
     EXPECT_EQ(Told().question_text, "Open it anyway?");
-    EXPECT_EQ(StudentCount(TheClassData()), 2);
+    EXPECT_EQ(StudentCount(cls), 2);
     EXPECT_STREQ(current.gradebook_name, "");
     Told() = Report{};
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &current, name, sizeof name, &Told(),
-                                 Answer::yes),
-              1);
+    EXPECT_EQ(OpenNamedGradebook(cls, &current, name, sizeof name, &Told(), Answer::yes), 1);
     EXPECT_TRUE(Boxes(Told()).empty());
-    EXPECT_EQ(StudentCount(TheClassData()), 3);
+    EXPECT_EQ(StudentCount(cls), 3);
     EXPECT_EQ(std::string(current.gradebook_name), path);
     sys_unlock(lock);
 }

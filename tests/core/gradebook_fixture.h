@@ -3,6 +3,7 @@
 // columns, and the chart characters written as they look.
 #pragma once
 
+#include "core/class_data.h"
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report_log.h"
@@ -14,15 +15,15 @@
 #include <string>
 
 // A new class of `students` blank students, no column selected, no messages.
-inline void NewClass(int students) {
-    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
-    ResetClassRecord(TheClassData());
-    SetEverySelectionFlag(0);
+inline void NewClass(ClassData& cls, int students) {
+    ASSERT_EQ(AllocateTable(cls, &Told()), 1);
+    ResetClassRecord(cls);
+    SetEverySelectionFlag(cls, 0);
     StudentRecord blank;
     ClearRecord(&blank);
     for (int i = 1; i < students; ++i)
-        ASSERT_EQ(AppendRecord(TheClassData(), blank, &Told()), 1);
-    ASSERT_EQ(StudentCount(TheClassData()), students);
+        ASSERT_EQ(AppendRecord(cls, blank, &Told()), 1);
+    ASSERT_EQ(StudentCount(cls), students);
     Told() = Report{};
 }
 
@@ -31,26 +32,26 @@ inline std::string Right6(const std::string& text) {
     return text.size() >= 6 ? text : std::string(6 - text.size(), ' ') + text;
 }
 
-inline void Cell(int row, int column, const std::string& text) {
-    ASSERT_EQ(SetScoreText(TheClassData(), row, column, text.c_str()), 1);
+inline void Cell(ClassData& cls, int row, int column, const std::string& text) {
+    ASSERT_EQ(SetScoreText(cls, row, column, text.c_str()), 1);
 }
 
-inline std::string CellText(int row, int column) {
+inline std::string CellText(ClassData& cls, int row, int column) {
     char buffer[8];
-    GetScoreText(TheClassData(), row, column, buffer, 6);
+    GetScoreText(cls, row, column, buffer, 6);
     return buffer;
 }
 
-inline std::string Average(int row) {
+inline std::string Average(ClassData& cls, int row) {
     char buffer[8];
-    GetAverageText(TheClassData(), row, buffer, sizeof buffer);
+    GetAverageText(cls, row, buffer, sizeof buffer);
     return buffer;
 }
 
-inline void Column(int column, const char* type, double points, double weight = 1.0, short drop = 1,
-                   const char* title = " ") {
+inline void Column(ClassData& cls, int column, const char* type, double points, double weight = 1.0,
+                   short drop = 1, const char* title = " ") {
     ScoreColumn c;
-    GetColumn(TheClassData(), column, &c);
+    GetColumn(cls, column, &c);
     std::snprintf(c.type, sizeof c.type, "%s", type);
     std::size_t n = std::strlen(title);
     if (n > sizeof c.title - 1) n = sizeof c.title - 1; // a title keeps 12 characters
@@ -59,18 +60,18 @@ inline void Column(int column, const char* type, double points, double weight = 
     c.points = points;
     c.weight = weight;
     c.drop = drop;
-    PutColumn(TheClassData(), column, c);
+    PutColumn(cls, column, c);
 }
 
-inline void SetName(int row, const char* name) {
+inline void SetName(ClassData& cls, int row, const char* name) {
     StudentRecord r;
-    GetRecord(TheClassData(), row, &r);
+    GetRecord(cls, row, &r);
     std::snprintf(r.name, sizeof r.name, "%s", name);
-    PutRecord(TheClassData(), row, r);
+    PutRecord(cls, row, r);
 }
 
-inline void SetAverage(int row, const char* text) {
-    ASSERT_EQ(SetAverageText(TheClassData(), row, text), 1);
+inline void SetAverage(ClassData& cls, int row, const char* text) {
+    ASSERT_EQ(SetAverageText(cls, row, text), 1);
 }
 
 // The chart as it looks: each box-drawing or block character of the text is

@@ -1,4 +1,5 @@
 #include "core/gradebook_name.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 #include "core/student_table.h"
@@ -29,13 +30,15 @@ const char kPreviousNote[] = "/previous/class.TLN";
 
 class GradebookNameTest : public ::testing::Test {
   protected:
+    ClassData cls; // the class the test works on
+
     void SetUp() override {
         Told() = Report{};
-        if (StudentCount(TheClassData()) < 0) {
-            ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
+        if (StudentCount(cls) < 0) {
+            ASSERT_EQ(AllocateTable(cls, &Told()), 1);
         }
-        ClearTable(TheClassData());
-        ResetClassRecord(TheClassData());
+        ClearTable(cls);
+        ResetClassRecord(cls);
         std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s", kPrevious);
         std::snprintf(file.note_name, sizeof file.note_name, "%s", kPreviousNote);
         write_file_bytes(dir.file("class.tly"), "gradebook");
@@ -236,22 +239,22 @@ TEST_F(GradebookNameTest, OpenNamedGradebookLoadsDropsBlanksAndMakesTheNameCurre
 
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file("roster").c_str());
-    ASSERT_EQ(OpenNamedGradebook(TheClassData(), &file, text, sizeof text, &Told()), 1);
+    ASSERT_EQ(OpenNamedGradebook(cls, &file, text, sizeof text, &Told()), 1);
     EXPECT_EQ(std::string(text), dir.file("Roster.TLY"));
     EXPECT_EQ(std::string(file.gradebook_name), dir.file("Roster.TLY"));
     EXPECT_EQ(std::string(file.note_name), dir.file("Roster.TLN"));
-    EXPECT_EQ(StudentCount(TheClassData()), 2);
+    EXPECT_EQ(StudentCount(cls), 2);
     EXPECT_TRUE(Boxes(Told()).empty());
     EXPECT_TRUE(file_exists(dir.file("Roster.bkh")));
-    EXPECT_EQ(GetAveragingMethod(TheClassData()), METHOD_GRADEPOINT);
+    EXPECT_EQ(GetAveragingMethod(cls), METHOD_GRADEPOINT);
 }
 
 TEST_F(GradebookNameTest, OpenNamedGradebookWithARefusedNameChangesNothing) {
     char text[kGradebookNameSize];
     std::snprintf(text, sizeof text, "%s", dir.file("report.txt").c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &file, text, sizeof text, &Told()), 0);
+    EXPECT_EQ(OpenNamedGradebook(cls, &file, text, sizeof text, &Told()), 0);
     std::snprintf(text, sizeof text, "%s", dir.file("nobody").c_str());
-    EXPECT_EQ(OpenNamedGradebook(TheClassData(), &file, text, sizeof text, &Told()), 0);
+    EXPECT_EQ(OpenNamedGradebook(cls, &file, text, sizeof text, &Told()), 0);
     EXPECT_EQ(Boxes(Told()),
               (std::vector<std::string>{"File extension must be .TLY!", "Can't locate file. "}));
     EXPECT_STREQ(file.gradebook_name, kPrevious);

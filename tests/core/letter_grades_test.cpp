@@ -1,4 +1,5 @@
 #include "core/letter_grades.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 
@@ -55,14 +56,15 @@ TEST(ReadLetterGrade, LooksAtTheFirstThirtyCharactersOnly) {
 }
 
 TEST(LetterGradeValue, ComesFromTheClassTable) {
-    ResetLetterGrades(TheClassData());
-    EXPECT_EQ(LetterGradeValue(TheClassData(), 0), 4.25f);
-    EXPECT_EQ(LetterGradeValue(TheClassData(), 3), 3.25f);
-    EXPECT_EQ(LetterGradeValue(TheClassData(), 10), 0.75f);
-    EXPECT_EQ(LetterGradeValue(TheClassData(), 12), 0.0f);
-    SetGradeValue(TheClassData(), 3, 3.4f);
-    EXPECT_EQ(LetterGradeValue(TheClassData(), 3), 3.4f);
-    ResetLetterGrades(TheClassData());
+    ClassData cls;
+    ResetLetterGrades(cls);
+    EXPECT_EQ(LetterGradeValue(cls, 0), 4.25f);
+    EXPECT_EQ(LetterGradeValue(cls, 3), 3.25f);
+    EXPECT_EQ(LetterGradeValue(cls, 10), 0.75f);
+    EXPECT_EQ(LetterGradeValue(cls, 12), 0.0f);
+    SetGradeValue(cls, 3, 3.4f);
+    EXPECT_EQ(LetterGradeValue(cls, 3), 3.4f);
+    ResetLetterGrades(cls);
 }
 
 TEST(LetterGradeName, NamesEachIndex) {

@@ -1,4 +1,5 @@
 #include "core/note_file.h"
+#include "core/class_data.h"
 
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
@@ -26,23 +27,25 @@ const std::string S(1, kNoteSeparator);
 
 // The note operations that may stop at a question, answered as the screen
 // does: the question stays in the report, and a yes goes on.
-int EnsureAnswered(GradebookFile* file, int answer) {
-    const int r = EnsureNoteFile(TheClassData(), file, &Told());
+int EnsureAnswered(ClassData& cls, GradebookFile* file, int answer) {
+    const int r = EnsureNoteFile(cls, file, &Told());
     if (r != kAnswerNeeded) return r;
-    return answer == 1 ? EnsureNoteFile(TheClassData(), file, &Told(), Answer::yes) : 0;
+    return answer == 1 ? EnsureNoteFile(cls, file, &Told(), Answer::yes) : 0;
 }
 
 // WriteNote; its save of the gradebook asked about a changed file is
 // answered yes (the note is written either way).
-int WriteAnswered(GradebookFile* file, int slot, const char* tag, const char* text, int size) {
-    const int r = WriteNote(TheClassData(), file, slot, tag, text, size, &Told());
+int WriteAnswered(ClassData& cls, GradebookFile* file, int slot, const char* tag, const char* text,
+                  int size) {
+    const int r = WriteNote(cls, file, slot, tag, text, size, &Told());
     if (r != kAnswerNeeded) return r;
-    SaveGradebook(TheClassData(), file, &Told(), Answer::yes);
+    SaveGradebook(cls, file, &Told(), Answer::yes);
     return 1;
 }
 
 // A class of three students in a temporary directory, with a note file.
 struct NoteClass {
+    ClassData cls;
     TempDir dir;
     GradebookFile file{};
     std::string note;
@@ -56,8 +59,7 @@ struct NoteClass {
         note = file.note_name;
         backup = dir.file("class.bkn");
         if (make_note) write_file_bytes(note, note_bytes);
-        ReleaseTable(TheClassData());
-        AllocateTable(TheClassData(), &Told());
+        AllocateTable(cls, &Told());
         const char* names[] = {"Adams, Ann", "Baker, Bob", "Clark, Cy"};
         for (int i = 0; i < 3; ++i) {
             StudentRecord r;
@@ -65,9 +67,9 @@ struct NoteClass {
             std::snprintf(r.name, sizeof r.name, "%s", names[i]);
             r.note_slot = static_cast<unsigned char>(i == 0 ? 1 : i == 1 ? 3 : 5);
             if (i == 0)
-                PutRecord(TheClassData(), 0, r);
+                PutRecord(cls, 0, r);
             else
-                AppendRecord(TheClassData(), r, &Told());
+                AppendRecord(cls, r, &Told());
         }
     }
     ~NoteClass() { sys_fail_writes_after(-1); }
@@ -118,7 +120,7 @@ TEST(NoteFile, ReadsEachSlotAndStopsAtTheLimit) {
 TEST(NoteFile, SavingTheClassNoteKeepsEveryRecordByteForByte) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(WriteAnswered(&c.file, 0, " ", "New class note.", 24576), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 0, " ", "New class note.", 24576), 1);
     const std::string now = read_file_bytes(c.note);
     EXPECT_EQ(now, "New class note.\n" + old.substr(old.find(kNoteSeparator)));
     EXPECT_EQ(read_file_bytes(c.backup), old);
@@ -127,7 +129,7 @@ TEST(NoteFile, SavingTheClassNoteKeepsEveryRecordByteForByte) {
 TEST(NoteFile, SavingSlotThreeReplacesItInPlace) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(WriteAnswered(&c.file, 3, "<Baker>", "Changed.", 8182), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 3, "<Baker>", "Changed.", 8182), 1);
     const std::string now = read_file_bytes(c.note);
     const std::size_t r3 = old.find(S + "\n3 ");
     const std::size_t r5 = old.find(S + " 5 ");
@@ -145,7 +147,7 @@ TEST(NoteFile, SavingSlotThreeReplacesItInPlace) {
 TEST(NoteFile, ANewSlotAppendsARecord) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
-    ASSERT_EQ(WriteAnswered(&c.file, 0x1a, "<Davis>", "Slot 26.", 8182), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 0x1a, "<Davis>", "Slot 26.", 8182), 1);
     const std::string now = read_file_bytes(c.note);
     EXPECT_EQ(now, old + "\n" + S + "\n1a <Davis> \nSlot 26.");
     int r = 0;
@@ -155,7 +157,7 @@ TEST(NoteFile, ANewSlotAppendsARecord) {
 
 TEST(NoteFile, TheTextIsCutToSizeLessOne) {
     NoteClass c(Fixture("notes_135.TLN"));
-    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "abcdefgh", 5), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 1, "<Adams>", "abcdefgh", 5), 1);
     int r = 0;
     EXPECT_EQ(Read(c, 1, &r), "abcd");
 }
@@ -177,17 +179,17 @@ TEST(NoteFile, TheBackupHoldsTheFileAsBeforeTheLastWrite) {
     const std::string old = Fixture("notes_135.TLN");
     NoteClass c(old);
     write_file_bytes(c.backup, "an older backup");
-    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "one", 8182), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 1, "<Adams>", "one", 8182), 1);
     const std::string after_first = read_file_bytes(c.note);
     EXPECT_EQ(read_file_bytes(c.backup), old);
-    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "two", 8182), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 1, "<Adams>", "two", 8182), 1);
     EXPECT_EQ(read_file_bytes(c.backup), after_first);
 }
 
 TEST(NoteFile, TheWrittenFileKeepsTheOldOnesPermissions) {
     NoteClass c(Fixture("notes_135.TLN"));
     ASSERT_EQ(chmod(c.note.c_str(), 0640), 0);
-    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "x", 8182), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 1, "<Adams>", "x", 8182), 1);
     struct stat st;
     ASSERT_EQ(stat(c.note.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -248,7 +250,8 @@ TEST(NoteFile, FailedWritesLeaveEverythingAsItWas) {
         NoteClass c(old);
         write_file_bytes(c.backup, "the previous backup");
         sys_inject_write_error(k.writes_before_failure, k.err);
-        int r = k.delete_note ? DeleteNote(&c.file, 3, &Told()) : WriteAnswered(&c.file, 3, "<B>", "new", 8182);
+        int r = k.delete_note ? DeleteNote(&c.file, 3, &Told())
+                              : WriteAnswered(c.cls, &c.file, 3, "<B>", "new", 8182);
         sys_fail_writes_after(-1);
         EXPECT_EQ(r, -1) << k.what;
         EXPECT_EQ(read_file_bytes(c.note), old) << k.what;
@@ -272,7 +275,7 @@ TEST(NoteFile, AReadOnlyDirectoryLeavesTheNoteFileAsItWas) {
     auto attempt = [&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
         Told() = Report{};
-        int r = WriteAnswered(&c.file, 3, "<B>", "new", 8182);
+        int r = WriteAnswered(c.cls, &c.file, 3, "<B>", "new", 8182);
         bool same = read_file_bytes(c.note) == old;
         std::vector<std::string> want{"Unable to make backup.", "Note NOT saved"};
         bool told = Boxes(Told()) == want;
@@ -285,7 +288,7 @@ TEST(NoteFile, AReadOnlyDirectoryLeavesTheNoteFileAsItWas) {
 
 TEST(NoteFile, AMissingNoteFileCannotBeWrittenOrRead) {
     NoteClass c("", false);
-    EXPECT_EQ(WriteAnswered(&c.file, 1, "<A>", "x", 8182), -1);
+    EXPECT_EQ(WriteAnswered(c.cls, &c.file, 1, "<A>", "x", 8182), -1);
     int r = 0;
     Read(c, 1, &r);
     EXPECT_EQ(r, 0);
@@ -297,19 +300,19 @@ TEST(NoteFile, AMissingNoteFileCannotBeWrittenOrRead) {
 
 TEST(NoteFile, EnsureCreatesAnEmptyFileAndClearsTheSlots) {
     NoteClass c("", false);
-    EXPECT_EQ(EnsureAnswered(&c.file, 0), 0);
+    EXPECT_EQ(EnsureAnswered(c.cls, &c.file, 0), 0);
     EXPECT_FALSE(file_exists(c.note));
-    EXPECT_EQ(EnsureAnswered(&c.file, 1), 1);
+    EXPECT_EQ(EnsureAnswered(c.cls, &c.file, 1), 1);
     EXPECT_EQ(read_file_bytes(c.note), "");
     for (int row = 0; row < 3; ++row) {
         int slot = -1;
-        GetNoteSlot(TheClassData(), row, &slot);
+        GetNoteSlot(c.cls, row, &slot);
         EXPECT_EQ(slot, 0);
     }
     EXPECT_TRUE(Has(Told(), "box:ERROR: Can't open note file"));
     EXPECT_TRUE(Has(Told(), "ask:Create new note file?"));
     Told() = Report{};
-    EXPECT_EQ(EnsureAnswered(&c.file, 0), 1); // it exists now: no question
+    EXPECT_EQ(EnsureAnswered(c.cls, &c.file, 0), 1); // it exists now: no question
     EXPECT_FALSE(Has(Told(), "ask:Create new note file?"));
 }
 
@@ -321,14 +324,14 @@ TEST(NoteFile, ANewNoteFileReplacesALinkAtItsNameAndHasTheGradebooksPermissions)
     write_file_bytes(victim, "precious");
     // A link to nothing counts as no note file; its target would be created.
     ASSERT_EQ(symlink(c.dir.file("made-through-link").c_str(), c.note.c_str()), 0);
-    EXPECT_EQ(EnsureAnswered(&c.file, 1), 1);
+    EXPECT_EQ(EnsureAnswered(c.cls, &c.file, 1), 1);
     EXPECT_FALSE(file_exists(c.dir.file("made-through-link")));
     struct stat st;
     ASSERT_EQ(lstat(c.note.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // A note written into it keeps those permissions, and so does its backup.
-    ASSERT_EQ(WriteAnswered(&c.file, 1, "<Adams>", "x", 8182), 1);
+    ASSERT_EQ(WriteAnswered(c.cls, &c.file, 1, "<Adams>", "x", 8182), 1);
     ASSERT_EQ(stat(c.note.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(c.backup.c_str(), &st), 0);
@@ -342,8 +345,8 @@ TEST(NoteFile, ANoteFileThatIsADirectory) {
     int r = 0;
     Read(c, 0, &r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(WriteAnswered(&c.file, 1, "<A>", "x", 8182), -1);
-    EXPECT_EQ(EnsureAnswered(&c.file, 1), 0);
+    EXPECT_EQ(WriteAnswered(c.cls, &c.file, 1, "<A>", "x", 8182), -1);
+    EXPECT_EQ(EnsureAnswered(c.cls, &c.file, 1), 0);
     EXPECT_TRUE(Has(Told(), "box:Can't open note file"));
     EXPECT_TRUE(Has(Told(), "box:Can't create file."));
     EXPECT_TRUE(sys_is_directory(c.note.c_str()));
@@ -374,7 +377,7 @@ TEST(NoteFile, BadInput) {
             EXPECT_EQ(text.size(), k.length) << k.fixture;
         }
         // A write into the file keeps it readable and the other records whole.
-        ASSERT_EQ(WriteAnswered(&c.file, 7, "<New>", "seven", 8182), 1);
+        ASSERT_EQ(WriteAnswered(c.cls, &c.file, 7, "<New>", "seven", 8182), 1);
         EXPECT_EQ(Read(c, 7, &r), "seven");
     }
 }

@@ -6,6 +6,7 @@
 // print tests (tests/fixtures/print) byte for byte; and each report stops
 // where the job refuses a step.
 #include "core/report_texts.h"
+#include "core/class_data.h"
 
 #include "core/cp437.h"
 #include "core/gradebook_file.h"
@@ -70,6 +71,7 @@ std::vector<std::string> RosterOf27() {
 // A class loaded from its gradebook file in a directory of its own, with
 // its note file.
 struct PrintedClass {
+    ClassData cls;
     TempDir dir;
     GradebookFile file{};
     PrintedClass(const std::vector<std::string>& students, const std::string& notes) {
@@ -79,9 +81,8 @@ struct PrintedClass {
         write_file_bytes(file.gradebook_name, gradebook_text(students));
         write_file_bytes(file.note_name, notes);
         Told() = Report{};
-        ReleaseTable(TheClassData());
-        AllocateTable(TheClassData(), &Told());
-        loaded = LoadGradebook(TheClassData(), &file, &Told());
+        AllocateTable(cls, &Told());
+        loaded = LoadGradebook(cls, &file, &Told());
     }
     int loaded = 0;
 };
@@ -138,20 +139,20 @@ using ReportRun = std::function<int(PrintedClass&, const ReportPage&, const Prin
 
 char line_room[1024], piece_room[128], note_room[kClassNoteBuffer];
 
-int Sheet(PrintedClass&, const ReportPage& page, const PrintStepSink& sink) {
-    return GradeSheetSteps(TheClassData(), page, {line_room, 512}, {piece_room, 128}, sink);
+int Sheet(PrintedClass& c, const ReportPage& page, const PrintStepSink& sink) {
+    return GradeSheetSteps(c.cls, page, {line_room, 512}, {piece_room, 128}, sink);
 }
-int FirstStudent(PrintedClass&, const ReportPage& page, const PrintStepSink& sink) {
-    return StudentSteps(TheClassData(), page, 0, sink);
+int FirstStudent(PrintedClass& c, const ReportPage& page, const PrintStepSink& sink) {
+    return StudentSteps(c.cls, page, 0, sink);
 }
-int Roster(PrintedClass&, const ReportPage& page, const PrintStepSink& sink) {
-    return RosterGridSteps(TheClassData(), page, sink);
+int Roster(PrintedClass& c, const ReportPage& page, const PrintStepSink& sink) {
+    return RosterGridSteps(c.cls, page, sink);
 }
 int Notes(PrintedClass& c, const ReportPage& page, const PrintStepSink& sink) {
-    return NotesSteps(TheClassData(), &c.file, page, {note_room, kClassNoteBuffer}, &Told(), sink);
+    return NotesSteps(c.cls, &c.file, page, {note_room, kClassNoteBuffer}, &Told(), sink);
 }
-int Custom(PrintedClass&, const ReportPage& page, const PrintStepSink& sink) {
-    return CustomLinesSteps(TheClassData(), page, {line_room, 1024}, sink);
+int Custom(PrintedClass& c, const ReportPage& page, const PrintStepSink& sink) {
+    return CustomLinesSteps(c.cls, page, {line_room, 1024}, sink);
 }
 
 // A page of the print tests' settings: the file class.tly, headers off, the
@@ -359,7 +360,7 @@ TEST(ReportTexts, ALineKeepsWhatFitsInItsRoom) {
     ReportPage page = Page(0, 0, 0, 0, {ELEMENT_NAME, ELEMENT_AVERAGE});
     char small[11];
     Steps steps;
-    EXPECT_EQ(CustomLinesSteps(TheClassData(), page, {small, sizeof small},
+    EXPECT_EQ(CustomLinesSteps(c.cls, page, {small, sizeof small},
                                [&](const PrintStep& step) {
                                    steps.push_back(step);
                                    return 1;

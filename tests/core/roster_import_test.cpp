@@ -2,6 +2,7 @@
 // are refused and why, the files refused whole, and adding the students to
 // the class without twins, up to 300.
 #include "core/roster_import.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 #include "core/student_table.h"
@@ -15,10 +16,10 @@
 
 namespace {
 
-void FreshClass() {
-    if (StudentCount(TheClassData()) >= 0) ReleaseTable(TheClassData());
-    ASSERT_EQ(AllocateTable(TheClassData(), &Told()), 1);
-    ResetClassRecord(TheClassData());
+void FreshClass(ClassData& cls) {
+    if (StudentCount(cls) >= 0) ReleaseTable(cls);
+    ASSERT_EQ(AllocateTable(cls, &Told()), 1);
+    ResetClassRecord(cls);
 }
 
 std::string Field(const char* text) {
@@ -137,15 +138,16 @@ TEST(RosterRead, FilesRefusedWhole) {
 }
 
 TEST(RosterAdd, BelowTheClassWithoutTwins) {
-    FreshClass();
+    ClassData cls;
+    FreshClass(cls);
     StudentRecord r;
     ClearRecord(&r);
     std::snprintf(r.name, sizeof r.name, "%-25s", "Adams, Ann");
     std::snprintf(r.id, sizeof r.id, "%-25s", "100");
-    ASSERT_EQ(PutRecord(TheClassData(), 0, r), 1);
+    ASSERT_EQ(PutRecord(cls, 0, r), 1);
     std::snprintf(r.name, sizeof r.name, "%-25s", "Baker, Bill");
     std::snprintf(r.id, sizeof r.id, "%-25s", "");
-    ASSERT_EQ(AppendRecord(TheClassData(), r, &Told()), 1);
+    ASSERT_EQ(AppendRecord(cls, r, &Told()), 1);
     std::vector<RosterStudent> in = {
         {2, "Someone Else", "100", "01"}, // the ID is in the class
         {3, "Baker, Bill", "", ""},       // no ID: the name is in the class
@@ -156,44 +158,46 @@ TEST(RosterAdd, BelowTheClassWithoutTwins) {
     };
     RosterCounts counts;
     std::vector<std::string> refusals;
-    ASSERT_EQ(AddRosterStudents(TheClassData(), in, &counts, &refusals, &Told()), 1);
+    ASSERT_EQ(AddRosterStudents(cls, in, &counts, &refusals, &Told()), 1);
     EXPECT_EQ(counts.added, 2);
     EXPECT_EQ(counts.skipped, 4);
     EXPECT_EQ(counts.refused, 0);
-    ASSERT_EQ(StudentCount(TheClassData()), 4);
+    ASSERT_EQ(StudentCount(cls), 4);
     const char* want[] = {"Adams, Ann", "Baker, Bill", "Baker, Bill", "Chen, Cora"};
     for (int row = 0; row < 4; ++row) {
-        ASSERT_EQ(GetRecord(TheClassData(), row, &r), 1);
+        ASSERT_EQ(GetRecord(cls, row, &r), 1);
         EXPECT_EQ(Field(r.name), want[row]);
     }
     EXPECT_EQ(Field(r.section), "01");
-    ASSERT_EQ(GetRecord(TheClassData(), 2, &r), 1);
+    ASSERT_EQ(GetRecord(cls, 2, &r), 1);
     EXPECT_EQ(Field(r.id), "200");
 }
 
 TEST(RosterAdd, ANewClassStartsInItsBlankRecordAndStopsAt300) {
-    FreshClass();
+    ClassData cls;
+    FreshClass(cls);
     std::vector<RosterStudent> in;
     for (int i = 0; i < 302; ++i)
         in.push_back({i + 2, "Student " + std::to_string(i), std::to_string(1000 + i), "01"});
     RosterCounts counts;
     std::vector<std::string> refusals;
-    ASSERT_EQ(AddRosterStudents(TheClassData(), in, &counts, &refusals, &Told()), 1);
+    ASSERT_EQ(AddRosterStudents(cls, in, &counts, &refusals, &Told()), 1);
     EXPECT_EQ(counts.added, 300);
     EXPECT_EQ(counts.refused, 2);
-    EXPECT_EQ(StudentCount(TheClassData()), 300);
+    EXPECT_EQ(StudentCount(cls), 300);
     ASSERT_EQ(refusals.size(), 2u);
     EXPECT_EQ(refusals[0], "row 302: the class is full (300 students)");
     EXPECT_EQ(refusals[1], "row 303: the class is full (300 students)");
     StudentRecord r;
-    ASSERT_EQ(GetRecord(TheClassData(), 0, &r), 1);
+    ASSERT_EQ(GetRecord(cls, 0, &r), 1);
     EXPECT_EQ(Field(r.name), "Student 0");
-    ASSERT_EQ(GetRecord(TheClassData(), 299, &r), 1);
+    ASSERT_EQ(GetRecord(cls, 299, &r), 1);
     EXPECT_EQ(Field(r.name), "Student 299");
 }
 
 TEST(RosterRoundTrip, ExportedNamesComeBackByteForByte) {
-    FreshClass();
+    ClassData cls;
+    FreshClass(cls);
     // Commas, quotes, é ü ñ and box characters, in PC bytes.
     const char* names[] = {"O'Neil, \"Bo\"",
                            "Jos\x82, Ren\x82",
@@ -211,13 +215,13 @@ TEST(RosterRoundTrip, ExportedNamesComeBackByteForByte) {
         std::snprintf(r.id, sizeof r.id, "%s", ids[i]);
         std::snprintf(r.section, sizeof r.section, "%s", sections[i]);
         if (i == 0)
-            ASSERT_EQ(PutRecord(TheClassData(), 0, r), 1);
+            ASSERT_EQ(PutRecord(cls, 0, r), 1);
         else
-            ASSERT_EQ(AppendRecord(TheClassData(), r, &Told()), 1);
+            ASSERT_EQ(AppendRecord(cls, r, &Told()), 1);
     }
     CsvExportOptions o;
     std::string csv;
-    ASSERT_EQ(ExportCsv(TheClassData(), o, &csv), 7);
+    ASSERT_EQ(ExportCsv(cls, o, &csv), 7);
     RosterRead read;
     ASSERT_EQ(ReadRoster(csv, nullptr, &read), 1) << read.error;
     EXPECT_TRUE(read.refusals.empty());

@@ -295,53 +295,55 @@ TEST(ScoreCellText, FindsMarks) {
 }
 
 TEST(ScoreCellText, SelectsColumnsThatHoldAnyNonBlank) {
-    NewClass(3);
-    Cell(0, 0, "    85");
-    Cell(2, 5, "     X");
-    Cell(1, 23, "*");
-    Cell(0, 7, "      "); // blanks only: not a score
+    ClassData cls;
+    NewClass(cls, 3);
+    Cell(cls, 0, 0, "    85");
+    Cell(cls, 2, 5, "     X");
+    Cell(cls, 1, 23, "*");
+    Cell(cls, 0, 7, "      "); // blanks only: not a score
     short selection[24];
     for (short& s : selection)
         s = 7;
-    EXPECT_EQ(SelectColumnsWithScores(TheClassData(), selection), 1);
+    EXPECT_EQ(SelectColumnsWithScores(cls, selection), 1);
     for (int i = 0; i < 24; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(selection[i], (i == 0 || i == 5 || i == 23) ? 1 : 0);
     }
 
-    NewClass(2);
+    NewClass(cls, 2);
     for (short& s : selection)
         s = 7;
-    EXPECT_EQ(SelectColumnsWithScores(TheClassData(), selection), 0);
+    EXPECT_EQ(SelectColumnsWithScores(cls, selection), 0);
     for (short s : selection)
         EXPECT_EQ(s, 0);
 
-    ReleaseTable(TheClassData());
-    EXPECT_EQ(SelectColumnsWithScores(TheClassData(), selection), -1);
+    ReleaseTable(cls);
+    EXPECT_EQ(SelectColumnsWithScores(cls, selection), -1);
 }
 
 TEST(ScoreCellText, ReadsCellsByColumnKind) {
-    NewClass(1);
-    Column(0, "Num", 100.0);
-    Column(1, "Let", 4.0);
-    Column(2, "xyz", 4.0); // not "N": a letter column
-    EXPECT_EQ(ColumnIsNumeric(TheClassData(), 0), 1);
-    EXPECT_EQ(ColumnIsNumeric(TheClassData(), 1), 0);
-    EXPECT_EQ(ColumnIsNumeric(TheClassData(), 2), 0);
-    EXPECT_DOUBLE_EQ(ColumnFullMarks(TheClassData(), 0), 100.0);
-    EXPECT_DOUBLE_EQ(ColumnFullMarks(TheClassData(), 1), 4.0);
-    SetTopGrade(TheClassData(), 1);
-    EXPECT_DOUBLE_EQ(ColumnFullMarks(TheClassData(), 1), 4.25);
-    SetTopGrade(TheClassData(), 0);
+    ClassData cls;
+    NewClass(cls, 1);
+    Column(cls, 0, "Num", 100.0);
+    Column(cls, 1, "Let", 4.0);
+    Column(cls, 2, "xyz", 4.0); // not "N": a letter column
+    EXPECT_EQ(ColumnIsNumeric(cls, 0), 1);
+    EXPECT_EQ(ColumnIsNumeric(cls, 1), 0);
+    EXPECT_EQ(ColumnIsNumeric(cls, 2), 0);
+    EXPECT_DOUBLE_EQ(ColumnFullMarks(cls, 0), 100.0);
+    EXPECT_DOUBLE_EQ(ColumnFullMarks(cls, 1), 4.0);
+    SetTopGrade(cls, 1);
+    EXPECT_DOUBLE_EQ(ColumnFullMarks(cls, 1), 4.25);
+    SetTopGrade(cls, 0);
 
     float v = 0.0f;
-    EXPECT_EQ(ReadCellValue(TheClassData(), "    B+", 0, &v), 1);
+    EXPECT_EQ(ReadCellValue(cls, "    B+", 0, &v), 1);
     EXPECT_EQ(v, 3.25f);
-    EXPECT_EQ(ReadCellValue(TheClassData(), "    A+", 0, &v), 1); // keeps the A+ value in averages
+    EXPECT_EQ(ReadCellValue(cls, "    A+", 0, &v), 1); // keeps the A+ value in averages
     EXPECT_EQ(v, 4.25f);
-    EXPECT_EQ(ReadCellValue(TheClassData(), "    85", 0, &v), 0);
-    EXPECT_EQ(ReadCellValue(TheClassData(), "    B+", 1, &v), 0);
-    EXPECT_EQ(ReadCellValue(TheClassData(), "    85", 1, &v), 1);
+    EXPECT_EQ(ReadCellValue(cls, "    85", 0, &v), 0);
+    EXPECT_EQ(ReadCellValue(cls, "    B+", 1, &v), 0);
+    EXPECT_EQ(ReadCellValue(cls, "    85", 1, &v), 1);
     EXPECT_EQ(v, 85.0f);
 }
 

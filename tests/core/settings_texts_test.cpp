@@ -1,6 +1,7 @@
 // The texts the grade dialogs show for the class settings, and the way the
 // texts left in them go back into the class record.
 #include "core/settings_texts.h"
+#include "core/class_data.h"
 
 #include "core/averaging.h"
 #include "core/score_cell.h"
@@ -114,15 +115,17 @@ TEST(TypeChoices, LetAndNum) {
 
 class ColumnRows : public ::testing::Test {
   protected:
-    void SetUp() override { NewClass(2); }
-    void TearDown() override { ReleaseTable(TheClassData()); }
+    ClassData cls; // the class the test works on
+
+    void SetUp() override { NewClass(cls, 2); }
+    void TearDown() override { ReleaseTable(cls); }
 };
 
 TEST_F(ColumnRows, ShowTheColumnAsTheListShowsIt) {
-    Column(0, "Num", 50.0, 2.0, 0, "Quiz 1");
-    EditColumn(0, [](ScoreColumn& c) { std::snprintf(c.date, sizeof c.date, "09/12/94"); });
+    Column(cls, 0, "Num", 50.0, 2.0, 0, "Quiz 1");
+    EditColumn(cls, 0, [](ScoreColumn& c) { std::snprintf(c.date, sizeof c.date, "09/12/94"); });
     ColumnRowTexts r;
-    ASSERT_EQ(GetColumnRow(TheClassData(), 0, &r), 1);
+    ASSERT_EQ(GetColumnRow(cls, 0, &r), 1);
     EXPECT_STREQ(r.number, " 1");
     EXPECT_STREQ(r.title, "Quiz 1");
     EXPECT_STREQ(r.date, "09/12/94");
@@ -130,25 +133,25 @@ TEST_F(ColumnRows, ShowTheColumnAsTheListShowsIt) {
     EXPECT_STREQ(r.drop, "No");
     EXPECT_STREQ(r.points, "50");
     EXPECT_STREQ(r.weight, "2");
-    ASSERT_EQ(GetColumnRow(TheClassData(), 23, &r), 1);
+    ASSERT_EQ(GetColumnRow(cls, 23, &r), 1);
     EXPECT_STREQ(r.number, "24");
     EXPECT_STREQ(r.drop, "Yes"); // a new class may drop every column
     EXPECT_STREQ(r.points, "100");
-    EXPECT_EQ(GetColumnRow(TheClassData(), 24, &r), -1);
-    EXPECT_EQ(GetColumnRow(TheClassData(), -1, &r), -1);
+    EXPECT_EQ(GetColumnRow(cls, 24, &r), -1);
+    EXPECT_EQ(GetColumnRow(cls, -1, &r), -1);
 }
 
 TEST_F(ColumnRows, StoreTheTextsLeftInTheRow) {
     ColumnRowTexts r;
-    ASSERT_EQ(GetColumnRow(TheClassData(), 5, &r), 1);
+    ASSERT_EQ(GetColumnRow(cls, 5, &r), 1);
     std::snprintf(r.title, sizeof r.title, "Essay       ");
     std::snprintf(r.date, sizeof r.date, "Oct 3   ");
     std::snprintf(r.type, sizeof r.type, "Let");
     std::snprintf(r.drop, sizeof r.drop, "No ");
     std::snprintf(r.points, sizeof r.points, "4.5  ");
     std::snprintf(r.weight, sizeof r.weight, " 0.25");
-    ASSERT_EQ(PutColumnRow(TheClassData(), 5, r), 1);
-    const ScoreColumn& c = TheClassData().record().columns[5];
+    ASSERT_EQ(PutColumnRow(cls, 5, r), 1);
+    const ScoreColumn& c = cls.record().columns[5];
     EXPECT_STREQ(c.title, "Essay");
     EXPECT_STREQ(c.date, "Oct 3");
     EXPECT_STREQ(c.type, "Let");
@@ -158,49 +161,48 @@ TEST_F(ColumnRows, StoreTheTextsLeftInTheRow) {
     // A title with blanks in front (as loaded from a file) keeps them.
     std::snprintf(r.title, sizeof r.title, "        Quiz");
     std::snprintf(r.drop, sizeof r.drop, "Yes");
-    ASSERT_EQ(PutColumnRow(TheClassData(), 5, r), 1);
+    ASSERT_EQ(PutColumnRow(cls, 5, r), 1);
     EXPECT_STREQ(c.title, "        Quiz");
     EXPECT_EQ(c.drop, 1);
-    EXPECT_EQ(PutColumnRow(TheClassData(), 24, r), -1);
+    EXPECT_EQ(PutColumnRow(cls, 24, r), -1);
 }
 
 TEST_F(ColumnRows, NumbersThatDoNotReadOrAreOnlyShownShortenedKeepTheirValue) {
-    Column(2, "Num", 100.0 / 3.0, 1.0 / 3.0);
+    Column(cls, 2, "Num", 100.0 / 3.0, 1.0 / 3.0);
     ColumnRowTexts r;
-    ASSERT_EQ(GetColumnRow(TheClassData(), 2, &r), 1);
+    ASSERT_EQ(GetColumnRow(cls, 2, &r), 1);
     EXPECT_STREQ(r.points, "33.33");
     EXPECT_STREQ(r.weight, "0.333");
-    ASSERT_EQ(PutColumnRow(TheClassData(), 2, r), 1); // looked at, not changed
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, 100.0 / 3.0);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].weight, 1.0 / 3.0);
+    ASSERT_EQ(PutColumnRow(cls, 2, r), 1); // looked at, not changed
+    EXPECT_DOUBLE_EQ(cls.record().columns[2].points, 100.0 / 3.0);
+    EXPECT_DOUBLE_EQ(cls.record().columns[2].weight, 1.0 / 3.0);
     std::snprintf(r.points, sizeof r.points, "  abc");
     std::snprintf(r.weight, sizeof r.weight, "     ");
-    ASSERT_EQ(PutColumnRow(TheClassData(), 2, r), 1);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, 100.0 / 3.0);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].weight, 1.0 / 3.0);
+    ASSERT_EQ(PutColumnRow(cls, 2, r), 1);
+    EXPECT_DOUBLE_EQ(cls.record().columns[2].points, 100.0 / 3.0);
+    EXPECT_DOUBLE_EQ(cls.record().columns[2].weight, 1.0 / 3.0);
     std::snprintf(r.points, sizeof r.points, "33.3 ");
-    ASSERT_EQ(PutColumnRow(TheClassData(), 2, r), 1);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, 33.3);
+    ASSERT_EQ(PutColumnRow(cls, 2, r), 1);
+    EXPECT_DOUBLE_EQ(cls.record().columns[2].points, 33.3);
 }
 
 TEST_F(ColumnRows, LetterColumnsTakeTheTopGradeValueAsPoints) {
-    Column(0, "Let", 5.0);
-    Column(3, "Let", 4.0);
-    Column(4, "Num", 7.0);
-    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 1)
-        << "column 4 of 4.0 already holds the top value";
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[0].points, 4.0);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[3].points, 4.0);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[4].points, 7.0);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[1].points, 100.0);
-    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 0);
-    SetTopGrade(TheClassData(), 1);
-    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 2);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[0].points, 4.25);
+    Column(cls, 0, "Let", 5.0);
+    Column(cls, 3, "Let", 4.0);
+    Column(cls, 4, "Num", 7.0);
+    EXPECT_EQ(SetLetterColumnPoints(cls), 1) << "column 4 of 4.0 already holds the top value";
+    EXPECT_DOUBLE_EQ(cls.record().columns[0].points, 4.0);
+    EXPECT_DOUBLE_EQ(cls.record().columns[3].points, 4.0);
+    EXPECT_DOUBLE_EQ(cls.record().columns[4].points, 7.0);
+    EXPECT_DOUBLE_EQ(cls.record().columns[1].points, 100.0);
+    EXPECT_EQ(SetLetterColumnPoints(cls), 0);
+    SetTopGrade(cls, 1);
+    EXPECT_EQ(SetLetterColumnPoints(cls), 2);
+    EXPECT_DOUBLE_EQ(cls.record().columns[0].points, 4.25);
     // Only a type beginning with "L" takes the top grade value.
-    Column(7, "xyz", 9.0);
-    EXPECT_EQ(SetLetterColumnPoints(TheClassData()), 0);
-    EXPECT_DOUBLE_EQ(TheClassData().record().columns[7].points, 9.0);
+    Column(cls, 7, "xyz", 9.0);
+    EXPECT_EQ(SetLetterColumnPoints(cls), 0);
+    EXPECT_DOUBLE_EQ(cls.record().columns[7].points, 9.0);
 }
 
 TEST_F(ColumnRows, OnlyTypesBeginningWithLTakeTheTopGradeValue) {
@@ -211,10 +213,10 @@ TEST_F(ColumnRows, OnlyTypesBeginningWithLTakeTheTopGradeValue) {
                  {"let", 9.0}, {"Num", 9.0}, {"", 9.0},    {" L", 9.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("[") + c.type + "]");
-        ResetClassRecord(TheClassData());
-        Column(2, c.type, 9.0);
-        EXPECT_EQ(SetLetterColumnPoints(TheClassData()), c.points_after == 9.0 ? 0 : 1);
-        EXPECT_DOUBLE_EQ(TheClassData().record().columns[2].points, c.points_after);
+        ResetClassRecord(cls);
+        Column(cls, 2, c.type, 9.0);
+        EXPECT_EQ(SetLetterColumnPoints(cls), c.points_after == 9.0 ? 0 : 1);
+        EXPECT_DOUBLE_EQ(cls.record().columns[2].points, c.points_after);
     }
 }
 
@@ -240,20 +242,20 @@ TEST_F(ColumnRows, GradeValues) {
                                       "2",    "1.75", "1.25", "0.75", "0.25", "0"};
     for (int i = 0; i < kGradeCount; ++i) {
         char text[16];
-        ASSERT_EQ(GetGradeValueText(TheClassData(), i, text, sizeof text), 1);
+        ASSERT_EQ(GetGradeValueText(cls, i, text, sizeof text), 1);
         EXPECT_STREQ(text, shown[i]) << i;
     }
     char text[16] = "x";
-    EXPECT_EQ(GetGradeValueText(TheClassData(), 13, text, sizeof text), -1);
+    EXPECT_EQ(GetGradeValueText(cls, 13, text, sizeof text), -1);
     EXPECT_STREQ(text, "");
-    ASSERT_EQ(PutGradeValueText(TheClassData(), 3, "3.5  "), 1);
-    EXPECT_FLOAT_EQ(GetGradeValue(TheClassData(), 3), 3.5f);
-    ASSERT_EQ(PutGradeValueText(TheClassData(), 3, "  ?  "), 1);
-    EXPECT_FLOAT_EQ(GetGradeValue(TheClassData(), 3), 3.5f);
-    ASSERT_EQ(PutGradeValueText(TheClassData(), 12, "-1"), 1); // stored as typed, not checked
-    EXPECT_FLOAT_EQ(GetGradeValue(TheClassData(), 12), -1.0f);
-    EXPECT_EQ(PutGradeValueText(TheClassData(), -1, "1"), -1);
-    EXPECT_EQ(PutGradeValueText(TheClassData(), 13, "1"), -1);
+    ASSERT_EQ(PutGradeValueText(cls, 3, "3.5  "), 1);
+    EXPECT_FLOAT_EQ(GetGradeValue(cls, 3), 3.5f);
+    ASSERT_EQ(PutGradeValueText(cls, 3, "  ?  "), 1);
+    EXPECT_FLOAT_EQ(GetGradeValue(cls, 3), 3.5f);
+    ASSERT_EQ(PutGradeValueText(cls, 12, "-1"), 1); // stored as typed, not checked
+    EXPECT_FLOAT_EQ(GetGradeValue(cls, 12), -1.0f);
+    EXPECT_EQ(PutGradeValueText(cls, -1, "1"), -1);
+    EXPECT_EQ(PutGradeValueText(cls, 13, "1"), -1);
 }
 
 TEST(ColumnTicks, ListTheSelectedColumnsAndTakeTheTicksBack) {

@@ -19,25 +19,25 @@ struct Page {
     std::string line(int i) const { return lines[i]; }
 };
 
-Page Compute(int page, int student = -1) {
+Page Compute(ClassData& cls, int page, int student = -1) {
     Page p;
     std::memset(p.lines, '?', sizeof p.lines);
-    EXPECT_EQ(ComputeDistributionPage(TheClassData(), page, student, p.lines), 1);
+    EXPECT_EQ(ComputeDistributionPage(cls, page, student, p.lines), 1);
     return p;
 }
 
-PageFigures Figures(int page) {
+PageFigures Figures(ClassData& cls, int page) {
     PageFigures f{};
-    EXPECT_EQ(ComputePageFigures(TheClassData(), page, &f), 1);
+    EXPECT_EQ(ComputePageFigures(cls, page, &f), 1);
     return f;
 }
 
 // A class whose averages are the given texts, on a total of `total` points.
-void Averages(const std::vector<const char*>& texts, double total) {
-    NewClass(static_cast<int>(texts.size()));
-    SetTotalPoints(TheClassData(), total);
+void Averages(ClassData& cls, const std::vector<const char*>& texts, double total) {
+    NewClass(cls, static_cast<int>(texts.size()));
+    SetTotalPoints(cls, total);
     for (std::size_t i = 0; i < texts.size(); ++i)
-        SetAverage(static_cast<int>(i), texts[i]);
+        SetAverage(cls, static_cast<int>(i), texts[i]);
 }
 
 const char* kNumericScale[] = {
@@ -51,8 +51,9 @@ const char* kNumericScale[] = {
 const char kNumericLabels[] = "   0     10    20    30    40    50    60    70    80    90   100";
 
 TEST(DistributionPage, AveragesOfFourStudents) {
-    Averages({" 60.00", " 70.00", " 80.00", " 90.00"}, 100.0);
-    Page p = Compute(kAveragePage);
+    ClassData cls;
+    Averages(cls, {" 60.00", " 70.00", " 80.00", " 90.00"}, 100.0);
+    Page p = Compute(cls, kAveragePage);
     EXPECT_EQ(p.line(0), "     Normalized Average");
     EXPECT_EQ(p.line(1), " ");
     EXPECT_EQ(p.line(2), "     Average:  75.00          Shown:   4");
@@ -65,7 +66,7 @@ TEST(DistributionPage, AveragesOfFourStudents) {
     EXPECT_EQ(p.line(12), kNumericLabels);
     EXPECT_EQ(p.line(13), "");
 
-    PageFigures f = Figures(kAveragePage);
+    PageFigures f = Figures(cls, kAveragePage);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(f.bars[k], (k == 11 || k == 13 || k == 15 || k == 17) ? 1 : 0) << k;
     EXPECT_EQ(f.scale, 1);
@@ -75,9 +76,10 @@ TEST(DistributionPage, AveragesOfFourStudents) {
 }
 
 TEST(DistributionPage, FiveStudentsAtFullMarks) {
-    Averages({"100.00", "100.00", "100.00", "100.00", "100.00"}, 100.0);
-    Page p = Compute(kAveragePage);
-    EXPECT_EQ(Figures(kAveragePage).bars[19], 4);
+    ClassData cls;
+    Averages(cls, {"100.00", "100.00", "100.00", "100.00", "100.00"}, 100.0);
+    Page p = Compute(cls, kAveragePage);
+    EXPECT_EQ(Figures(cls, kAveragePage).bars[19], 4);
     // One half block on the axis line, a full row and a half row above it.
     EXPECT_EQ(p.line(11),
               Pc("   ├──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬──┬▀▀┤   "));
@@ -92,6 +94,7 @@ TEST(DistributionPage, FiveStudentsAtFullMarks) {
 }
 
 TEST(DistributionPage, BarEdges) {
+    ClassData cls;
     // One value at a time in a column of 20 points; -1: in no bar.
     const struct {
         const char* cell;
@@ -107,10 +110,10 @@ TEST(DistributionPage, BarEdges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
-        NewClass(1);
-        Column(0, "Num", 20.0);
-        Cell(0, 0, c.cell);
-        PageFigures f = Figures(0);
+        NewClass(cls, 1);
+        Column(cls, 0, "Num", 20.0);
+        Cell(cls, 0, 0, c.cell);
+        PageFigures f = Figures(cls, 0);
         EXPECT_EQ(f.used, 1);
         for (int k = 0; k < 20; ++k)
             EXPECT_EQ(f.bars[k], k == c.bar ? 1 : 0) << k;
@@ -118,27 +121,29 @@ TEST(DistributionPage, BarEdges) {
 }
 
 TEST(DistributionPage, ZeroCountsInShownAndErrorButNoBar) {
-    NewClass(2);
-    Column(0, "Num", 100.0, 1.0, 1, "  Test 1");
-    Cell(0, 0, "     0");
-    Cell(1, 0, "    50");
-    Page p = Compute(0);
+    ClassData cls;
+    NewClass(cls, 2);
+    Column(cls, 0, "Num", 100.0, 1.0, 1, "  Test 1");
+    Cell(cls, 0, 0, "     0");
+    Cell(cls, 1, 0, "    50");
+    Page p = Compute(cls, 0);
     EXPECT_EQ(p.line(0), "     Test 1                    ");
     EXPECT_EQ(p.line(1), "     Column:  1                        ");
     EXPECT_EQ(p.line(2), "     Average:  25.00          Shown:   2");
     EXPECT_EQ(p.line(3), "     Std dev:  25.00          Error:   1");
     EXPECT_EQ(p.line(4), "     Median:   25.00          Total:   2");
-    PageFigures f = Figures(0);
+    PageFigures f = Figures(cls, 0);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(f.bars[k], k == 9 ? 1 : 0) << k;
 }
 
 TEST(DistributionPage, NegativeValuesAreUsedAndSummed) {
-    NewClass(3);
-    Cell(0, 0, "   -10");
-    Cell(1, 0, "     0");
-    Cell(2, 0, "    50");
-    PageFigures f = Figures(0);
+    ClassData cls;
+    NewClass(cls, 3);
+    Cell(cls, 0, 0, "   -10");
+    Cell(cls, 1, 0, "     0");
+    Cell(cls, 2, 0, "    50");
+    PageFigures f = Figures(cls, 0);
     EXPECT_EQ(f.used, 3);
     EXPECT_EQ(f.zeros, 2);
     EXPECT_EQ(f.error, 2);
@@ -148,13 +153,14 @@ TEST(DistributionPage, NegativeValuesAreUsedAndSummed) {
 }
 
 TEST(DistributionPage, ScoreAbovePointsIsLeftOut) {
-    NewClass(4);
-    Column(2, "Num", 50.0);
-    Cell(0, 2, "    60"); // above full marks
-    Cell(1, 2, "    40");
-    Cell(2, 2, "   abc"); // does not read
-    Cell(3, 2, "    50");
-    Page p = Compute(2);
+    ClassData cls;
+    NewClass(cls, 4);
+    Column(cls, 2, "Num", 50.0);
+    Cell(cls, 0, 2, "    60"); // above full marks
+    Cell(cls, 1, 2, "    40");
+    Cell(cls, 2, 2, "   abc"); // does not read
+    Cell(cls, 3, 2, "    50");
+    Page p = Compute(cls, 2);
     EXPECT_EQ(p.line(2), "     Average:  90.00          Shown:   2");
     EXPECT_EQ(p.line(3), "     Std dev:  10.00          Error:   2");
     EXPECT_EQ(p.line(4), "     Median:   90.00          Total:   4");
@@ -162,13 +168,14 @@ TEST(DistributionPage, ScoreAbovePointsIsLeftOut) {
 }
 
 TEST(DistributionPage, LargeCountsAreScaled) {
-    NewClass(31);
+    ClassData cls;
+    NewClass(cls, 31);
     for (int i = 0; i < 31; ++i)
-        Cell(i, 0, "    50");
-    PageFigures f = Figures(0);
+        Cell(cls, i, 0, "    50");
+    PageFigures f = Figures(cls, 0);
     EXPECT_EQ(f.scale, 3);
     EXPECT_EQ(f.bars[9], 11); // 31, less 1, is 30: 30 / 3 + 1
-    Page p = Compute(0);
+    Page p = Compute(cls, 0);
     const char* labels[] = {" 36", " 30", " 24", " 18", " 12", "  6"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(p.line(5 + i).substr(64), labels[i]) << i;
@@ -179,23 +186,24 @@ TEST(DistributionPage, LargeCountsAreScaled) {
 }
 
 TEST(DistributionPage, ReductionScalingAndHalfRows) {
+    ClassData cls;
     // 2, 3, 4 and 14 values in bars 0 to 3.
     const struct {
         const char* cell;
         int times;
     } groups[] = {{"     3", 2}, {"     8", 3}, {"    13", 4}, {"    18", 14}};
-    NewClass(23);
+    NewClass(cls, 23);
     int row = 0;
     for (const auto& g : groups)
         for (int i = 0; i < g.times; ++i)
-            Cell(row++, 0, g.cell);
-    PageFigures f = Figures(0);
+            Cell(cls, row++, 0, g.cell);
+    PageFigures f = Figures(cls, 0);
     EXPECT_EQ(f.scale, 2);   // largest 13 after the reduction: 13 / 12 + 1
     EXPECT_EQ(f.bars[0], 1); // 2 - 1 = 1, then 1 / 2 + 1
     EXPECT_EQ(f.bars[1], 2); // 3 - 1 = 2, then 2 / 2 + 1
     EXPECT_EQ(f.bars[2], 2); // 4 - 1 = 3, then 3 / 2 + 1
     EXPECT_EQ(f.bars[3], 7); // 14 - 1 = 13, then 13 / 2 + 1
-    Page p = Compute(0);
+    Page p = Compute(cls, 0);
     EXPECT_EQ(p.line(5).substr(64), " 24");
     // Bar 1 (positions 7, 8) of height 2: half block on the axis, lower half above.
     EXPECT_EQ(p.line(11).substr(7, 2), "\xDF\xDF");
@@ -212,12 +220,13 @@ TEST(DistributionPage, ReductionScalingAndHalfRows) {
 }
 
 TEST(DistributionPage, LetterColumnWithTopGradeA) {
-    NewClass(6);
-    Column(0, "Let", 4.0, 1.0, 1, "Essay");
+    ClassData cls;
+    NewClass(cls, 6);
+    Column(cls, 0, "Let", 4.0, 1.0, 1, "Essay");
     const char* cells[] = {"    A+", "     A", "    B+", "     F", "      ", "   L=B"};
     for (int i = 0; i < 6; ++i)
-        Cell(i, 0, cells[i]);
-    PageFigures f = Figures(0);
+        Cell(cls, i, 0, cells[i]);
+    PageFigures f = Figures(cls, 0);
     EXPECT_EQ(f.letter, 1);
     EXPECT_EQ(f.bar_count, 13);
     EXPECT_FLOAT_EQ(f.full_marks, 4.0f);
@@ -231,7 +240,7 @@ TEST(DistributionPage, LetterColumnWithTopGradeA) {
     for (int k = 0; k < 13; ++k)
         EXPECT_EQ(f.bars[k], (k == 0 || k == 9 || k == 11 || k == 12) ? 1 : 0) << k;
 
-    Page p = Compute(0);
+    Page p = Compute(cls, 0);
     EXPECT_EQ(p.line(0), "     Essay                     ");
     EXPECT_EQ(p.line(2), "     Average:  70.31          Shown:   4");
     EXPECT_EQ(p.line(3), "     Std dev:  41.31          Error:   2");
@@ -242,20 +251,21 @@ TEST(DistributionPage, LetterColumnWithTopGradeA) {
     EXPECT_EQ(p.line(12), Pc("   │ F │ -   D   + │ -   C   + │ -   B   + │ -   A   + │   "));
 
     // With "A+" as top grade the scale is the A+ value.
-    SetTopGrade(TheClassData(), 1);
-    f = Figures(0);
+    SetTopGrade(cls, 1);
+    f = Figures(cls, 0);
     EXPECT_FLOAT_EQ(f.full_marks, 4.25f);
     EXPECT_FLOAT_EQ(f.median, (4.0f / 0.0425f + 3.25f / 0.0425f) / 2.0f);
 }
 
 TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButCountsInTotal) {
-    NewClass(3);
-    Column(0, "Let", 4.0);
-    SetGradeValue(TheClassData(), 4, 5.0f); // B above the A
-    Cell(0, 0, "     B");
-    Cell(1, 0, "     C");
-    Cell(2, 0, "     *");
-    PageFigures f = Figures(0);
+    ClassData cls;
+    NewClass(cls, 3);
+    Column(cls, 0, "Let", 4.0);
+    SetGradeValue(cls, 4, 5.0f); // B above the A
+    Cell(cls, 0, 0, "     B");
+    Cell(cls, 1, 0, "     C");
+    Cell(cls, 2, 0, "     *");
+    PageFigures f = Figures(cls, 0);
     EXPECT_EQ(f.used, 1);
     EXPECT_EQ(f.over, 1);
     EXPECT_EQ(f.unreadable, 1);
@@ -264,60 +274,64 @@ TEST(DistributionPage, LetterValueAboveTopGradeIsLeftOutButCountsInTotal) {
 }
 
 TEST(DistributionPage, FullMarksFollowTheTypeLetter) {
-    NewClass(1);
-    Column(0, "Let", 8.0);
-    Column(1, "xyz", 8.0); // read as letters (not "N"), full marks its points (not "L")
-    Column(2, "Num", 8.0);
-    Cell(0, 0, "     B");
-    Cell(0, 1, "     B");
-    Cell(0, 2, "     2");
-    PageFigures f = Figures(0);
+    ClassData cls;
+    NewClass(cls, 1);
+    Column(cls, 0, "Let", 8.0);
+    Column(cls, 1, "xyz", 8.0); // read as letters (not "N"), full marks its points (not "L")
+    Column(cls, 2, "Num", 8.0);
+    Cell(cls, 0, 0, "     B");
+    Cell(cls, 0, 1, "     B");
+    Cell(cls, 0, 2, "     2");
+    PageFigures f = Figures(cls, 0);
     EXPECT_FLOAT_EQ(f.full_marks, 4.0f);
     EXPECT_FLOAT_EQ(f.mean, 75.0f);
-    f = Figures(1);
+    f = Figures(cls, 1);
     EXPECT_EQ(f.letter, 1);
     EXPECT_FLOAT_EQ(f.full_marks, 8.0f);
     EXPECT_FLOAT_EQ(f.mean, 37.5f);
     EXPECT_EQ(f.bars[12 - 4], 1);
-    f = Figures(2);
+    f = Figures(cls, 2);
     EXPECT_EQ(f.letter, 0);
     EXPECT_FLOAT_EQ(f.mean, 25.0f);
 }
 
 TEST(DistributionPage, StudentOnTheAveragePage) {
-    Averages({"  80.0", "   err", " 150.0"}, 150.0);
-    SetName(0, "Ada Lovelace");
-    Page p = Compute(kAveragePage, 0);
+    ClassData cls;
+    Averages(cls, {"  80.0", "   err", " 150.0"}, 150.0);
+    SetName(cls, 0, "Ada Lovelace");
+    Page p = Compute(cls, kAveragePage, 0);
     EXPECT_EQ(p.line(0), "     Normalized Average       Ada Lovelace");
     EXPECT_EQ(p.line(1), "                              Score:  53.33");
     EXPECT_EQ(p.line(2), "     Average:  76.67          Shown:   2");
     EXPECT_EQ(p.line(3), "     Std dev:  23.33          Error:   1");
-    p = Compute(kAveragePage, 1);
+    p = Compute(cls, kAveragePage, 1);
     EXPECT_EQ(p.line(1), "                              Score:    err");
 }
 
 TEST(DistributionPage, StudentOnAColumnPage) {
-    NewClass(2);
-    Column(4, "Num", 50.0, 1.0, 1, "   Quiz 1");
-    Column(5, "Let", 4.0, 1.0, 1, "Long title 12");
-    Cell(0, 4, "    40");
-    Cell(1, 4, "  L=45");
-    Cell(0, 5, "    B+");
-    SetName(0, "Grace");
-    SetName(1, "Alan");
-    Page p = Compute(4, 0);
+    ClassData cls;
+    NewClass(cls, 2);
+    Column(cls, 4, "Num", 50.0, 1.0, 1, "   Quiz 1");
+    Column(cls, 5, "Let", 4.0, 1.0, 1, "Long title 12");
+    Cell(cls, 0, 4, "    40");
+    Cell(cls, 1, 4, "  L=45");
+    Cell(cls, 0, 5, "    B+");
+    SetName(cls, 0, "Grace");
+    SetName(cls, 1, "Alan");
+    Page p = Compute(cls, 4, 0);
     EXPECT_EQ(p.line(0), "     Quiz 1                  Grace");
     EXPECT_EQ(p.line(1), "     Column:  5               Score:  80.00");
-    p = Compute(4, 1);
+    p = Compute(cls, 4, 1);
     EXPECT_EQ(p.line(1), "     Column:  5               Score:   L=45");
-    p = Compute(5, 0);
+    p = Compute(cls, 5, 0);
     EXPECT_EQ(p.line(0), "     Long title 1            Grace");
     EXPECT_EQ(p.line(1), "     Column:  6               Score:     B+");
 }
 
 TEST(DistributionPage, NoUsableValues) {
-    Averages({"   err", "     *", ""}, 100.0);
-    Page p = Compute(kAveragePage);
+    ClassData cls;
+    Averages(cls, {"   err", "     *", ""}, 100.0);
+    Page p = Compute(cls, kAveragePage);
     EXPECT_EQ(p.line(2), "     Average:   0.00          Shown:   0");
     EXPECT_EQ(p.line(3), "     Std dev:   0.00          Error:   3");
     EXPECT_EQ(p.line(4), "     Median:    0.00          Total:   3");
@@ -326,8 +340,9 @@ TEST(DistributionPage, NoUsableValues) {
 }
 
 TEST(DistributionPage, TinyTotalPointsCountAsOneHundredth) {
-    Averages({"  0.01", " 0.005", "  0.02"}, 0.0);
-    PageFigures f = Figures(kAveragePage);
+    ClassData cls;
+    Averages(cls, {"  0.01", " 0.005", "  0.02"}, 0.0);
+    PageFigures f = Figures(cls, kAveragePage);
     EXPECT_FLOAT_EQ(f.full_marks, 0.01f);
     EXPECT_EQ(f.used, 2);
     EXPECT_EQ(f.over, 1);
@@ -336,13 +351,15 @@ TEST(DistributionPage, TinyTotalPointsCountAsOneHundredth) {
 }
 
 TEST(DistributionPage, MedianOfAnOddCount) {
-    Averages({" 90.00", " 10.00", " 20.00"}, 100.0);
-    EXPECT_FLOAT_EQ(Figures(kAveragePage).median, 20.0f);
+    ClassData cls;
+    Averages(cls, {" 90.00", " 10.00", " 20.00"}, 100.0);
+    EXPECT_FLOAT_EQ(Figures(cls, kAveragePage).median, 20.0f);
 }
 
 // Every figure of a page is taken over the same values, Total counts every
 // student once, and equal values have no deviation.
 TEST(DistributionPage, FiguresOverTheUsedValues) {
+    ClassData cls;
     struct Case {
         const char* name;
         const char* type;               // column 1's type
@@ -378,18 +395,18 @@ TEST(DistributionPage, FiguresOverTheUsedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewClass(static_cast<int>(c.cells.size()));
-        Column(0, c.type, 100.0);
-        SetGradeValue(TheClassData(), 4,
+        NewClass(cls, static_cast<int>(c.cells.size()));
+        Column(cls, 0, c.type, 100.0);
+        SetGradeValue(cls, 4,
                       5.0f); // B above the top grade value (4.0) on the letter page
         for (std::size_t r = 0; r < c.cells.size(); ++r)
-            Cell(static_cast<int>(r), 0, c.cells[r]);
-        PageFigures f = Figures(0);
+            Cell(cls, static_cast<int>(r), 0, c.cells[r]);
+        PageFigures f = Figures(cls, 0);
         EXPECT_EQ(f.used, c.counts[0]);
         EXPECT_EQ(f.error, c.counts[1]);
         EXPECT_EQ(f.total, c.counts[2]);
         EXPECT_EQ(f.used + f.over + f.unreadable, f.total);
-        Page p = Compute(0);
+        Page p = Compute(cls, 0);
         const char* kLines[3] = {"     Average: %6s          Shown: %3d",
                                  "     Std dev: %6s          Error: %3d",
                                  "     Median:  %6s          Total: %3d"};
@@ -403,16 +420,16 @@ TEST(DistributionPage, FiguresOverTheUsedValues) {
     for (const char* cell : {"  99.9", "  91.7", "  33.3", "     7", "  -0.1"}) {
         for (int n : {2, 30, 299, 300}) {
             SCOPED_TRACE(std::string(cell) + " x " + std::to_string(n));
-            NewClass(n);
-            Column(0, "Num", 100.0);
+            NewClass(cls, n);
+            Column(cls, 0, "Num", 100.0);
             for (int r = 0; r < n; ++r)
-                Cell(r, 0, cell);
-            EXPECT_EQ(Figures(0).std_dev, 0.0f);
+                Cell(cls, r, 0, cell);
+            EXPECT_EQ(Figures(cls, 0).std_dev, 0.0f);
         }
     }
     // The average page: averages -50, 50 and 0 of 100.
-    Averages({"-50.00", " 50.00", "  0.00"}, 100.0);
-    Page p = Compute(kAveragePage);
+    Averages(cls, {"-50.00", " 50.00", "  0.00"}, 100.0);
+    Page p = Compute(cls, kAveragePage);
     EXPECT_EQ(p.line(2), "     Average:   0.00          Shown:   3");
     EXPECT_EQ(p.line(3), "     Std dev:  40.82          Error:   2");
     EXPECT_EQ(p.line(4), "     Median:    0.00          Total:   3");
@@ -422,14 +439,15 @@ TEST(DistributionPage, FiguresOverTheUsedValues) {
 // classes: mixed scores, scores above full marks, unreadable cells, and
 // classes of one repeated score.
 TEST(DistributionPage, DeviationMatchesATwoPassReference) {
+    ClassData cls;
     std::mt19937 random(20240614u);
     int compared = 0;
     for (int trial = 0; trial < 400; ++trial) {
         const int n = 1 + static_cast<int>(random() % kMaxStudents);
         const double points = 1.0 + static_cast<double>(random() % 2000) / 10.0;
         const bool repeated = trial % 4 == 0;
-        NewClass(n);
-        Column(0, "Num", points);
+        NewClass(cls, n);
+        Column(cls, 0, "Num", points);
         std::vector<double> used;
         char same[16];
         std::snprintf(same, sizeof same, "%6.1f",
@@ -446,7 +464,7 @@ TEST(DistributionPage, DeviationMatchesATwoPassReference) {
                 std::snprintf(text, sizeof text, "%6.2f", v);
                 if (std::strlen(text) > 6) std::snprintf(text, sizeof text, "%6.1f", v);
             }
-            Cell(r, 0, text);
+            Cell(cls, r, 0, text);
             char* end = nullptr;
             const double x = std::strtod(text, &end);
             if (end != text && static_cast<float>(x) <= static_cast<float>(points))
@@ -463,7 +481,7 @@ TEST(DistributionPage, DeviationMatchesATwoPassReference) {
             deviation = std::sqrt(deviation / static_cast<double>(used.size()));
         }
         SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(n) + " students");
-        PageFigures f = Figures(0);
+        PageFigures f = Figures(cls, 0);
         ASSERT_EQ(f.used, static_cast<int>(used.size()));
         EXPECT_NEAR(f.mean, mean, 1e-3);
         EXPECT_NEAR(f.std_dev, deviation, 1e-3);
@@ -476,27 +494,29 @@ TEST(DistributionPage, DeviationMatchesATwoPassReference) {
 }
 
 TEST(DistributionPage, RefusesBadArguments) {
-    NewClass(3);
+    ClassData cls;
+    NewClass(cls, 3);
     char lines[14][80];
     std::memset(lines, '?', sizeof lines);
-    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 25, -1, lines), -1);
-    EXPECT_EQ(ComputeDistributionPage(TheClassData(), -1, -1, lines), -1);
-    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 0, 3, lines), -1);
-    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 0, -2, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(cls, 25, -1, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(cls, -1, -1, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(cls, 0, 3, lines), -1);
+    EXPECT_EQ(ComputeDistributionPage(cls, 0, -2, lines), -1);
     EXPECT_EQ(lines[0][0], '?');
-    ReleaseTable(TheClassData());
-    EXPECT_EQ(ComputeDistributionPage(TheClassData(), 0, -1, lines), -1);
+    ReleaseTable(cls);
+    EXPECT_EQ(ComputeDistributionPage(cls, 0, -1, lines), -1);
     PageFigures f;
-    EXPECT_EQ(ComputePageFigures(TheClassData(), 0, &f), -1);
-    NewClass(1);
+    EXPECT_EQ(ComputePageFigures(cls, 0, &f), -1);
+    NewClass(cls, 1);
 }
 
 TEST(DistributionPages, Navigation) {
-    NewClass(2);
-    Cell(0, 2, "    10");
-    Cell(1, 5, "     X");
+    ClassData cls;
+    NewClass(cls, 2);
+    Cell(cls, 0, 2, "    10");
+    Cell(cls, 1, 5, "     X");
     short pages[24];
-    ASSERT_EQ(DistributionPages(TheClassData(), pages), 1);
+    ASSERT_EQ(DistributionPages(cls, pages), 1);
     EXPECT_EQ(NextPage(kAveragePage, pages), 2);
     EXPECT_EQ(NextPage(2, pages), 5);
     EXPECT_EQ(NextPage(5, pages), kAveragePage);
@@ -504,43 +524,46 @@ TEST(DistributionPages, Navigation) {
     EXPECT_EQ(PrevPage(5, pages), 2);
     EXPECT_EQ(PrevPage(2, pages), kAveragePage);
 
-    NewClass(1);
-    ASSERT_EQ(DistributionPages(TheClassData(), pages), 0);
+    NewClass(cls, 1);
+    ASSERT_EQ(DistributionPages(cls, pages), 0);
     EXPECT_EQ(NextPage(kAveragePage, pages), kAveragePage);
     EXPECT_EQ(PrevPage(kAveragePage, pages), kAveragePage);
 }
 
 TEST(ZScores, StandardScores) {
-    Averages({" 60.00", " 80.00", "     *", "   err", "", "  abc*"}, 100.0);
-    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "-1.000");
-    EXPECT_EQ(Average(1), " 1.000");
-    EXPECT_EQ(Average(2), "     *");
-    EXPECT_EQ(Average(3), "   err");
-    EXPECT_EQ(Average(4), "   err");
-    EXPECT_EQ(Average(5), "     *");
+    ClassData cls;
+    Averages(cls, {" 60.00", " 80.00", "     *", "   err", "", "  abc*"}, 100.0);
+    EXPECT_EQ(ZScores(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "-1.000");
+    EXPECT_EQ(Average(cls, 1), " 1.000");
+    EXPECT_EQ(Average(cls, 2), "     *");
+    EXPECT_EQ(Average(cls, 3), "   err");
+    EXPECT_EQ(Average(cls, 4), "   err");
+    EXPECT_EQ(Average(cls, 5), "     *");
     EXPECT_TRUE(Log(Told()).empty());
     // Again: the standard scores of the standard scores.
-    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "-1.000");
-    EXPECT_EQ(Average(1), " 1.000");
+    EXPECT_EQ(ZScores(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "-1.000");
+    EXPECT_EQ(Average(cls, 1), " 1.000");
 }
 
 TEST(ZScores, ThreeValues) {
-    Averages({"  70.0", "  80.0", "  90.0"}, 100.0);
-    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "-1.225");
-    EXPECT_EQ(Average(1), " 0.000");
-    EXPECT_EQ(Average(2), " 1.225");
+    ClassData cls;
+    Averages(cls, {"  70.0", "  80.0", "  90.0"}, 100.0);
+    EXPECT_EQ(ZScores(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "-1.225");
+    EXPECT_EQ(Average(cls, 1), " 0.000");
+    EXPECT_EQ(Average(cls, 2), " 1.225");
 
     // A variance of 0.0016 is enough.
-    Averages({" 75.00", " 75.08"}, 100.0);
-    EXPECT_EQ(ZScores(TheClassData(), &Told()), 1);
-    EXPECT_EQ(Average(0), "-1.000");
-    EXPECT_EQ(Average(1), " 1.000");
+    Averages(cls, {" 75.00", " 75.08"}, 100.0);
+    EXPECT_EQ(ZScores(cls, &Told()), 1);
+    EXPECT_EQ(Average(cls, 0), "-1.000");
+    EXPECT_EQ(Average(cls, 1), " 1.000");
 }
 
 TEST(ZScores, NothingToScoreBeeps) {
+    ClassData cls;
     const std::vector<std::vector<const char*>> classes = {
         {"   err", "     *"},           // nothing reads
         {" 75.00", " 75.00", "   err"}, // no spread
@@ -548,11 +571,11 @@ TEST(ZScores, NothingToScoreBeeps) {
         {" 75.00", " 75.04"}, // variance 0.0004
     };
     for (const auto& averages : classes) {
-        Averages(averages, 100.0);
-        EXPECT_EQ(ZScores(TheClassData(), &Told()), -1);
+        Averages(cls, averages, 100.0);
+        EXPECT_EQ(ZScores(cls, &Told()), -1);
         EXPECT_EQ(Log(Told()), std::vector<std::string>{"beep:1500"});
         for (std::size_t i = 0; i < averages.size(); ++i)
-            EXPECT_EQ(Average(static_cast<int>(i)), averages[i]);
+            EXPECT_EQ(Average(cls, static_cast<int>(i)), averages[i]);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "files/gradebook_on_screen.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 #include "core/gradebook_file.h"
@@ -18,12 +19,14 @@ namespace {
 
 class GradebookOnScreenTest : public ::testing::Test {
   protected:
+    ClassData cls; // the class the test works on
+
     void SetUp() override {
-        if (StudentCount(TheClassData()) < 0) {
-            ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
+        if (StudentCount(cls) < 0) {
+            ASSERT_EQ(AllocateTable(cls, nullptr), 1);
         }
-        ClearTable(TheClassData());
-        ResetClassRecord(TheClassData());
+        ClearTable(cls);
+        ResetClassRecord(cls);
         recorded_messages().clear();
     }
     std::string Copy(const std::string& fixture, const std::string& as) {
@@ -33,7 +36,7 @@ class GradebookOnScreenTest : public ::testing::Test {
     }
     int Open(const std::string& path) {
         std::snprintf(name, sizeof name, "%s", path.c_str());
-        return OpenGradebookOnScreen(&current, name, sizeof name);
+        return OpenGradebookOnScreen(cls, &current, name, sizeof name);
     }
     TempDir dir;
     char name[kGradebookNameSize] = {};
@@ -45,7 +48,7 @@ TEST_F(GradebookOnScreenTest, AnOpenedClassIsNamedOnTheStatusLine) {
     EXPECT_EQ(Open(dir.file("class")), 1);
     EXPECT_EQ(recorded_messages().file_name, "Class.tly");
     EXPECT_TRUE(recorded_messages().boxes().empty());
-    EXPECT_EQ(StudentCount(TheClassData()), 3);
+    EXPECT_EQ(StudentCount(cls), 3);
 }
 
 TEST_F(GradebookOnScreenTest, ARefusedNameOrAFailedLoadNamesNothing) {
@@ -73,7 +76,7 @@ TEST_F(GradebookOnScreenTest, AClassInUseIsOpenedOnlyOnYes) {
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[0].rfind("box:In use by ", 0), 0u) << log[0];
         EXPECT_EQ(log[1], "ask:Open it anyway?");
-        EXPECT_EQ(StudentCount(TheClassData()), answer ? 3 : 1);
+        EXPECT_EQ(StudentCount(cls), answer ? 3 : 1);
         EXPECT_EQ(recorded_messages().file_name, answer ? "held.tly" : "");
     }
     sys_unlock(lock);
@@ -87,13 +90,13 @@ TEST_F(GradebookOnScreenTest, ASaveOverAChangedFileReplacesItOnlyOnYes) {
         SCOPED_TRACE(answer);
         recorded_messages().clear();
         recorded_messages().yes_no_answer = answer;
-        EXPECT_EQ(SaveGradebookOnScreen(&current), answer);
+        EXPECT_EQ(SaveGradebookOnScreen(cls, &current), answer);
         EXPECT_EQ(recorded_messages().log,
                   std::vector<std::string>{"ask:File changed: replace it?"});
         EXPECT_EQ(read_file_bytes(path) == before, answer == 0);
     }
     recorded_messages().clear();
-    EXPECT_EQ(SaveGradebookOnScreen(&current), 1);
+    EXPECT_EQ(SaveGradebookOnScreen(cls, &current), 1);
     EXPECT_TRUE(recorded_messages().log.empty()) << "the file saved is the one on the disk";
 }
 

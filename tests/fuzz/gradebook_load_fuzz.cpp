@@ -3,6 +3,7 @@
 // that loaded must save, and its saved file must load back to the same
 // students.
 #include "core/class_record.h"
+#include "core/class_data.h"
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
 #include "support/fixture_files.h"
@@ -42,10 +43,10 @@ GradebookFile Named(const std::string& path) {
     return f;
 }
 
-std::vector<StudentRecord> Students() {
-    std::vector<StudentRecord> records(static_cast<std::size_t>(StudentCount(TheClassData())));
+std::vector<StudentRecord> Students(ClassData& cls) {
+    std::vector<StudentRecord> records(static_cast<std::size_t>(StudentCount(cls)));
     for (std::size_t i = 0; i < records.size(); ++i)
-        GetRecord(TheClassData(), static_cast<int>(i), &records[i]);
+        GetRecord(cls, static_cast<int>(i), &records[i]);
     return records;
 }
 
@@ -62,31 +63,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string saved = dir.file("saved.tly");
 
     write_file_bytes(input, std::string(reinterpret_cast<const char*>(data), size));
-    if (StudentCount(TheClassData()) >= 0) ReleaseTable(TheClassData());
-    if (AllocateTable(TheClassData(), nullptr) != 1) std::abort();
-    ResetClassRecord(TheClassData());
+    ClassData cls; // a fresh class for each input
+    if (AllocateTable(cls, nullptr) != 1) std::abort();
+    ResetClassRecord(cls);
     recorded_messages().clear();
 
     GradebookFile in = Named(input);
-    const int loaded = LoadGradebook(TheClassData(), &in, nullptr);
+    const int loaded = LoadGradebook(cls, &in, nullptr);
     if (loaded < -1 || loaded > 1) std::abort();
-    const int count = StudentCount(TheClassData());
+    const int count = StudentCount(cls);
     if (count < 1 || count > kMaxStudents) std::abort();
     if (loaded != 1 && count != 1) std::abort(); // a failed load keeps the fresh class
 
     GradebookFile out = Named(saved);
     // A file left at the name by an earlier input is replaced, as on the
     // user's yes.
-    int saved_result = SaveGradebook(TheClassData(), &out, nullptr);
+    int saved_result = SaveGradebook(cls, &out, nullptr);
     if (saved_result == kAnswerNeeded)
-        saved_result = SaveGradebook(TheClassData(), &out, nullptr, Answer::yes);
+        saved_result = SaveGradebook(cls, &out, nullptr, Answer::yes);
     if (saved_result != 1) std::abort();
     if (loaded == 1) {
-        const std::vector<StudentRecord> first = Students();
-        ClearTable(TheClassData());
+        const std::vector<StudentRecord> first = Students(cls);
+        ClearTable(cls);
         recorded_messages().clear();
-        if (LoadGradebook(TheClassData(), &out, nullptr) != 1) std::abort();
-        if (!SameStudents(first, Students())) std::abort();
+        if (LoadGradebook(cls, &out, nullptr) != 1) std::abort();
+        if (!SameStudents(first, Students(cls))) std::abort();
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // crash or read past the cell, and a letter grade read is one of the 13.
 // (Numbers are read the way "%f" reads them, so "nan" and "inf" are numbers.)
 #include "core/letter_grades.h"
+#include "core/class_data.h"
 #include "core/score_cell.h"
 
 #include <cstddef>
@@ -20,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadScoreCell(cell, &f);
     double d = 0;
     ReadScoreDouble(cell, &d);
+    const ClassData cls; // a new class: its letter grades as a class starts
     int grade = -1;
     if (ReadLetterGrade(cell, &grade) == 1 && (grade < 0 || grade >= 13)) std::abort();
     for (int numeric = 0; numeric <= 1; ++numeric)
-        ReadCellValue(TheClassData(), cell, numeric, &f);
+        ReadCellValue(cls, cell, numeric, &f);
     TextHasDoubleX(cell);
     TextHasNonBlank(cell);
     // A longer text through the plain scanners.

@@ -1,4 +1,5 @@
 #include "sheet/field_lock.h"
+#include "core/class_data.h"
 
 #include "support/recorded_messages.h"
 
@@ -11,9 +12,11 @@ namespace {
 
 class FieldLockTest : public ::testing::Test {
   protected:
+    ClassData cls; // the class the test works on
+
     void SetUp() override {
-        ResetAccessLevel(TheClassData());
-        ClearScoresChanged(TheClassData());
+        ResetAccessLevel(cls);
+        ClearScoresChanged(cls);
         recorded_messages().clear();
     }
 };
@@ -35,44 +38,44 @@ TEST_F(FieldLockTest, LevelsDecideWhatMayBeEditedAndShowTheirFlag) {
     for (auto c : cases) {
         SCOPED_TRACE(c.level);
         recorded_messages().clear();
-        SetAccessLevel(TheClassData(), c.level);
-        EXPECT_EQ(GetAccessLevel(TheClassData()), c.stored);
+        SetAccessLevel(cls, c.level);
+        EXPECT_EQ(GetAccessLevel(cls), c.stored);
         EXPECT_EQ(recorded_messages().log,
                   std::vector<std::string>{std::string("flag2:") + c.flag});
-        EXPECT_EQ(NumericFieldsEditable(false), c.numeric);
-        EXPECT_EQ(TextFieldsEditable(false), c.text);
+        EXPECT_EQ(NumericFieldsEditable(cls, false), c.numeric);
+        EXPECT_EQ(TextFieldsEditable(cls, false), c.text);
         // The student data box unlocks everything while it is open.
-        EXPECT_EQ(NumericFieldsEditable(true), 1);
-        EXPECT_EQ(TextFieldsEditable(true), 1);
-        EXPECT_EQ(GetAccessLevel(TheClassData()), c.stored);
-        EXPECT_EQ(NumericFieldsEditable(false), c.numeric);
-        EXPECT_EQ(TextFieldsEditable(false), c.text);
+        EXPECT_EQ(NumericFieldsEditable(cls, true), 1);
+        EXPECT_EQ(TextFieldsEditable(cls, true), 1);
+        EXPECT_EQ(GetAccessLevel(cls), c.stored);
+        EXPECT_EQ(NumericFieldsEditable(cls, false), c.numeric);
+        EXPECT_EQ(TextFieldsEditable(cls, false), c.text);
     }
 }
 
 TEST_F(FieldLockTest, ResetUnlocksEverything) {
-    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
+    SetAccessLevel(cls, ACCESS_ALL_LOCKED);
     ASSERT_EQ(recorded_messages().flag2, 'L');
-    ResetAccessLevel(TheClassData());
-    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_UNLOCKED);
+    ResetAccessLevel(cls);
+    EXPECT_EQ(GetAccessLevel(cls), ACCESS_UNLOCKED);
     EXPECT_EQ(recorded_messages().flag2, ' ');
-    EXPECT_EQ(NumericFieldsEditable(false), 1);
+    EXPECT_EQ(NumericFieldsEditable(cls, false), 1);
 }
 
 TEST_F(FieldLockTest, ScoresChangedMarkFollowsTheFlag) {
-    EXPECT_EQ(ScoresChanged(TheClassData()), 0);
-    MarkScoresChanged(TheClassData());
-    EXPECT_EQ(ScoresChanged(TheClassData()), 1);
+    EXPECT_EQ(ScoresChanged(cls), 0);
+    MarkScoresChanged(cls);
+    EXPECT_EQ(ScoresChanged(cls), 1);
     EXPECT_EQ(recorded_messages().flag1, '*');
-    MarkScoresChanged(TheClassData());
-    EXPECT_EQ(ScoresChanged(TheClassData()), 1);
-    ClearScoresChanged(TheClassData());
-    EXPECT_EQ(ScoresChanged(TheClassData()), 0);
+    MarkScoresChanged(cls);
+    EXPECT_EQ(ScoresChanged(cls), 1);
+    ClearScoresChanged(cls);
+    EXPECT_EQ(ScoresChanged(cls), 0);
     EXPECT_EQ(recorded_messages().log, (std::vector<std::string>{"flag1:*", "flag1:*", "flag1: "}));
     // The lock level does not touch the mark.
-    MarkScoresChanged(TheClassData());
-    SetAccessLevel(TheClassData(), ACCESS_ALL_LOCKED);
-    EXPECT_EQ(ScoresChanged(TheClassData()), 1);
+    MarkScoresChanged(cls);
+    SetAccessLevel(cls, ACCESS_ALL_LOCKED);
+    EXPECT_EQ(ScoresChanged(cls), 1);
     EXPECT_EQ(recorded_messages().flag1, '*');
 }
 
@@ -92,18 +95,18 @@ TEST_F(FieldLockTest, LockCommandsSetTheLevelAndSaySo) {
     for (auto c : cases) {
         SCOPED_TRACE(c.code);
         recorded_messages().clear();
-        RunLockCommand(c.code);
-        EXPECT_EQ(GetAccessLevel(TheClassData()), c.level);
+        RunLockCommand(cls, c.code);
+        EXPECT_EQ(GetAccessLevel(cls), c.level);
         EXPECT_EQ(recorded_messages().log, (std::vector<std::string>{c.flag, c.message}));
     }
 }
 
 TEST_F(FieldLockTest, OtherCodesChangeNothing) {
-    SetAccessLevel(TheClassData(), ACCESS_SCORES_LOCKED);
+    SetAccessLevel(cls, ACCESS_SCORES_LOCKED);
     recorded_messages().clear();
     for (int code : {312, 316, 0, -1, 101})
-        RunLockCommand(code);
-    EXPECT_EQ(GetAccessLevel(TheClassData()), ACCESS_SCORES_LOCKED);
+        RunLockCommand(cls, code);
+    EXPECT_EQ(GetAccessLevel(cls), ACCESS_SCORES_LOCKED);
     EXPECT_TRUE(recorded_messages().log.empty());
 }
 

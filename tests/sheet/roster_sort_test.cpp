@@ -44,36 +44,37 @@ TEST(CompareNoCase, FoldsOnlyLettersAndComparesUnsignedBytes) {
 class RosterSortTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
+        ASSERT_EQ(AllocateTable(cls, nullptr), 1);
         session.view.grid.show_names = 1;
     }
     void TearDown() override {
-        ReleaseTable(TheClassData());
+        ReleaseTable(cls);
         session.view.grid.show_names = 1;
     }
     Session session;
+    ClassData& cls = session.cls; // the class the commands work on
 
     // One student per entry: the name, and the field the test is about.
     void fill(const std::vector<std::string>& names, char* (*field)(StudentRecord&),
               const std::vector<std::string>& values) {
-        ClearTable(TheClassData());
+        ClearTable(cls);
         for (std::size_t i = 0; i < names.size(); ++i) {
             StudentRecord r;
             ClearRecord(&r);
             std::snprintf(r.name, sizeof r.name, "%s", names[i].c_str());
             if (field) std::snprintf(field(r), 7, "%s", values[i].c_str());
             if (i == 0)
-                PutRecord(TheClassData(), 0, r);
+                PutRecord(cls, 0, r);
             else
-                AppendRecord(TheClassData(), r, nullptr);
+                AppendRecord(cls, r, nullptr);
         }
     }
 
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int i = 0; i < StudentCount(TheClassData()); ++i) {
+        for (int i = 0; i < StudentCount(cls); ++i) {
             char n[26];
-            GetNameText(TheClassData(), i, n, sizeof n);
+            GetNameText(cls, i, n, sizeof n);
             out.push_back(n);
         }
         return out;
@@ -98,9 +99,9 @@ TEST_F(RosterSortTest, AlphabetizeSortsByIdWhenIdsAreShown) {
     StudentRecord r;
     const char* ids[] = {"A-1", "C-3", "B-2"};
     for (int i = 0; i < 3; ++i) {
-        GetRecord(TheClassData(), i, &r);
+        GetRecord(cls, i, &r);
         std::snprintf(r.id, sizeof r.id, "%s", ids[i]);
-        PutRecord(TheClassData(), i, r);
+        PutRecord(cls, i, r);
     }
     session.view.grid.show_names = 0;
     Alphabetize(session);
@@ -112,9 +113,9 @@ TEST_F(RosterSortTest, GroupBySectionThenByName) {
     const char* sections[] = {"02", "02", "", "01", "01"};
     StudentRecord r;
     for (int i = 0; i < 5; ++i) {
-        GetRecord(TheClassData(), i, &r);
+        GetRecord(cls, i, &r);
         std::snprintf(r.section, sizeof r.section, "%s", sections[i]);
-        PutRecord(TheClassData(), i, r);
+        PutRecord(cls, i, r);
     }
     GroupBySection(session);
     EXPECT_EQ(names(), (std::vector<std::string>{"Cora", "Bill", "Eve", "ann", "Dan"}));
@@ -155,7 +156,7 @@ TEST_F(RosterSortTest, CompareByScoreOrdersTheCellsOfOneColumn) {
           "  88  "});
     StudentRecord r[10];
     for (int i = 0; i < 10; ++i)
-        GetRecord(TheClassData(), i, &r[i]);
+        GetRecord(cls, i, &r[i]);
     auto cmp = [&](int a, int b) { return sign(CompareByScore(&r[a], &r[b], 2)); };
     EXPECT_EQ(cmp(3, 2), -1); // A before B+
     EXPECT_EQ(cmp(2, 1), -1); // letter grades before numbers
@@ -180,10 +181,10 @@ TEST_F(RosterSortTest, ComparisonsAreConsistentOrders) {
     for (std::size_t i = 0; i < cells.size(); ++i)
         ns.push_back(std::to_string(i));
     fill(ns, score_2_of, cells);
-    int n = StudentCount(TheClassData());
+    int n = StudentCount(cls);
     std::vector<StudentRecord> r(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        GetRecord(TheClassData(), i, &r[static_cast<std::size_t>(i)]);
+        GetRecord(cls, i, &r[static_cast<std::size_t>(i)]);
         std::snprintf(r[static_cast<std::size_t>(i)].average, 7, "%s", cells[i].c_str());
         std::snprintf(r[static_cast<std::size_t>(i)].section, 3, "%.2s", cells[i].c_str() + 4);
     }

@@ -1,4 +1,5 @@
 #include "sheet/score_entry.h"
+#include "core/class_data.h"
 
 #include "core/class_record.h"
 #include "core/student_table.h"
@@ -43,24 +44,25 @@ TEST(QuickLetters, TheKeypadRowsGiveABCThenDFXThenABC) {
 }
 
 TEST(ColumnUseTable, ColumnsWithAnyNonBlankCellAreUsed) {
-    ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
+    ClassData cls;
+    ASSERT_EQ(AllocateTable(cls, nullptr), 1);
     StudentRecord r;
     ClearRecord(&r);
     std::snprintf(r.scores[0], 7, "    90");
     std::snprintf(r.scores[2], 7, "      ");
-    PutRecord(TheClassData(), 0, r);
+    PutRecord(cls, 0, r);
     ClearRecord(&r);
     std::snprintf(r.scores[2], 7, "     X");
     std::snprintf(r.scores[23], 7, "1");
-    AppendRecord(TheClassData(), r, nullptr);
+    AppendRecord(cls, r, nullptr);
     short flags[25];
     for (short& f : flags)
         f = 7;
-    ColumnUseTable(flags);
+    ColumnUseTable(cls, flags);
     for (int k = 0; k < 24; ++k)
         EXPECT_EQ(flags[k], (k == 0 || k == 2 || k == 23) ? 1 : 0) << k;
     EXPECT_EQ(flags[24], 0);
-    ReleaseTable(TheClassData());
+    ReleaseTable(cls);
 }
 
 } // namespace

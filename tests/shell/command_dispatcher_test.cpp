@@ -50,17 +50,17 @@ namespace {
 class DispatcherViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (StudentCount(TheClassData()) < 0) {
-            ASSERT_EQ(AllocateTable(TheClassData(), nullptr), 1);
+        if (StudentCount(cls) < 0) {
+            ASSERT_EQ(AllocateTable(cls, nullptr), 1);
         }
-        ClearTable(TheClassData());
-        ResetClassRecord(TheClassData());
+        ClearTable(cls);
+        ResetClassRecord(cls);
         const char* names[] = {"Ann", "Bob"};
         for (int i = 0; i < 2; ++i) {
             StudentRecord r;
             ClearRecord(&r);
             std::snprintf(r.name, sizeof r.name, "%s", names[i]);
-            ASSERT_EQ(i == 0 ? PutRecord(TheClassData(), 0, r) : AppendRecord(TheClassData(), r, nullptr), 1);
+            ASSERT_EQ(i == 0 ? PutRecord(cls, 0, r) : AppendRecord(cls, r, nullptr), 1);
         }
         ConnectSession(s);
         std::snprintf(s.gradebook.gradebook_name, kGradebookNameSize, "%s",
@@ -71,7 +71,7 @@ class DispatcherViewTest : public ::testing::Test {
     void TearDown() override {
         key_feed_bytes("", 0);
         CloseGridView(s);
-        ReleaseTable(TheClassData());
+        ReleaseTable(cls);
     }
     // Runs the view on keys, as the main loop does, until a command ends it.
     void edit(const std::string& keys) {
@@ -81,6 +81,7 @@ class DispatcherViewTest : public ::testing::Test {
     }
     TempDir dir;
     Session s;
+    ClassData& cls = s.cls; // the class the commands work on
 };
 
 // Alt-S typed while a name is being edited: the command is Save, the view is
@@ -94,7 +95,7 @@ TEST_F(DispatcherViewTest, ASaveStoresTheViewOnceWithTheCellBeingEdited) {
     EXPECT_EQ(s.view.stores - stores, 1);
     EXPECT_EQ(s.view.finishes - finishes, 1);
     char name[26] = {};
-    GetNameText(TheClassData(), 0, name, 25);
+    GetNameText(cls, 0, name, 25);
     EXPECT_EQ(std::string(name).substr(0, 3), "Znn");
     EXPECT_NE(read_file_bytes(s.gradebook.gradebook_name).find("Znn"), std::string::npos);
 }
@@ -122,9 +123,9 @@ TEST_F(DispatcherViewTest, EachCommandStoresOnceAndACommandRunInsideStoresNothin
 // Exchange name: the dispatcher's refill after the command shows the IDs.
 TEST_F(DispatcherViewTest, TheViewIsRefilledAfterTheCommand) {
     StudentRecord r;
-    GetRecord(TheClassData(), 0, &r);
+    GetRecord(cls, 0, &r);
     std::snprintf(r.id, sizeof r.id, "ID-1");
-    PutRecord(TheClassData(), 0, r);
+    PutRecord(cls, 0, r);
     ASSERT_EQ(FillGrid(s), 1);
     s.pending_command = CodeOf(Command::ExchangeNameId);
     EXPECT_EQ(CommandDispatcher(s), 1);
