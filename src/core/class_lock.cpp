@@ -1,21 +1,18 @@
 #include "core/class_lock.h"
 
+#include "core/gradebook_file.h"
 #include "system/file_system.h"
 
-namespace {
-int g_lock = -1;
+void HoldClassLock(GradebookFile* file, int lock) {
+    if (!file || lock == file->lock) return;
+    sys_unlock(file->lock);
+    file->lock = lock;
 }
 
-void HoldClassLock(int lock) {
-    if (lock == g_lock) return;
-    sys_unlock(g_lock);
-    g_lock = lock;
+void ReleaseClassLock(GradebookFile* file) {
+    HoldClassLock(file, -1);
 }
 
-void ReleaseClassLock() {
-    HoldClassLock(-1);
-}
-
-int ClassLockHeld() {
-    return g_lock >= 0 ? 1 : 0;
+int ClassLockHeld(const GradebookFile& file) {
+    return file.lock >= 0 ? 1 : 0;
 }

@@ -529,7 +529,7 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
     if (result != 1) return result;
     // The new file carries the lock now; written in place, the file is the
     // one already locked.
-    if (lock >= 0) HoldClassLock(lock);
+    if (lock >= 0) HoldClassLock(file, lock);
     sys_file_identity(file->gradebook_name, &file->disk);
     return 1;
 }

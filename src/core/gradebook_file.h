@@ -38,6 +38,9 @@ struct GradebookFile {
     // The backup made at the last load is not on the disk for sure yet: it
     // is synchronised before a save first replaces the gradebook.
     short backup_unsynced = 0;
+    // The class's lock (core/class_lock.h): a descriptor holding an
+    // exclusive advisory lock on the gradebook, -1 for none.
+    int lock = -1;
 };
 
 // Reads the file named by file->gradebook_name into the class: its student

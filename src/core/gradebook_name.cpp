@@ -147,7 +147,7 @@ int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size
         sys_unlock(lock);
         return -1;
     }
-    HoldClassLock(lock);
+    HoldClassLock(&candidate, lock);
     *file = candidate;
     DropBlankRecords(cls, change);
     return 1;

@@ -32,7 +32,7 @@ int make_new(Session& s) {
     if (checked != 1) return 0;
     // The class that was open is given up; the new one is locked by its
     // first save.
-    ReleaseClassLock();
+    ReleaseClassLock(&s.gradebook);
     ClearTable(s.cls);
     ResetClassRecord(s.cls);
     SetStatusFileName(name);
