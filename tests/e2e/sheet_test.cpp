@@ -199,6 +199,19 @@ class SheetTest : public ::testing::Test {
         cursor_position(s, &r, &c);
         return c;
     }
+    // The cursor's column once it is at want, or where it is after 3 s: a
+    // slow machine may draw the move after the keys were read.
+    int cursor_col_at(int want) {
+        wait_until(
+            s,
+            [want](const TerminalSession& t) {
+                int r, c;
+                cursor_position(t, &r, &c);
+                return c == want;
+            },
+            3000);
+        return cursor_col();
+    }
 
     // Tab or Shift-Tab until the cursor is in the field that starts at col
     // and is width wide.
@@ -333,13 +346,13 @@ TEST_F(SheetTest, TabAndShiftTabVisitTheEditableFieldsInOrder) {
         EXPECT_EQ(cursor_row(), kFirstRow);
     }
     press("Tab"); // no field further right
-    EXPECT_EQ(cursor_col(), stops[8]);
+    EXPECT_EQ(cursor_col_at(stops[8]), stops[8]);
     for (int i = 7; i >= 0; --i) {
         press(i % 2 ? "Shift-Tab" : "Ctrl-Left");
         EXPECT_EQ(cursor_col(), stops[i]) << i;
     }
     press("Shift-Tab");
-    EXPECT_EQ(cursor_col(), kGradeCol);
+    EXPECT_EQ(cursor_col_at(kGradeCol), kGradeCol);
     EXPECT_EQ(cursor_row(), kFirstRow);
 }
 
@@ -406,11 +419,11 @@ TEST_F(SheetTest, ScrollingKeepsTheCursorOnItsColumn) {
     go_to_field(score_col(2), 6); // column 3
     ASSERT_EQ(cursor_col(), score_col(2) + 5);
     press(">"); // column 3 moved one field to the left, the cursor with it
-    EXPECT_EQ(cursor_col(), score_col(1) + 5);
+    EXPECT_EQ(cursor_col_at(score_col(1) + 5), score_col(1) + 5);
     press("<");
-    EXPECT_EQ(cursor_col(), score_col(2) + 5);
+    EXPECT_EQ(cursor_col_at(score_col(2) + 5), score_col(2) + 5);
     press("Ctrl-PgDn"); // six columns on: the cursor goes to the left-most field
-    EXPECT_EQ(cursor_col(), score_col(0) + 5);
+    EXPECT_EQ(cursor_col_at(score_col(0) + 5), score_col(0) + 5);
     EXPECT_EQ(text_at(s, 1, kHeaderNumbersCol, 2), " 7");
     // In the name cell, ">" scrolls instead of being typed.
     go_to_field(kNameCol, 16);
@@ -600,7 +613,7 @@ TEST_F(SheetTest, EnterInANameCellMovesDownInTheSameColumn) {
     go_to_field(kNameCol, 16);
     press("Enter");
     EXPECT_EQ(cursor_row(), kFirstRow + 1);
-    EXPECT_EQ(cursor_col(), kNameCol);
+    EXPECT_EQ(cursor_col_at(kNameCol), kNameCol);
 }
 
 // ---------------------------------------------------------------- locking
@@ -620,9 +633,9 @@ TEST_F(SheetTest, LockKeysRefuseTypingWithTheirMessages) {
     pause(1100);
     // Left and Right still move between fields.
     press("Right");
-    EXPECT_EQ(cursor_col(), kSectionCol);
+    EXPECT_EQ(cursor_col_at(kSectionCol), kSectionCol);
     press("Left");
-    EXPECT_EQ(cursor_col(), kNameCol);
+    EXPECT_EQ(cursor_col_at(kNameCol), kNameCol);
 
     press("Ctrl-F6");
     EXPECT_TRUE(wait_status("Score columns are now LOCKED")) << dump_screen(s);
