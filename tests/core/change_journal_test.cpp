@@ -401,7 +401,9 @@ class JournalFile : public ::testing::Test {
     void Load(ClassData& cls) {
         GradebookFile file{};
         std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s", gradebook.c_str());
-        if (!cls.has_table()) ASSERT_EQ(AllocateTable(cls, nullptr), 1);
+        if (!cls.has_table()) {
+            ASSERT_EQ(AllocateTable(cls, nullptr), 1);
+        }
         ASSERT_EQ(ReadGradebookOnly(cls, &file, nullptr), 1);
     }
     // Three changes written to the journal, with the class after each.
@@ -418,8 +420,9 @@ class JournalFile : public ::testing::Test {
         Load(cls);
         JournalContents contents;
         const JournalFound found = FindJournal(gradebook.c_str(), &contents, report);
-        if (found == JournalFound::changes)
+        if (found == JournalFound::changes) {
             EXPECT_EQ(RecoverChanges(cls, contents, recovery), 1);
+        }
         return found;
     }
     TempDir dir;
