@@ -1,6 +1,7 @@
 #include "shell/batch_commands.h"
 
 #include "core/averaging.h"
+#include "core/change_journal.h"
 #include "core/class_data.h"
 #include "core/dropping.h"
 #include "core/score_cell.h"
@@ -313,6 +314,17 @@ void ClassAverageText(const ClassData& cls, char* out, int size) {
         std::snprintf(out, static_cast<std::size_t>(size), "%.2f", sum / n);
 }
 
+// 1 when the gradebook path names has a change journal of unsaved changes
+// made to exactly this file (the full-screen program offers to recover
+// them); the journal is only read.
+bool JournalPending(const char* path) {
+    const std::string p = Completed(path);
+    std::vector<char> found(p.size() + 300);
+    if (sys_find_case_insensitive(p.c_str(), found.data(), static_cast<int>(found.size())) < 0)
+        return false;
+    return FindJournal(found.data(), nullptr, nullptr) == JournalFound::changes;
+}
+
 int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
     if (r.files.empty()) return BadLine("--average takes one or more gradebooks");
     for (const char* path : r.files)
@@ -320,6 +332,12 @@ int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r
     int status = BATCH_OK;
     for (const char* path : r.files) {
         g_subject = path;
+        if (JournalPending(path)) {
+            Say("unsaved changes are waiting in its change journal; open it to recover them "
+                "first; not averaged");
+            status = BATCH_REFUSED;
+            continue;
+        }
         if (!Load(cls, current, path, !r.dry_run)) {
             status = BATCH_REFUSED;
             continue;

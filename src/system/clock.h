@@ -2,3 +2,5 @@
 #pragma once
 
 long long MonotonicMs();
+// The wall clock: seconds since 1970 (UTC), for a time kept in a file.
+long long WallClockSeconds();

@@ -1,0 +1,56 @@
+// A file written record by record, such as the change journal kept beside a
+// class. Each record goes to the operating system at once (write(2), no
+// buffer of the program's own), so that it survives the program being killed;
+// it reaches the disk when the caller asks (sys_record_sync), which the
+// caller does off the path of a keystroke.
+//
+// Results follow the program's convention: 1 success, 0 nothing there,
+// -1 failure (sys_last_error of file_system.h does not see these; each
+// function says what it gives).
+#pragma once
+#include <cstddef>
+#include <string>
+
+// An open record file. Opaque; only the functions below use it.
+struct SysRecordFile;
+
+// Creates path, which must not exist (O_CREAT | O_EXCL | O_NOFOLLOW: nothing
+// planted at the name, a link or a file of another user, is written through),
+// for reading and appending, with the mode bits and the group of like (where
+// the user may set that group) or, when like does not exist, those of a new
+// file under the user's umask. Null on failure, *err (may be null) the errno
+// value (EEXIST when something stands at the name).
+SysRecordFile* sys_record_create(const char* path, const char* like, int* err);
+
+// What stands at a name that is to be opened as a record file.
+enum class SysFileCheck {
+    ok,          // a regular file of this user, opened
+    missing,     // nothing at the name
+    link,        // a symbolic link (never followed)
+    not_regular, // a FIFO, a device, a directory, a socket (never opened)
+    other_owner, // a file of another user
+    failed,      // it could not be examined or opened
+};
+// Opens the existing file path for reading and appending, only when it is a
+// regular file of this user that is not a symbolic link; anything else is
+// named without being followed, opened or waited on. *out is set (null
+// unless ok).
+SysFileCheck sys_record_open(const char* path, SysRecordFile** out);
+
+// The whole file, from its first byte, into *out. 1 or -1.
+int sys_record_read_all(SysRecordFile* file, std::string* out);
+// Appends the n bytes at the end with write(2) (again after an interrupted
+// or partial write) before it returns. 1, or -1 (a fault the tests plant
+// through system/disk_faults.h included).
+int sys_record_append(SysRecordFile* file, const char* data, std::size_t n);
+// Pushes what was written to the disk (fsync). 1 or -1.
+int sys_record_sync(SysRecordFile* file);
+// Cuts the file to size bytes. 1 or -1.
+int sys_record_truncate(SysRecordFile* file, long long size);
+// Closes the file and frees the handle (null does nothing).
+void sys_record_close(SysRecordFile* file);
+
+// Renames from to to only when nothing stands at to (never replacing it;
+// a symbolic link at from is renamed itself, never followed). 1, 0 when
+// something stands at to, -1 on another failure.
+int sys_rename_unused(const char* from, const char* to);
