@@ -3,6 +3,7 @@
 #include "core/averaging.h"
 #include "core/change_journal.h"
 #include "core/class_data.h"
+#include "core/class_lock.h"
 #include "core/dropping.h"
 #include "core/score_cell.h"
 #include "core/class_record.h"
@@ -394,6 +395,7 @@ int RunBatchCommand(const BatchRequest& request) {
         break;
     }
     std::fflush(stdout);
+    ReleaseClassLock(&current);
     ReleaseTable(cls);
     return status;
 }
