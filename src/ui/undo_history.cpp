@@ -46,6 +46,34 @@ bool changes_nothing(const ChangeStep& step) {
         step);
 }
 
+// The text of a field as the teacher sees it: up to its end, without the
+// blanks after it.
+std::string seen_text(const char* bytes, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size && bytes[n])
+        ++n;
+    while (n > 0 && bytes[n - 1] == ' ')
+        --n;
+    return std::string(bytes, n);
+}
+
+// A step nobody would call a change: the scores-changed mark, a cell whose
+// text only gained or lost blanks at its end (the view gives its cells
+// back padded). Such steps go with the next step that changes something.
+bool unseen(const ChangeStep& step) {
+    if (std::holds_alternative<change_step::Mark>(step)) return true;
+    if (const auto* c = std::get_if<change_step::Cell>(&step))
+        return c->field != CELL_NOTE_SLOT &&
+               seen_text(c->before, sizeof c->before) == seen_text(c->after, sizeof c->after);
+    return false;
+}
+
+bool anything_seen(const Change& change) {
+    for (const ChangeStep& step : change.steps)
+        if (!unseen(step)) return true;
+    return false;
+}
+
 bool replaces_class(const Change& change) {
     for (const ChangeStep& step : change.steps)
         if (std::holds_alternative<change_step::Whole>(step)) return true;
@@ -123,12 +151,6 @@ void cell_steps_of(const change_step::Student& s, std::vector<ChangeStep>* out) 
     field(CELL_NOTE_SLOT, 0, before_slot, after_slot, 1);
 }
 
-bool all_blank(const char* text, std::size_t size) {
-    for (std::size_t i = 0; i < size && text[i]; ++i)
-        if (text[i] != ' ') return false;
-    return true;
-}
-
 bool moves_rows(const Change& change) {
     for (const ChangeStep& step : change.steps)
         if (std::holds_alternative<change_step::Inserted>(step) ||
@@ -175,6 +197,10 @@ void ClearHistory(UndoHistory& h) {
 int CloseStep(Session& s, const std::string& label) {
     Change change;
     if (!take_caught(s, &change) || change.steps.empty()) return 0;
+    if (!anything_seen(change)) {
+        s.history->caught = std::move(change);
+        return 0;
+    }
     change.label = label;
     push(*s.history, std::move(change));
     return 1;
@@ -195,16 +221,19 @@ int CloseCellSteps(Session& s, const std::string& cell_label, const std::string&
     for (ChangeStep& step : change.steps) {
         if (const auto* st = std::get_if<change_step::Student>(&step))
             cell_steps_of(*st, &cells);
-        else if (const auto* c = std::get_if<change_step::Cell>(&step);
-                 c && !(all_blank(c->before, sizeof c->before) &&
-                        all_blank(c->after, sizeof c->after)))
+        else if (std::holds_alternative<change_step::Cell>(step) && !unseen(step))
             cells.push_back(std::move(step));
         else
             rest.steps.push_back(std::move(step)); // a mark, a column, blanks for blanks
     }
-    if (cells.empty() && label == cell_label) {
-        // Only a mark (a key typed, the cell left as it was): it stays caught
-        // and goes with the next step.
+    // The cells of a record split out: those only padded are not steps.
+    std::vector<ChangeStep> typed;
+    for (ChangeStep& cell : cells)
+        (unseen(cell) ? rest.steps : typed).push_back(std::move(cell));
+    cells = std::move(typed);
+    if (cells.empty() && (label == cell_label || !anything_seen(rest))) {
+        // Nothing seen (a mark, cells padded): it stays caught and goes with
+        // the next step.
         s.history->caught.steps = std::move(rest.steps);
         return 0;
     }
