@@ -16,7 +16,7 @@
 // byte_limit bytes (kHistoryBytes, 64 MiB, counted by StepBytes); beyond it
 // the oldest steps are dropped first, and the latest step always stays.
 // A typed cell takes about half a kilobyte, a sort of 300 students about
-// one, a Compute average of 300 students about 140 KB.
+// one, a Compute average of 300 students 150 to 300 KB.
 #pragma once
 #include "core/class_change.h"
 
