@@ -161,5 +161,12 @@ std::string ChangeText(const Change& change);
 int ReverseChange(ClassData& cls, const Change& change);
 int ReapplyChange(ClassData& cls, const Change& change);
 
+// A recorder for the class: from now on every step any operation takes on
+// cls (through its own Change or none) is also appended to into, so that a
+// caller sees everything that changed it, whoever made the change. Null
+// stops it. ReverseChange and ReapplyChange are not recorded.
+void RecordChanges(ClassData& cls, Change* into);
+Change* ChangeRecorder(const ClassData& cls);
+
 // The class as a whole.
 ClassSnapshot TakeSnapshot(const ClassData& cls);

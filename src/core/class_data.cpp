@@ -9,6 +9,7 @@
 using A = ClassDataAccess;
 
 ClassData::~ClassData() {
+    recorder_ = nullptr; // nothing is recorded of the class going away
     if (records_) ReleaseTable(*this);
 }
 
@@ -153,8 +154,26 @@ int ApplyStep(ClassData& cls, const ChangeStep& step, bool forward) {
 
 int TakeStep(ClassData& cls, ChangeStep step, Change* change) {
     const int result = ApplyStep(cls, step, true);
-    if (result == 1 && change) change->steps.push_back(std::move(step));
+    if (result == 1) NoteStep(cls, std::move(step), change);
     return result;
+}
+
+bool StepWanted(const ClassData& cls, const Change* change) {
+    return change != nullptr || ChangeRecorder(cls) != nullptr;
+}
+
+void NoteStep(ClassData& cls, ChangeStep step, Change* change) {
+    Change* recorder = A::Recorder(cls);
+    if (recorder && recorder != change) recorder->steps.push_back(step);
+    if (change) change->steps.push_back(std::move(step));
+}
+
+void RecordChanges(ClassData& cls, Change* into) {
+    A::Recorder(cls) = into;
+}
+
+Change* ChangeRecorder(const ClassData& cls) {
+    return A::Recorder(const_cast<ClassData&>(cls));
 }
 
 ClassSnapshot TakeSnapshot(const ClassData& cls) {
@@ -271,13 +290,34 @@ std::string ChangeText(const Change& change) {
     return change.label.empty() ? std::string(ChangeKindName(change.kind)) : change.label;
 }
 
+namespace {
+
+// The recorder set aside while a change is taken back or again.
+class RecorderAside {
+  public:
+    explicit RecorderAside(ClassData& cls) : cls_(cls), saved_(A::Recorder(cls)) {
+        A::Recorder(cls) = nullptr;
+    }
+    ~RecorderAside() { A::Recorder(cls_) = saved_; }
+    RecorderAside(const RecorderAside&) = delete;
+    RecorderAside& operator=(const RecorderAside&) = delete;
+
+  private:
+    ClassData& cls_;
+    Change* saved_;
+};
+
+} // namespace
+
 int ReverseChange(ClassData& cls, const Change& change) {
+    RecorderAside aside(cls);
     for (auto step = change.steps.rbegin(); step != change.steps.rend(); ++step)
         if (ApplyStep(cls, *step, false) != 1) return -1;
     return 1;
 }
 
 int ReapplyChange(ClassData& cls, const Change& change) {
+    RecorderAside aside(cls);
     for (const ChangeStep& step : change.steps)
         if (ApplyStep(cls, step, true) != 1) return -1;
     return 1;

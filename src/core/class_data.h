@@ -12,6 +12,8 @@
 #include "core/field_access.h"
 #include "core/student_table.h"
 
+struct Change;
+
 class ClassData {
   public:
     ClassData() = default;
@@ -39,4 +41,5 @@ class ClassData {
     short count_ = -1;
     int access_level_ = ACCESS_UNLOCKED;
     int scores_changed_ = 0;
+    Change* recorder_ = nullptr; // every step taken is also appended here (RecordChanges)
 };

@@ -19,8 +19,14 @@ void BeginChange(Change* change, ChangeKind kind);
 // memory budget (nothing changed).
 int ApplyStep(ClassData& cls, const ChangeStep& step, bool forward);
 
-// ApplyStep forward, and on success the step appended to change (when given).
+// ApplyStep forward, and on success the step appended to change (when given)
+// and to the class's recorder (when it has one, and it is not change).
 int TakeStep(ClassData& cls, ChangeStep step, Change* change);
+
+// For an operation that records its step itself (a whole snapshot): whether
+// anyone wants it, and the step appended to change and to the recorder.
+bool StepWanted(const ClassData& cls, const Change* change);
+void NoteStep(ClassData& cls, ChangeStep step, Change* change);
 
 // Puts the class back as the snapshot holds it: records given back or taken
 // from the memory budget as the count requires (the table's array first),
@@ -37,6 +43,7 @@ struct ClassDataAccess {
     static short& Count(ClassData& c) { return c.count_; }
     static int& Level(ClassData& c) { return c.access_level_; }
     static int& Mark(ClassData& c) { return c.scores_changed_; }
+    static Change*& Recorder(ClassData& c) { return c.recorder_; }
 };
 
 // Copies a field's bytes (as a Cell step keeps them) into a record

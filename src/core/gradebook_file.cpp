@@ -395,13 +395,13 @@ int ReadIntoClass(ClassData& cls, GradebookFile* file, Report* report) {
 int ReadGradebookOnly(ClassData& cls, GradebookFile* file, Report* report, Change* change) {
     BeginChange(change, ChangeKind::load_class);
     std::shared_ptr<const ClassSnapshot> before;
-    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    if (StepWanted(cls, change)) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
     const int result = ReadIntoClass(cls, file, report);
     // A load that fails puts the records it found back (CommitStudents), so
     // only a load that replaced the class is a step.
-    if (change && result == 1)
-        change->steps.push_back(
-            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
+    if (before && result == 1)
+        NoteStep(cls, change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))},
+                 change);
     return result;
 }
 

@@ -109,7 +109,7 @@ void ApplyCellBytes(StudentRecord& record, CellField field, int column, const ch
 int AllocateTable(ClassData& cls, Report* report, Change* change) {
     BeginChange(change, ChangeKind::new_table);
     std::shared_ptr<const ClassSnapshot> before;
-    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    if (StepWanted(cls, change)) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
     // A table that is already there is given back first, so nothing leaks.
     if (A::Records(cls)) ReleaseTable(cls);
     auto** refs = static_cast<StudentRecord**>(
@@ -129,9 +129,9 @@ int AllocateTable(ClassData& cls, Report* report, Change* change) {
             result = 1;
         }
     }
-    if (change && (result == 1 || before->has_table))
-        change->steps.push_back(
-            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
+    if (before && (result == 1 || before->has_table))
+        NoteStep(cls, change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))},
+                 change);
     return result;
 }
 
@@ -139,16 +139,16 @@ int ReleaseTable(ClassData& cls, Change* change) {
     BeginChange(change, ChangeKind::release_table);
     if (!A::Records(cls)) return -1;
     std::shared_ptr<const ClassSnapshot> before;
-    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    if (StepWanted(cls, change)) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
     StudentRecord**& records = A::Records(cls);
     for (int i = 0; i < A::Count(cls); ++i)
         tagged_free(TAG_STUDENT_RECORD, records[i]);
     tagged_free(TAG_STUDENT_ARRAY, records);
     records = nullptr;
     A::Count(cls) = -1;
-    if (change)
-        change->steps.push_back(
-            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
+    if (before)
+        NoteStep(cls, change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))},
+                 change);
     return 1;
 }
 
@@ -156,7 +156,7 @@ int ClearTable(ClassData& cls, Change* change) {
     BeginChange(change, ChangeKind::clear_class);
     if (!cls.has_table()) return -1;
     std::shared_ptr<const ClassSnapshot> before;
-    if (change) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
+    if (StepWanted(cls, change)) before = std::make_shared<const ClassSnapshot>(TakeSnapshot(cls));
     StudentRecord** records = A::Records(cls);
     for (int i = 1; i < A::Count(cls); ++i) {
         tagged_free(TAG_STUDENT_RECORD, records[i]);
@@ -164,9 +164,9 @@ int ClearTable(ClassData& cls, Change* change) {
     }
     A::Count(cls) = 1;
     ClearRecord(records[0]);
-    if (change)
-        change->steps.push_back(
-            change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))});
+    if (before)
+        NoteStep(cls, change_step::Whole{before, std::make_shared<const ClassSnapshot>(TakeSnapshot(cls))},
+                 change);
     return 1;
 }
 

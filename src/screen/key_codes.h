@@ -15,6 +15,8 @@ enum : KeyCode {
     KEY_SHIFT_TAB = 0x0F00,
     KEY_BACKSPACE = 0x0E08,
     KEY_CTRL_BACKSPACE = 0x0E7F,
+    KEY_ALT_BACKSPACE = 0x0E00, // a terminal sends Esc, then DEL
+    KEY_CTRL_Y = 0x1519,
     KEY_SPACE = 0x3920,
     KEY_INS = 0x5200,
     KEY_DEL = 0x5300,

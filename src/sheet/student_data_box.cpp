@@ -9,6 +9,7 @@
 #include "ui/dialog_keys.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/undo_history.h"
 
 #include <cstdio>
 #include <vector>
@@ -41,6 +42,8 @@ enum {
     R_EDIT_NOTE = 106,
     R_VIEW_NOTE = 107,
     R_QUIT = 108,
+    R_UNDO = 109,
+    R_REDO = 110,
 };
 
 const char kBoxText[] =
@@ -78,6 +81,10 @@ int result_of(Command command) {
         return R_VIEW_NOTE;
     case Command::EditStudentNote:
         return R_EDIT_NOTE;
+    case Command::Undo:
+        return R_UNDO;
+    case Command::Redo:
+        return R_REDO;
     default:
         return 0;
     }
@@ -182,7 +189,11 @@ int OpenStudentDataBox(Session& s, int row) {
         return 1;
     }
     Window* w = box.window;
+    // The view's store before the box opened: its cells are steps of their own.
+    CloseCellSteps(s);
     for (bool open = true; open;) {
+        const int students = StudentCount(s.cls);
+        if (row >= students) row = students - 1; // an undo took students out
         GetRecord(s.cls, row, &box.record);
         box.note_flag = box.record.note_slot ? '*' : ' ';
         for (int f = BF_NAME; f < BF_DONE; ++f)
@@ -191,7 +202,13 @@ int OpenStudentDataBox(Session& s, int row) {
         int result = form_run(w);
         if (result == R_CANCEL) break;
         PutRecord(s.cls, row, box.record);
+        CloseCellSteps(s); // each cell the box changed is one step
         FillGrid(s);
+        // A command run on the box's student is a step of its own.
+        auto run = [&](Command command) {
+            RunCommandOnRow(s, CodeOf(command), row);
+            CloseCommandStep(s, CodeOf(command));
+        };
         switch (result) {
         case R_DONE:
             open = false;
@@ -212,15 +229,21 @@ int OpenStudentDataBox(Session& s, int row) {
             break;
         case R_AVERAGES:
             RunCommand(s, CodeOf(Command::ComputeAverage));
+            CloseCommandStep(s, CodeOf(Command::ComputeAverage));
+            break;
+        case R_UNDO:
+        case R_REDO:
+            RunCommand(s, CodeOf(result == R_UNDO ? Command::Undo : Command::Redo));
+            FillGrid(s);
             break;
         case R_DISTRIBUTIONS:
-            RunCommandOnRow(s, CodeOf(Command::Distributions), row);
+            run(Command::Distributions);
             break;
         case R_EDIT_NOTE:
-            RunCommandOnRow(s, CodeOf(Command::EditStudentNote), row);
+            run(Command::EditStudentNote);
             break;
         case R_VIEW_NOTE:
-            RunCommandOnRow(s, CodeOf(Command::ViewStudentNote), row);
+            run(Command::ViewStudentNote);
             break;
         case R_QUIT:
             key_push(KEY_ALT_Q);

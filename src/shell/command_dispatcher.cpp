@@ -20,6 +20,7 @@
 #include "ui/command_list.h"
 #include "ui/messages.h"
 #include "ui/text_popup.h"
+#include "ui/undo_history.h"
 
 #include <array>
 #include <cstddef>
@@ -38,6 +39,14 @@ int SaveAndQuitCommand(Session& s) {
 int ExitCommand(Session& s) {
     if (AskYesNo("Quit WITHOUT Saving?") == 1) s.quit = true;
     return 1;
+}
+
+int UndoCommand(Session& s) {
+    return UndoLastStep(s);
+}
+
+int RedoCommand(Session& s) {
+    return RedoLastStep(s);
 }
 
 int KeyReferenceCommand(Session&) {
@@ -99,11 +108,15 @@ void ConnectSession(Session& s) {
 int CommandDispatcher(Session& s) {
     // One store a command: the commands read the table, never the view.
     if (!s.store_view || s.store_view(s) != 1) return -1;
+    // Each cell the store changed is a step of the history; the command
+    // that follows is one more.
+    CloseCellSteps(s);
     int code = s.pending_command;
     if (code == CodeOf(Command::MenuBar)) code = RunMenuBar(s);
     int dispatched = 1;
     if (const CommandEntry* e = FindCommand(code)) {
         e->run(s);
+        CloseCommandStep(s, code);
         dispatched = e->dispatched;
     } else {
         ShowMessage("Internal Error");

@@ -52,7 +52,7 @@ std::string base_name(KeyCode key) {
         {KEY_GREATER, "Shift->"},   {KEY_CTRL_PGUP, "Ctrl-PgUp"}, {KEY_CTRL_PGDN, "Ctrl-PgDn"},
         {KEY_PGUP, "PgUp"},         {KEY_PGDN, "PgDn"},           {KEY_ENTER, "Enter"},
         {KEY_CTRL_ENTER, "Ctrl-Enter"}, {KEY_TAB, "Tab"},         {KEY_DEL, "Del"},
-        {KEY_CTRL_DEL, "Ctrl-Del"},
+        {KEY_CTRL_DEL, "Ctrl-Del"}, {KEY_ALT_BACKSPACE, "Alt-Backspace"}, {KEY_CTRL_Y, "Ctrl-Y"},
     };
     for (const Named& n : kNamed)
         if (n.key == key) return n.name;

@@ -2,11 +2,18 @@
 
 #include "screen/list.h"
 #include "ui/messages.h"
+#include "ui/undo_history.h"
 
 #include <utility>
 
-Session::Session() {
+Session::Session() : history(new UndoHistory) {
     ClearSelection(&print_settings.selection);
+    RecordChanges(cls, &history->caught);
+}
+
+Session::~Session() {
+    RecordChanges(cls, nullptr);
+    delete history;
 }
 
 int RunCommand(Session& s, int code) {

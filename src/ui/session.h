@@ -23,6 +23,7 @@
 #include <vector>
 
 struct ActionObject;
+struct UndoHistory; // ui/undo_history.h
 struct Window;
 
 // What the text file editor remembers from one run to the next.
@@ -50,10 +51,14 @@ struct MenuBarState {
 
 struct Session {
     Session();
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     ClassData cls;             // the class: its record, its student table, its level and mark
+    // Undo and redo (ui/undo_history.h), owned: the class records every
+    // step taken on it into its caught change from the Session's start.
+    UndoHistory* history;
     GradebookFile gradebook{}; // the class's files
     ViewState view;            // the spreadsheet view, its settings and the data box
     PrintJob print_job;        // the program's one print job
