@@ -160,6 +160,11 @@ std::string ChangeText(const Change& change);
 // The class as it was before change / after it. 1, or -1 when memory ran out.
 int ReverseChange(ClassData& cls, const Change& change);
 int ReapplyChange(ClassData& cls, const Change& change);
+// The change that takes change back when it is applied forward (its steps
+// last first, each with its before and after exchanged): what the change
+// journal keeps for an undo. ReapplyChange(cls, InverseChange(c)) does what
+// ReverseChange(cls, c) does.
+Change InverseChange(const Change& change);
 
 // A recorder for the class: from now on every step any operation takes on
 // cls (through its own Change or none) is also appended to into, so that a

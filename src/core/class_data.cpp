@@ -5,6 +5,8 @@
 #include "system/tagged_memory.h"
 
 #include <cstring>
+#include <utility>
+#include <variant>
 
 using A = ClassDataAccess;
 
@@ -314,6 +316,46 @@ int ReverseChange(ClassData& cls, const Change& change) {
     for (auto step = change.steps.rbegin(); step != change.steps.rend(); ++step)
         if (ApplyStep(cls, *step, false) != 1) return -1;
     return 1;
+}
+
+namespace {
+
+// One step with its before and after exchanged.
+struct Inverted {
+    template <typename Step> ChangeStep operator()(const Step& s) const {
+        Step t = s;
+        std::swap(t.before, t.after);
+        return t;
+    }
+    ChangeStep operator()(const change_step::Inserted& s) const {
+        return change_step::Removed{s.row, s.record};
+    }
+    ChangeStep operator()(const change_step::Removed& s) const {
+        return change_step::Inserted{s.row, s.record};
+    }
+    ChangeStep operator()(const change_step::Order& s) const {
+        // After: the record at row i was at row order[i] before; so before,
+        // the record at row order[i] is the one at row i after.
+        change_step::Order t;
+        t.order.assign(s.order.size(), 0);
+        for (std::size_t i = 0; i < s.order.size(); ++i) {
+            const short from = s.order[i];
+            if (from >= 0 && static_cast<std::size_t>(from) < s.order.size())
+                t.order[static_cast<std::size_t>(from)] = static_cast<short>(i);
+        }
+        return t;
+    }
+};
+
+} // namespace
+
+Change InverseChange(const Change& change) {
+    Change inverse;
+    inverse.kind = change.kind;
+    inverse.label = change.label;
+    for (auto step = change.steps.rbegin(); step != change.steps.rend(); ++step)
+        inverse.steps.push_back(std::visit(Inverted{}, *step));
+    return inverse;
 }
 
 int ReapplyChange(ClassData& cls, const Change& change) {

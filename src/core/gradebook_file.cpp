@@ -2,6 +2,7 @@
 
 #include "core/class_record.h"
 #include "core/student_table.h"
+#include "core/change_journal.h"
 #include "core/class_lock.h"
 #include "core/file_names.h"
 #include "core/line_file.h"
@@ -531,6 +532,13 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
     // one already locked.
     if (lock >= 0) HoldClassLock(file, lock);
     sys_file_identity(file->gradebook_name, &file->disk);
+    // The saved file holds every change: the journal begins again on it.
+    if (file->journal) {
+        if (file->journal->gradebook == file->gradebook_name)
+            JournalSaved(*file->journal, report);
+        else
+            JournalBegin(*file->journal, file->gradebook_name, report);
+    }
     return 1;
 }
 

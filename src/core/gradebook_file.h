@@ -26,6 +26,8 @@ constexpr int kGradebookVersion = 200;
 
 // The current gradebook and its note file. Both names are empty at start and
 // change only through a successful CheckGradebookName (gradebook_name.h).
+struct Journal;
+
 struct GradebookFile {
     char gradebook_name[kGradebookNameSize]; // extension always present
     char note_name[kGradebookNameSize];      // the same path with the note extension
@@ -41,6 +43,10 @@ struct GradebookFile {
     // The class's lock (core/class_lock.h): a descriptor holding an
     // exclusive advisory lock on the gradebook, -1 for none.
     int lock = -1;
+    // The class's change journal (core/change_journal.h), not owned: a save
+    // that replaced the gradebook takes it away and begins it again for the
+    // saved file. Null: no journal (the batch commands).
+    Journal* journal = nullptr;
 };
 
 // Reads the file named by file->gradebook_name into the class: its student

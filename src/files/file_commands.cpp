@@ -1,5 +1,7 @@
 #include "files/file_commands.h"
 
+#include "core/change_journal.h"
+
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/class_lock.h"
@@ -35,6 +37,9 @@ int make_new(Session& s) {
     ReleaseClassLock(&s.gradebook);
     ClearTable(s.cls);
     ResetClassRecord(s.cls);
+    SealReplacedClass(s.cls);
+    // The new class has no journal until its first save makes its file.
+    JournalBegin(s.journal, "", nullptr);
     SetStatusFileName(name);
     return 1;
 }

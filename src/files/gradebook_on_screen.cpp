@@ -1,10 +1,16 @@
 #include "files/gradebook_on_screen.h"
 
+#include "core/change_journal.h"
+#include "core/class_change.h"
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
 #include "core/gradebook_name.h"
 #include "ui/messages.h"
 #include "ui/report_view.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
 
 int SaveGradebookOnScreen(const ClassData& cls, GradebookFile* file) {
     ScreenReport report;
@@ -14,6 +20,51 @@ int SaveGradebookOnScreen(const ClassData& cls, GradebookFile* file) {
     ShowReport(&report);
     return r;
 }
+
+namespace {
+
+// The journal of a class just opened: changes for exactly this file are
+// offered back ("Recover unsaved changes?"); a journal of another version, or
+// one declined, is kept aside under a new name and never applied; then the
+// journal begins (again) for this class.
+void OpenJournal(ClassData& cls, GradebookFile* file) {
+    if (!file->journal) return;
+    Journal& journal = *file->journal;
+    const char* gradebook = file->gradebook_name;
+    ScreenReport report;
+    JournalContents contents;
+    const JournalFound found = FindJournal(gradebook, &contents, &report);
+    ShowReport(&report);
+    if (found == JournalFound::changes) {
+        const int n = static_cast<int>(contents.records.size());
+        char when[16] = "";
+        const std::time_t last = static_cast<std::time_t>(contents.records.back().time);
+        std::tm tm{};
+        if (localtime_r(&last, &tm)) std::strftime(when, sizeof when, "%H:%M", &tm);
+        char text[64];
+        std::snprintf(text, sizeof text, "%d unsaved change%s, the last at %s", n,
+                      n == 1 ? "" : "s", when);
+        ShowMessage(text);
+        if (AskYesNo("Recover unsaved changes?") == 1) {
+            JournalRecovery recovery;
+            if (RecoverChanges(cls, contents, &recovery) == 1) {
+                JournalResume(journal, gradebook, contents, &report);
+                ShowReport(&report);
+                return;
+            }
+            ShowMessage("The changes do not fit this class.");
+        }
+    }
+    if (found == JournalFound::changes || found == JournalFound::empty ||
+        found == JournalFound::other_version) {
+        std::string path, kept;
+        if (JournalName(gradebook, &path) == 1) KeepJournalAside(path.c_str(), &kept, &report);
+    }
+    JournalBegin(journal, gradebook, &report);
+    ShowReport(&report);
+}
+
+} // namespace
 
 int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size) {
     ScreenReport report;
@@ -27,6 +78,17 @@ int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int s
         char bare[kGradebookNameSize];
         BareFileName(file->gradebook_name, bare, sizeof bare);
         SetStatusFileName(bare);
+        OpenJournal(cls, file);
+        SealReplacedClass(cls);
     }
     return r;
+}
+
+void SealReplacedClass(ClassData& cls) {
+    Change* caught = ChangeRecorder(cls);
+    if (!caught) return;
+    Change sealed;
+    sealed.kind = ChangeKind::load_class;
+    sealed.steps.push_back(change_step::Whole{});
+    *caught = std::move(sealed);
 }

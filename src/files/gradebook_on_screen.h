@@ -15,3 +15,8 @@ int SaveGradebookOnScreen(const ClassData& cls, GradebookFile* file);
 // on the status line. 1 loaded; 0 refused (or not opened on the user's
 // word); -1 the load failed.
 int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size);
+
+// What replaced the class whole (an open with what came with it, a new
+// class) is no step of the undo history and nothing for the change journal:
+// the history begins again with the next change.
+void SealReplacedClass(ClassData& cls);

@@ -327,6 +327,7 @@ void run_command(EditorState& e, int code) {
 
 int editor_idle(int) {
     RefreshStatusLine(REFRESH_IDLE);
+    IdleJournalSync();
     return IDLE_NO_KEY;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { F_LOCK_ALL = 0, F_LOCK_SCORES = 1, F_UNLOCK = 2, F_OK = 3 };
+enum { F_LOCK_ALL = 0, F_LOCK_SCORES = 1, F_UNLOCK = 2, F_OK_BUTTON = 3 };
 
 const ScreenLine kLockDialog[] = {
     {"@p[1,2]@f{radio_lock}[ # Lock all fields        (F6) ]", nullptr, &ftype_radio},
@@ -38,14 +38,14 @@ int LockFieldsDialog(Session& s) {
         ShowMemoryWarning();
         return -1;
     }
-    field_set_colours(w, F_OK, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
+    field_set_colours(w, F_OK_BUTTON, ColourTable[CR_BUTTON], ColourTable[CR_BUTTON_CURRENT]);
     int level = GetAccessLevel(s.cls);
     field_select(w, level == 0 ? F_LOCK_ALL : level == 1 ? F_LOCK_SCORES : F_UNLOCK);
     window_set_special(w, lock_keys);
     window_paint(w);
     int code = form_run(w);
     int result = 0;
-    if (code == F_OK + 1) {
+    if (code == F_OK_BUTTON + 1) {
         result = 1;
         if (field_is_selected(w, F_UNLOCK))
             RunLockCommand(s.cls, 313);

@@ -8,6 +8,8 @@
 
 Session::Session() : history(new UndoHistory) {
     ClearSelection(&print_settings.selection);
+    gradebook.journal = &journal;
+    status_line.journal = &journal;
     RecordChanges(cls, &history->caught);
 }
 

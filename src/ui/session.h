@@ -13,6 +13,7 @@
 // and a dialog is given the class it edits.
 #pragma once
 #include "core/class_data.h"
+#include "core/change_journal.h"
 #include "core/gradebook_file.h"
 #include "core/print_settings.h"
 #include "ui/print_job_state.h"
@@ -60,6 +61,10 @@ struct Session {
     // step taken on it into its caught change from the Session's start.
     UndoHistory* history;
     GradebookFile gradebook{}; // the class's files
+    // The class's change journal beside it (core/change_journal.h): every
+    // step of the history is appended as it is made; a save that replaced
+    // the gradebook takes it away; the idle hook syncs it.
+    Journal journal;
     ViewState view;            // the spreadsheet view, its settings and the data box
     PrintJob print_job;        // the program's one print job
     PrintSettings print_settings;

@@ -1,5 +1,6 @@
 #include "ui/status_line.h"
 
+#include "core/change_journal.h"
 #include "core/cp437.h"
 #include "core/field_access.h"
 
@@ -181,7 +182,12 @@ void SetStatusFileName(const char* name) {
     std::snprintf(s.file_name, sizeof s.file_name, "%s", shown.c_str());
 }
 
+void IdleJournalSync() {
+    if (g_line && g_line->journal) JournalIdle(*g_line->journal, MonotonicMs());
+}
+
 int IdleHandler(int event) {
     if (event == 0 || event == 1) RefreshStatusLine(1);
+    IdleJournalSync();
     return IDLE_NO_KEY;
 }

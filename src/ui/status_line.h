@@ -3,6 +3,7 @@
 #pragma once
 
 struct Window;
+struct Journal;
 
 struct StatusLineState {
     long long next_refresh_ms = 0; // the idle text is not redrawn before this
@@ -10,6 +11,7 @@ struct StatusLineState {
     long long idle_after_ms = 0;   // the idle text does not replace the message before this
     bool showing_message = false;  // a message, not the idle text, is shown
     bool question = false;         // the message is a question: only a message replaces it
+    Journal* journal = nullptr;    // the class's change journal, synced by the idle hook
     Window* window = nullptr;
     char message[73] = {};
     char flag1 = ' ';
@@ -33,7 +35,10 @@ enum : int {
     REFRESH_IDLE = 2,       // an idle hook: an expired message at once, the idle text once a second
 };
 void RefreshStatusLine(int first_form);
-// The toolkit's idle hook: keeps the status line up to date while a key is awaited.
+// The toolkit's idle hook: keeps the status line up to date while a key is
+// awaited, and pushes the change journal to the disk at most once a second.
 int IdleHandler(int event);
+// The idle hook's journal sync alone, for the hooks of other windows.
+void IdleJournalSync();
 // The idle text: free memory in kilobytes and the file name.
 void FormatIdleText(char* out, int size);

@@ -1,5 +1,6 @@
 #include "ui/undo_history.h"
 
+#include "core/change_journal.h"
 #include "core/student_table.h"
 #include "ui/command_list.h"
 #include "ui/messages.h"
@@ -102,7 +103,15 @@ void drop_oldest_beyond_budget(UndoHistory& h) {
     }
 }
 
-void push(UndoHistory& h, Change change) {
+// Every change to the class goes to the change journal as it is made. A
+// journal that cannot be written (a folder that takes no new file) turns
+// itself off without a word in the middle of typing.
+void journal(Session& s, const Change& change) {
+    JournalAppend(s.journal, change, nullptr);
+}
+
+void push(Session& s, UndoHistory& h, Change change) {
+    journal(s, change);
     for (const Change& c : h.undone)
         h.bytes -= StepBytes(c);
     h.undone.clear();
@@ -117,8 +126,19 @@ bool take_caught(Session& s, Change* out) {
     Change caught = std::move(s.history->caught);
     s.history->caught = Change{};
     if (replaces_class(caught)) {
+        // A class replaced whole: the history begins again with the steps
+        // taken after it.
         ClearHistory(*s.history);
-        return false;
+        Change after;
+        after.kind = caught.kind;
+        for (ChangeStep& step : caught.steps) {
+            if (std::holds_alternative<change_step::Whole>(step))
+                after.steps.clear();
+            else
+                after.steps.push_back(std::move(step));
+        }
+        *out = pruned(std::move(after));
+        return true;
     }
     *out = pruned(std::move(caught));
     return true;
@@ -202,7 +222,7 @@ int CloseStep(Session& s, const std::string& label) {
         return 0;
     }
     change.label = label;
-    push(*s.history, std::move(change));
+    push(s, *s.history, std::move(change));
     return 1;
 }
 
@@ -211,7 +231,7 @@ int CloseCellSteps(Session& s, const std::string& cell_label, const std::string&
     if (!take_caught(s, &change) || change.steps.empty()) return 0;
     if (moves_rows(change)) { // rows moved: the cells' rows say nothing alone
         change.label = label;
-        push(*s.history, std::move(change));
+        push(s, *s.history, std::move(change));
         return 1;
     }
     std::vector<ChangeStep> cells;
@@ -246,11 +266,11 @@ int CloseCellSteps(Session& s, const std::string& cell_label, const std::string&
         one.label = cell_label;
         if (rest_with_first && pushed == 0) one.steps = std::move(rest.steps);
         one.steps.push_back(std::move(cell));
-        push(*s.history, std::move(one));
+        push(s, *s.history, std::move(one));
         ++pushed;
     }
     if (!rest_with_first && !rest.steps.empty()) {
-        push(*s.history, std::move(rest));
+        push(s, *s.history, std::move(rest));
         ++pushed;
     }
     return pushed > 0 ? 1 : 0;
@@ -297,6 +317,7 @@ int step_back_or_again(Session& s, bool back) {
     // Anything caught but not closed (a mark) belongs to the last step.
     Change caught;
     if (!take_caught(s, &caught)) return 0;
+    if (!caught.steps.empty()) journal(s, caught);
     if (!caught.steps.empty() && !h.done.empty()) {
         h.bytes -= StepBytes(h.done.back());
         for (ChangeStep& step : caught.steps)
@@ -318,6 +339,7 @@ int step_back_or_again(Session& s, bool back) {
         ShowMemoryWarning();
         return -1;
     }
+    journal(s, back ? InverseChange(step) : step);
     const std::string text = std::string(back ? "Undone: " : "Redone: ") + ChangeText(step);
     to.push_back(std::move(step));
     StatusMessage(text.c_str(), STATUS_NORMAL);

@@ -311,6 +311,28 @@ TEST_P(ClassChange, ReverseGivesTheClassBeforeAndReapplyTheClassAfter) {
     EXPECT_TRUE(SameBytes(ClassBytes(cls), before));
 }
 
+// The inverse of each operation's change, applied forward, takes the class
+// back as ReverseChange does; and its own inverse takes it on again.
+TEST_P(ClassChange, TheInverseAppliedForwardGivesTheClassBefore) {
+    const Case& c = GetParam();
+    WatchedFlags flags;
+    ClassData cls;
+    FillClass(cls, c.students);
+    if (c.prepare) c.prepare(cls);
+    const std::string before = ClassBytes(cls);
+    Change change;
+    ASSERT_EQ(c.operation(cls, &change), c.result);
+    const std::string after = ClassBytes(cls);
+    ASSERT_FALSE(SameBytes(after, before)) << "the operation changed nothing";
+
+    const Change inverse = InverseChange(change);
+    EXPECT_EQ(inverse.steps.size(), change.steps.size());
+    ASSERT_EQ(ReapplyChange(cls, inverse), 1);
+    EXPECT_TRUE(SameBytes(ClassBytes(cls), before));
+    ASSERT_EQ(ReapplyChange(cls, InverseChange(inverse)), 1);
+    EXPECT_TRUE(SameBytes(ClassBytes(cls), after));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, ClassChange, ::testing::ValuesIn(kCases));
 
 // A Change with no operation's step is what the caller gives it: its label,
