@@ -2,6 +2,7 @@
 // (key_feed_bytes; once they run out key_read answers Esc) and the screen is
 // read from the composed image.
 #include "screen/field_type.h"
+#include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
 #include "screen/menu.h"
