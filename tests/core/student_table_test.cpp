@@ -3,6 +3,7 @@
 #include "core/class_data.h"
 #include "core/report_log.h"
 #include "support/core_inspection.h"
+#include "system/inspection.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>

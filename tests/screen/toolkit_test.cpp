@@ -10,6 +10,7 @@
 #include "screen/screen_table.h"
 #include "screen/text_editor_field.h"
 #include "screen/window.h"
+#include "system/inspection.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>
