@@ -73,10 +73,6 @@ int SetTopGrade(ClassData& cls, short top, Change* change) {
     return TakeStep(cls, step, change);
 }
 
-float GetGradeValue(const ClassData& cls, int index) {
-    return ValidGrade(index) ? cls.record().grades.values[index] : 0.0f;
-}
-
 int SetGradeValue(ClassData& cls, int index, float value, Change* change) {
     BeginChange(change, ChangeKind::set_grade_value);
     if (!ValidGrade(index)) return -1;

@@ -63,7 +63,6 @@ int SetColumnSelection(ClassData& cls, const short selection[kColumnCount],
                        Change* change = nullptr);
 short GetTopGrade(const ClassData& cls);
 int SetTopGrade(ClassData& cls, short top, Change* change = nullptr);
-float GetGradeValue(const ClassData& cls, int index);
 int SetGradeValue(ClassData& cls, int index, float value, Change* change = nullptr);
 // The A+ value when the top grade is "A+", else the A value.
 double TopGradeValue(const ClassData& cls);

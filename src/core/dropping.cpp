@@ -193,10 +193,6 @@ int UndropAll(ClassData& cls, Change* change) {
     return 1;
 }
 
-int DropLowScores(ClassData& cls) {
-    return DropLowScores(cls, nullptr);
-}
-
 int DropLowScores(ClassData& cls, int* unmarked, Change* change) {
     BeginChange(change, ChangeKind::drop_scores);
     short eligible[kColumnCount];
@@ -209,10 +205,6 @@ int DropLowScores(ClassData& cls, int* unmarked, Change* change) {
     return 1;
 }
 
-int DropNextLowest(ClassData& cls) {
-    return DropNextLowest(cls, nullptr);
-}
-
 int DropNextLowest(ClassData& cls, int* unmarked, Change* change) {
     BeginChange(change, ChangeKind::drop_scores);
     short eligible[kColumnCount];
@@ -222,10 +214,6 @@ int DropNextLowest(ClassData& cls, int* unmarked, Change* change) {
     MarkEveryStudent(cls, eligible, 'L', &count, change);
     if (unmarked) *unmarked = count;
     return 1;
-}
-
-int DropHighAndLow(ClassData& cls) {
-    return DropHighAndLow(cls, nullptr);
 }
 
 int DropHighAndLow(ClassData& cls, int* unmarked, Change* change) {

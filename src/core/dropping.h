@@ -45,14 +45,11 @@ int DropEligibility(const ClassData& cls, short eligible[24]);
 // unmarked, when given, receives the number of students whose chosen cell
 // had no room for the mark (0 when there is no table).
 // Drop low scores: un-drop every cell, then mark each student's lowest L.
-int DropLowScores(ClassData& cls);
 int DropLowScores(ClassData& cls, int* unmarked, Change* change = nullptr);
 // Drop next lowest: mark each student's lowest remaining candidate L.
-int DropNextLowest(ClassData& cls);
 int DropNextLowest(ClassData& cls, int* unmarked, Change* change = nullptr);
 // Drop high and low: un-drop every cell, mark each student's lowest L and
 // then the highest remaining candidate H.
-int DropHighAndLow(ClassData& cls);
 int DropHighAndLow(ClassData& cls, int* unmarked, Change* change = nullptr);
 // Un-Drop all: take the marks out of every cell of all 24 columns, whatever
 // the columns' drop flags.

@@ -52,7 +52,3 @@ void ClearScoresChanged(ClassData& cls, Change* change) {
     BeginChange(change, ChangeKind::set_scores_changed);
     TakeStep(cls, change_step::Mark{cls.scores_changed(), 0}, change);
 }
-
-int ScoresChanged(const ClassData& cls) {
-    return cls.scores_changed();
-}

@@ -21,4 +21,3 @@ int GetAccessLevel(const ClassData& cls);
 void ResetAccessLevel(ClassData& cls, Change* change = nullptr);   // level 2
 void MarkScoresChanged(ClassData& cls, Change* change = nullptr);  // mark 1, flag 1 '*'
 void ClearScoresChanged(ClassData& cls, Change* change = nullptr); // mark 0, flag 1 blank
-int ScoresChanged(const ClassData& cls);

@@ -2,10 +2,6 @@
 
 #include "core/class_data.h"
 
-float LetterGradeValue(const ClassData& cls, int index) {
-    return cls.record().grades.values[index];
-}
-
 const char* LetterGradeName(int index) {
     static const char* const kNames[] = {"A+", "A",  "A-", "B+", "B",  "B-", "C+",
                                          "C",  "C-", "D+", "D",  "D-", "F"};

@@ -21,9 +21,6 @@ enum : int {
 // letter ("E"), or no letter at all. A null text is not a grade.
 inline int ReadLetterGrade(const char* text, int* index);
 
-// The class's grade value of an index 0..12.
-float LetterGradeValue(const ClassData& cls, int index);
-
 // The name of a grade index 0..12: "A+", "A", "A-", ... "D-", "F".
 const char* LetterGradeName(int index);
 

@@ -122,14 +122,6 @@ double ColumnFullMarks(const ClassData& cls, int column) {
     return ColumnIsNumeric(cls, column) ? cls.record().columns[column].points : TopGradeValue(cls);
 }
 
-int ReadCellValue(const ClassData& cls, const char* text, int numeric, float* value) {
-    if (numeric) return ReadScoreReal(text, value);
-    int index = 0;
-    if (ReadLetterGrade(text, &index) != 1) return 0;
-    *value = cls.record().grades.values[index];
-    return 1;
-}
-
 int SelectColumnsWithScores(const ClassData& cls, short selection[24]) {
     for (int i = 0; i < kColumnCount; ++i)
         selection[i] = 0;

@@ -59,11 +59,6 @@ int ColumnIsNumeric(const ClassData& cls, int column);
 // value for a letter column.
 double ColumnFullMarks(const ClassData& cls, int column);
 
-// Reads a cell by its column's kind: a number in a numeric column, in a letter
-// column the grade value of its letter (an A+ keeps the A+ value). 1 and the
-// value, 0 when the cell does not read.
-int ReadCellValue(const ClassData& cls, const char* text, int numeric, float* value);
-
 // The column selection of the averaging commands and the page test of the
 // distribution screen: selection[i] = 1 when at least one student's cell i
 // holds a character other than a blank, else 0. 1 when some column was

@@ -170,12 +170,6 @@ int ClearTable(ClassData& cls, Change* change) {
     return 1;
 }
 
-int StudentCount(const ClassData& cls, int* count) {
-    if (!count) return -1;
-    *count = cls.count();
-    return cls.has_table() ? 1 : -1;
-}
-
 int StudentCount(const ClassData& cls) {
     return cls.count();
 }

@@ -46,7 +46,6 @@ enum CellField : unsigned char {
 int AllocateTable(ClassData& cls, Report* report, Change* change = nullptr);
 int ReleaseTable(ClassData& cls, Change* change = nullptr);
 int ClearTable(ClassData& cls, Change* change = nullptr);
-int StudentCount(const ClassData& cls, int* count);
 int StudentCount(const ClassData& cls); // the count itself, -1 when there is no table
 int GetRecord(const ClassData& cls, int row, StudentRecord* out);
 int PutRecord(ClassData& cls, int row, StudentRecord record, Change* change = nullptr);

@@ -3,6 +3,7 @@
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
 #include "print/preferences_file.h"
+#include "print/print_internal.h"
 #include "print/print_windows.h"
 #include "core/cp437.h"
 #include "screen/window.h"
@@ -131,6 +132,16 @@ int ShowProgress(PrintJob* job) {
 
 } // namespace
 
+int OpenPrintPrinter(PrintJob* job) {
+    return OpenPrinter(job);
+}
+int OpenPrintFile(PrintJob* job, int append) {
+    return OpenFile(job, append);
+}
+int ShowPrintProgress(PrintJob* job) {
+    return ShowProgress(job);
+}
+
 void InitPrintJob(PrintJob* job) {
     *job = PrintJob{};
 }
@@ -166,23 +177,6 @@ int BeginPrint(Session& s, PrintJob* job, int direct) {
         if (OpenChosenFile(job) != 1) return 0;
     } else {
         job->destination = JOB_CLOSED;
-        return 0;
-    }
-    return ShowProgress(job);
-}
-
-int OpenPrintJob(PrintJob* job, int destination, const char* file_name, int append) {
-    if (job->destination != JOB_CLOSED) return 1;
-    job->to_editor = 0;
-    job->aborted = 0;
-    if (destination == JOB_PRINTER) {
-        job->destination = JOB_PRINTER;
-        if (OpenPrinter(job) != 1) return 0;
-    } else if (destination == JOB_FILE && file_name) {
-        job->destination = JOB_FILE;
-        std::snprintf(job->file_name, sizeof job->file_name, "%s", file_name);
-        if (OpenFile(job, append) != 1) return 0;
-    } else {
         return 0;
     }
     return ShowProgress(job);

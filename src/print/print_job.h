@@ -26,11 +26,6 @@ void InitPrintJob(PrintJob* job);
 // direct = 1 prints to the printer without asking. A job already open
 // returns 1 at once.
 int BeginPrint(Session& session, PrintJob* job, int direct);
-// Opens the job on a destination chosen already: JOB_PRINTER, or JOB_FILE
-// with the file named by file_name (appended to when append is 1, else
-// emptied), and shows the progress window. 1, or 0 when it failed (its
-// message shown). A job already open returns 1 at once.
-int OpenPrintJob(PrintJob* job, int destination, const char* file_name, int append);
 
 // One line; 1, or -1 when the job is (now) aborted.
 int PrintLine(PrintJob* job, const char* text);

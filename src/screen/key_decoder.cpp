@@ -3,6 +3,7 @@
 #include "screen/key_decoder.h"
 
 #include "core/cp437.h"
+#include "screen/toolkit_internal.h"
 
 #include <cstring>
 #include <string>
@@ -150,16 +151,14 @@ DecodeResult give_or_ignore(DecodedKey* out, std::size_t* consumed, std::size_t 
 
 // ---- Sequences added at run time ---------------------------------------
 
-struct AddedSequence {
-    std::string bytes;
-    KeyCode code;
-    unsigned shift;
-};
+} // namespace
 
 std::vector<AddedSequence>& added_sequences() {
     static std::vector<AddedSequence> list;
     return list;
 }
+
+namespace {
 
 // 1 when an added sequence decided the bytes (*result set), 0 otherwise.
 int match_added(const unsigned char* bytes, std::size_t len, bool final, std::size_t* consumed,
@@ -526,10 +525,6 @@ void key_decoder_add(const char* sequence, KeyCode code, unsigned shift) {
         }
     }
     added_sequences().push_back({sequence, code, shift});
-}
-
-void key_decoder_reset() {
-    added_sequences().clear();
 }
 
 void key_decoder_linux_console() {

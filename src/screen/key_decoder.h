@@ -31,9 +31,6 @@ DecodeResult decode_key(const unsigned char* bytes, std::size_t len, bool final,
 // read and ignored.
 void key_decoder_add(const char* sequence, KeyCode code, unsigned shift);
 
-// Forgets every sequence added with key_decoder_add.
-void key_decoder_reset();
-
 // Adds the Linux console's application keypad forms that clash with xterm's
 // F1 .. F4 (ESC O P .. S there are NumLock, grey /, grey * and grey -). Call
 // it when the program runs on the console (TERM=linux); the console's own F1

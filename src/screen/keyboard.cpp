@@ -23,7 +23,7 @@ constexpr KeyCode kKeyCtrlZ = 0x2C1A;
 constexpr int kIdleTickMs = 100;
 
 std::string g_bytes;          // terminal bytes not decoded yet
-std::deque<DecodedKey> g_fed; // keys decoded from key_feed_bytes
+std::deque<DecodedKey> g_fed; // keys fed instead of the terminal (key_feed_decoded)
 bool g_have_pushed = false;
 KeyCode g_pushed = KEY_NONE;
 IdleHook g_idle = nullptr;
@@ -208,19 +208,11 @@ void key_set_insert(bool on) {
         g_shift &= ~SHIFT_INSERT;
 }
 
-void key_feed_bytes(const char* bytes, int length) {
+void key_feed_start() {
     g_feed_mode = true;
-    std::string s(bytes, static_cast<std::size_t>(length));
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t used = 0;
-        DecodedKey k;
-        DecodeResult r = decode_key(reinterpret_cast<const unsigned char*>(s.data()) + pos,
-                                    s.size() - pos, true, &used, &k);
-        if (used == 0) used = 1;
-        pos += used;
-        if (r == DECODE_KEY) g_fed.push_back(k);
-    }
+}
+void key_feed_decoded(const DecodedKey& key) {
+    g_fed.push_back(key);
 }
 
 void key_set_hangup_handler(void (*handler)()) {

@@ -35,7 +35,3 @@ void key_set_hangup_handler(void (*handler)());
 // Notes a hang-up from a signal handler (async-signal-safe); key_read then
 // calls the hang-up handler.
 void key_note_hangup();
-
-// Feeds keys from a byte source instead of the terminal (tests of the
-// toolkit without a terminal): the bytes are decoded like terminal input.
-void key_feed_bytes(const char* bytes, int length);

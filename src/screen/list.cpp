@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
 int rows_of(const ListData* ld) {
     return static_cast<int>(ld->cells.size());
 }
 int fields_of(const ListData* ld) {
     return static_cast<int>(ld->row_layout->fields.size());
 }
+
+namespace {
 
 bool field_usable(const ListData* ld, int f) {
     return f >= 0 && f < fields_of(ld) && !ld->row_layout->fields[f].protect;
@@ -40,6 +40,8 @@ int neighbour_field(const ListData* ld, int from, int dir) {
     }
     return best;
 }
+
+} // namespace
 
 void scroll_into_view(ListData* ld) {
     if (ld->row < ld->top) ld->top = ld->row;
@@ -86,8 +88,6 @@ bool commit_live(Window* w, bool check) {
     screen_touch();
     return true;
 }
-
-} // namespace
 
 Window* list_open(Layout* row_layout, int visible_rows, SpecialKeyFn key_fn) {
     if (!row_layout) return nullptr;
@@ -185,9 +185,6 @@ int list_get_cell(Window* w, int row, int field, char* buffer, int size) {
 int list_row_count(Window* w) {
     return w && w->list ? rows_of(w->list) : 0;
 }
-int list_field_count(Window* w) {
-    return w && w->list ? fields_of(w->list) : 0;
-}
 int list_current_row(Window* w) {
     return w && w->list ? w->list->row : -1;
 }
@@ -228,22 +225,6 @@ int list_move(Window* w, int delta) {
     if (target < 0 || target >= rows_of(ld)) return 0;
     int f = field_usable(ld, ld->field) ? ld->field : first_usable(ld);
     return list_goto(w, target, f);
-}
-
-int list_insert_rows(Window* w, int at, int count) {
-    if (!w || !w->list || at < 0 || at > rows_of(w->list) || count <= 0) return 0;
-    ListData* ld = w->list;
-    bool editing = ld->live_valid;
-    if (editing) commit_live(w, false);
-    std::vector<std::string> blank(fields_of(ld));
-    for (int f = 0; f < fields_of(ld); ++f)
-        blank[f].assign(ld->row_layout->fields[f].length, ' ');
-    ld->cells.insert(ld->cells.begin() + at, static_cast<std::size_t>(count), blank);
-    if (at <= ld->row && rows_of(ld) > count) ld->row += count;
-    scroll_into_view(ld);
-    if (editing) load_live(w);
-    screen_touch();
-    return 1;
 }
 
 int list_delete_rows(Window* w, int at, int count) {

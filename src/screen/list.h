@@ -17,11 +17,9 @@ int list_set_cell(Window* list, int row, int field, const char* text);
 int list_get_cell(Window* list, int row, int field, char* buffer, int size);
 std::string list_cell(Window* list, int row, int field);
 int list_row_count(Window* list);
-int list_field_count(Window* list);
 // Moves the current row by delta, scrolling as needed. 1, or 0 when the row
 // would leave the list (nothing moves then).
 int list_move(Window* list, int delta);
-int list_insert_rows(Window* list, int at, int count);
 int list_delete_rows(Window* list, int at, int count);
 int list_current_row(Window* list);
 // The field of the current cell within its row, or -1.

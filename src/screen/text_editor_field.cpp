@@ -11,11 +11,6 @@
 #include <cstring>
 #include <memory>
 
-struct TextClipboard {
-    std::string text;
-    bool column = false;
-};
-
 namespace {
 
 constexpr int kTabStop = 8;
@@ -344,6 +339,13 @@ void editor_store(Window*, Field*) {}
 
 } // namespace
 
+const std::vector<int>& text_editor_rows(TextEditor& e) {
+    return rows_of(e);
+}
+int text_editor_row_stop(TextEditor& e, int row) {
+    return row_stop(e, row);
+}
+
 const FieldType ftype_text_editor = {"text_editor",   0,           editor_enter, editor_exit,
                                      text_editor_key, editor_load, editor_store, FT_TEXT_EDITOR};
 
@@ -357,12 +359,6 @@ TextClipboard* clipboard_create() {
 }
 void clipboard_release(TextClipboard* cb) {
     delete cb;
-}
-std::string clipboard_text(const TextClipboard* cb) {
-    return cb ? cb->text : std::string();
-}
-int clipboard_is_column(const TextClipboard* cb) {
-    return cb && cb->column ? 1 : 0;
 }
 
 int text_load(Field* f, const char* text, int length) {
@@ -428,21 +424,6 @@ int text_cursor(const Field* f) {
 }
 void text_set_cursor(Field* f, int index) {
     if (TextEditor* e = ed(f)) set_cursor(*e, f, index);
-}
-int text_row_count(const Field* f) {
-    TextEditor* e = const_cast<TextEditor*>(ed(f));
-    return e ? row_count(*e) : 0;
-}
-std::string text_row(const Field* f, int row) {
-    TextEditor* e = const_cast<TextEditor*>(ed(f));
-    if (!e || row < 0 || row >= row_count(*e)) return std::string();
-    int from = rows_of(*e)[row];
-    return e->text.substr(static_cast<std::size_t>(from),
-                          static_cast<std::size_t>(row_stop(*e, row) - from));
-}
-int text_top_row(const Field* f) {
-    const TextEditor* e = ed(f);
-    return e ? e->top : 0;
 }
 
 int text_move(Field* f, int move) {

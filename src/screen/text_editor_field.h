@@ -42,9 +42,6 @@ struct TextClipboard;
 // Null when memory ran out.
 TextClipboard* clipboard_create();
 void clipboard_release(TextClipboard* clipboard);
-// What it holds (for tests), and whether that is a column block.
-std::string clipboard_text(const TextClipboard* clipboard);
-int clipboard_is_column(const TextClipboard* clipboard);
 
 // The text. text_load replaces it (cut to the limit: then 0, else 1) and puts
 // the cursor at the start; text_save gives it whole.
@@ -65,11 +62,6 @@ int text_insert_mode(const Field* field);
 // The cursor.
 int text_cursor(const Field* field);
 void text_set_cursor(Field* field, int index);
-// The text's display rows as they are wrapped (line feeds not included).
-int text_row_count(const Field* field);
-std::string text_row(const Field* field, int row);
-// The first row and column shown.
-int text_top_row(const Field* field);
 
 enum : int {
     TEXT_LEFT,

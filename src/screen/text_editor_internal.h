@@ -29,6 +29,16 @@ struct TextEditor {
     bool stale = true;
 };
 
+struct TextClipboard {
+    std::string text;
+    bool column = false;
+};
+
+// Where each display row starts (rebuilt when stale), and the end of a
+// row's characters for display (its line feed left out).
+const std::vector<int>& text_editor_rows(TextEditor& editor);
+int text_editor_row_stop(TextEditor& editor, int row);
+
 // Makes a field of a text editor type an editor (form_open calls it).
 void text_editor_attach(Window* window, Field* field);
 // Draws the editor field into the image at the layout origin; sets the

@@ -107,3 +107,31 @@ int list_handle_key(Window* list, KeyCode key, KeyCode* request);
 void list_enter(Window* list, int from_below);
 // The list is left: the cell being edited is stored.
 void list_leave(Window* list);
+
+// What the toolkit's inspection (screen/inspection.h, built only into the
+// tests and their drivers) reads and changes inside the other files.
+// A list's rows and the fields of a row.
+int rows_of(const ListData* list);
+int fields_of(const ListData* list);
+// Scrolls the current row into the rows shown.
+void scroll_into_view(ListData* list);
+// Loads the cell under the cursor for editing.
+void load_live(Window* list);
+// Leaves the cell under the cursor; its exit may keep it (then false, when
+// check is true).
+bool commit_live(Window* list, bool check);
+// The windows on the screen, bottom first.
+std::vector<Window*>& window_stack();
+// The key sequences added at run time (key_decoder_add).
+struct AddedSequence {
+    std::string bytes;
+    KeyCode code;
+    unsigned shift;
+};
+std::vector<AddedSequence>& added_sequences();
+// Keys given instead of the terminal's: key_feed_start puts the keyboard into
+// feed mode (no terminal is read, and Esc ends a script that ran out), and
+// each key given to key_feed_decoded is read in turn.
+struct DecodedKey;
+void key_feed_start();
+void key_feed_decoded(const DecodedKey& key);

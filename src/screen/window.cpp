@@ -259,6 +259,10 @@ void draw_window(ScreenImage& img, const Window* w) {
 
 } // namespace
 
+std::vector<Window*>& window_stack() {
+    return stack();
+}
+
 unsigned long screen_generation() {
     return g_generation;
 }
@@ -425,9 +429,6 @@ Bound* window_bound(Window* w) {
 Window* window_parent(const Window* w) {
     return w ? w->parent : nullptr;
 }
-int window_is_shown(const Window* w) {
-    return w && w->shown ? 1 : 0;
-}
 
 void window_paint(Window* w, int) {
     if (!w) return;
@@ -448,24 +449,9 @@ void window_hide(Window* w) {
     screen_touch();
 }
 
-void window_raise(Window* w) {
-    if (!w || !w->shown) return;
-    auto& s = stack();
-    s.erase(std::remove(s.begin(), s.end(), w), s.end());
-    s.push_back(w);
-    screen_touch();
-}
-
 bool window_contains(const Window* w, int row, int col) {
     return row >= w->row && row < w->row + outer_height(w) && col >= w->col &&
            col < w->col + outer_width(w);
-}
-
-Window* window_at(int row, int col) {
-    auto& s = stack();
-    for (auto it = s.rbegin(); it != s.rend(); ++it)
-        if ((*it)->shown && window_contains(*it, row, col)) return *it;
-    return nullptr;
 }
 
 int window_inner_row(const Window* w) {

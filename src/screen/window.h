@@ -59,14 +59,10 @@ int window_kind(const Window* window);
 Bound* window_bound(Window* window);
 // The form a bound list belongs to; null for a window that no form holds.
 Window* window_parent(const Window* window);
-// 1 when the window is on the screen, else 0.
-int window_is_shown(const Window* window);
 // Puts the window on the screen (top of the stack) and redraws it.
 void window_paint(Window* window, int parts = PAINT_ALL);
 // Takes the window off the screen without freeing it.
 void window_hide(Window* window);
-// Raises a shown window to the top.
-void window_raise(Window* window);
 
 // Runs the form until a field ends it. The result is the exit code: a menu
 // item's data pointer 1 read as a number, or the ending field's number + 1;
@@ -114,8 +110,6 @@ void form_finish_field(Window* window);
 int field_is_selected(Window* window, int number);
 void field_select(Window* window, int number);
 
-// The window at a screen cell, topmost first; null when none.
-Window* window_at(int row, int col);
 bool window_contains(const Window* window, int row, int col);
 // The screen cell of the window's inside (0,0).
 int window_inner_row(const Window* window);

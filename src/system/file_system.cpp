@@ -2,6 +2,7 @@
 
 #include "system/disk_faults.h"
 #include "system/signal_handling.h"
+#include "system/system_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,19 +27,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-struct SysFile {
-    std::FILE* fp = nullptr;
-    bool is_pipe = false;
-    // A file that replaces another: a failure is never retried piece by
-    // piece; the caller writes the whole file again.
-    bool whole_retry = false;
-    // Reading: the file is read in large blocks (the whole of a gradebook in
-    // one) and lines are cut out of the block; [next, end) is still unread.
-    std::vector<char> block;
-    std::size_t next = 0;
-    std::size_t end = 0;
-};
 
 namespace {
 
@@ -184,6 +172,10 @@ bool read_error_retry(std::FILE* fp) {
 
 } // namespace
 
+void sys_note_error(int err) {
+    g_last_error = err;
+}
+
 SysFile* sys_open_read(const char* path) {
     if (!path || !*path) {
         g_last_error = ENOENT;
@@ -199,23 +191,6 @@ SysFile* sys_open_write(const char* path) {
 
 SysFile* sys_open_append(const char* path) {
     return open_with(path, "ab");
-}
-
-SysFile* sys_open_pipe_write(const char* command) {
-    if (!command || !*command) {
-        g_last_error = EINVAL;
-        return nullptr;
-    }
-    std::fflush(nullptr);
-    std::FILE* fp = popen(command, "w");
-    if (!fp) {
-        g_last_error = errno;
-        return nullptr;
-    }
-    auto* f = new SysFile;
-    f->fp = fp;
-    f->is_pipe = true;
-    return f;
 }
 
 namespace {

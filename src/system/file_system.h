@@ -25,9 +25,6 @@ SysFile* sys_open_read(const char* path);
 SysFile* sys_open_write(const char* path);
 // Opens for writing at the end, creating the file when it does not exist.
 SysFile* sys_open_append(const char* path);
-// Starts the shell command and opens a pipe to its standard input (a printer
-// destination such as "lp"). Null when the command could not be started.
-SysFile* sys_open_pipe_write(const char* command);
 
 // Reads one line of text into buf (size > 0 places; at most size - 1 bytes
 // are stored, always terminated). The line ends at a line feed, which is not

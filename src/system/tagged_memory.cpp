@@ -1,5 +1,7 @@
 #include "system/tagged_memory.h"
 
+#include "system/system_internal.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -85,8 +87,6 @@ int memory_budget_from_environment() {
     return memory_budget_from_text(std::getenv("TALLYSLATE_MEMORY_KB"));
 }
 
-std::size_t memory_in_use(int tag) {
-    auto& m = budget().by_tag;
-    auto it = m.find(tag);
-    return it == m.end() ? 0 : it->second;
+const std::map<int, std::size_t>& memory_by_tag() {
+    return budget().by_tag;
 }

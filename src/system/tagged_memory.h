@@ -43,5 +43,3 @@ constexpr unsigned long long kMaxBudgetKb = 1024ULL * 1024ULL; // 1 GB
 int memory_budget_from_text(const char* kb);
 // The same for TALLYSLATE_MEMORY_KB.
 int memory_budget_from_environment();
-// Bytes currently taken under one tag (for tests and the status line).
-std::size_t memory_in_use(int tag);

@@ -8,6 +8,7 @@
 #include "core/statistics.h"
 #include "core/class_record.h"
 #include "core/student_table.h"
+#include "support/core_inspection.h"
 #include "support/recorded_messages.h"
 
 #include <algorithm>

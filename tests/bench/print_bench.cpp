@@ -5,6 +5,7 @@
 #include "core/class_data.h"
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
+#include "print/inspection.h"
 #include "print/print_job.h"
 #include "print/reports.h"
 #include "support/fixture_files.h"

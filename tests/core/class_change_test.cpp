@@ -9,6 +9,7 @@
 #include "core/settings_texts.h"
 #include "core/statistics.h"
 #include "support/fixture_files.h"
+#include "system/inspection.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>

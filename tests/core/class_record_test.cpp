@@ -4,6 +4,7 @@
 #include "core/field_access.h"
 #include "core/report_log.h"
 #include "core/class_edits.h"
+#include "support/core_inspection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "core/letter_grades.h"
 #include "core/score_cell.h"
 #include "core/gradebook_fixture.h"
+#include "support/core_inspection.h"
 
 #include <gtest/gtest.h>
 

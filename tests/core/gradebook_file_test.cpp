@@ -5,6 +5,7 @@
 #include "core/student_table.h"
 #include "core/gradebook_name.h"
 #include "core/field_access.h"
+#include "support/core_inspection.h"
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
 #include "core/report_log.h"

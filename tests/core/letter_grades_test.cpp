@@ -2,6 +2,7 @@
 #include "core/class_data.h"
 
 #include "core/class_record.h"
+#include "support/core_inspection.h"
 
 #include <gtest/gtest.h>
 

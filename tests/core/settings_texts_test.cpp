@@ -7,6 +7,7 @@
 #include "core/score_cell.h"
 #include "core/nth_choice.h"
 #include "core/gradebook_fixture.h"
+#include "support/core_inspection.h"
 
 #include <gtest/gtest.h>
 

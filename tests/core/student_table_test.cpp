@@ -2,6 +2,8 @@
 
 #include "core/class_data.h"
 #include "core/report_log.h"
+#include "support/core_inspection.h"
+#include "system/inspection.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "core/letter_grades.h"
 #include "core/class_data.h"
 #include "core/score_cell.h"
+#include "support/core_inspection.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "screen/key_decoder.h"
 
+#include "screen/inspection.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

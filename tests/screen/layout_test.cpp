@@ -2,6 +2,7 @@
 
 #include "screen/field_type.h"
 #include "system/fatal_error.h"
+#include "system/inspection.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>

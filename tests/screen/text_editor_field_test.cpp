@@ -2,6 +2,7 @@
 // terminal bytes (once they run out key_read answers Esc, which the tests'
 // special-key function turns into the end of the run).
 #include "screen/field_type.h"
+#include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "screen/screen_image.h"
 #include "screen/screen_table.h"

@@ -2,6 +2,7 @@
 // (key_feed_bytes; once they run out key_read answers Esc) and the screen is
 // read from the composed image.
 #include "screen/field_type.h"
+#include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
 #include "screen/menu.h"
@@ -9,6 +10,7 @@
 #include "screen/screen_table.h"
 #include "screen/text_editor_field.h"
 #include "screen/window.h"
+#include "system/inspection.h"
 #include "system/tagged_memory.h"
 
 #include <gtest/gtest.h>

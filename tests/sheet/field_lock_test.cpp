@@ -1,6 +1,7 @@
 #include "sheet/field_lock.h"
 #include "core/class_data.h"
 
+#include "support/core_inspection.h"
 #include "support/recorded_messages.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "core/class_record.h"
 #include "core/student_table.h"
+#include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
 #include "sheet/grid_view.h"

@@ -2,6 +2,7 @@
 
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
+#include "system/inspection.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,7 @@
 // the tests rely on it.
 #include "screen/display.h"
 #include "screen/field_type.h"
+#include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
 #include "screen/menu.h"

@@ -1,0 +1,28 @@
+// The operating-system layer's own view of its files and its memory budget,
+// as the test-only calls of system/inspection.h meet them. Nothing outside
+// src/system includes this header.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+struct SysFile {
+    std::FILE* fp = nullptr;
+    bool is_pipe = false;
+    // A file that replaces another: a failure is never retried piece by
+    // piece; the caller writes the whole file again.
+    bool whole_retry = false;
+    // Reading: the file is read in large blocks (the whole of a gradebook in
+    // one) and lines are cut out of the block; [next, end) is still unread.
+    std::vector<char> block;
+    std::size_t next = 0;
+    std::size_t end = 0;
+};
+
+// Keeps err as the one sys_last_error tells.
+void sys_note_error(int err);
+
+// The bytes the memory budget has given out, by tag (tags with none may be
+// missing).
+const std::map<int, std::size_t>& memory_by_tag();
