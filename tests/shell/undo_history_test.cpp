@@ -8,6 +8,7 @@
 #include "core/field_access.h"
 #include "core/gradebook_file.h"
 #include "core/student_table.h"
+#include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "sheet/grid_view.h"
 #include "support/fixture_files.h"
