@@ -211,7 +211,7 @@ def debug_variables(obj):
     result = []
     for v in variables:
         if not v.get("location"):
-            # A declaration: its definition, elsewhere, names it by specification.
+            # A declaration only: the definition stands elsewhere and points back to it.
             continue
         name, _ = attr_of(v, "name")
         linkage, _ = attr_of(v, "linkage")

@@ -193,37 +193,38 @@ int UndropAll(ClassData& cls, Change* change) {
     return 1;
 }
 
-int DropLowScores(ClassData& cls, int* unmarked, Change* change) {
+namespace {
+
+enum class DropWay { lowest, next_lowest, high_and_low };
+
+// The drop commands' one shape: the eligible columns, the marks taken out
+// first unless the next lowest is added, then each student marked; how many
+// students kept every score in *unmarked.
+int Drop(ClassData& cls, DropWay way, int* unmarked, Change* change) {
     BeginChange(change, ChangeKind::drop_scores);
     short eligible[kColumnCount];
     int count = 0;
     if (unmarked) *unmarked = 0;
     if (DropEligibility(cls, eligible) < 0) return -1;
-    UndropAll(cls, change);
-    MarkEveryStudent(cls, eligible, 'L', &count, change);
+    if (way != DropWay::next_lowest) UndropAll(cls, change);
+    if (way == DropWay::high_and_low)
+        MarkHighAndLow(cls, eligible, &count, change);
+    else
+        MarkEveryStudent(cls, eligible, 'L', &count, change);
     if (unmarked) *unmarked = count;
     return 1;
+}
+
+} // namespace
+
+int DropLowScores(ClassData& cls, int* unmarked, Change* change) {
+    return Drop(cls, DropWay::lowest, unmarked, change);
 }
 
 int DropNextLowest(ClassData& cls, int* unmarked, Change* change) {
-    BeginChange(change, ChangeKind::drop_scores);
-    short eligible[kColumnCount];
-    int count = 0;
-    if (unmarked) *unmarked = 0;
-    if (DropEligibility(cls, eligible) < 0) return -1;
-    MarkEveryStudent(cls, eligible, 'L', &count, change);
-    if (unmarked) *unmarked = count;
-    return 1;
+    return Drop(cls, DropWay::next_lowest, unmarked, change);
 }
 
 int DropHighAndLow(ClassData& cls, int* unmarked, Change* change) {
-    BeginChange(change, ChangeKind::drop_scores);
-    short eligible[kColumnCount];
-    int count = 0;
-    if (unmarked) *unmarked = 0;
-    if (DropEligibility(cls, eligible) < 0) return -1;
-    UndropAll(cls, change);
-    MarkHighAndLow(cls, eligible, &count, change);
-    if (unmarked) *unmarked = count;
-    return 1;
+    return Drop(cls, DropWay::high_and_low, unmarked, change);
 }

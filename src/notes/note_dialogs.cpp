@@ -37,28 +37,14 @@ void note_text_enter(Window*, Field* f) {
     text_move(f, TEXT_FINISH);
 }
 
-// The rest is the standard editor's, called through its type, so that the
-// note text's type is a constant of the program's image rather than a copy
-// made at start-up.
-int note_text_exit(Window* w, Field* f) {
-    return ftype_text_editor.exit(w, f);
-}
-
-void note_text_load(Window* w, Field* f) {
-    ftype_text_editor.load(w, f);
-}
-
-void note_text_store(Window* w, Field* f) {
-    ftype_text_editor.store(w, f);
-}
-
+// The rest is the standard editor's.
 constinit const FieldType kNoteTextType = {"note_text",
                                            0,
                                            note_text_enter,
-                                           note_text_exit,
+                                           text_editor_exit,
                                            note_text_key,
-                                           note_text_load,
-                                           note_text_store,
+                                           text_editor_load,
+                                           text_editor_store,
                                            FT_TEXT_EDITOR};
 
 // The text area's own keys, before the note text's.

@@ -74,25 +74,13 @@ void editor_enter(Window* w, Field* f) {
     ftype_text_editor.enter(w, f);
 }
 
-int editor_exit(Window* w, Field* f) {
-    return ftype_text_editor.exit(w, f);
-}
-
-void editor_load(Window* w, Field* f) {
-    ftype_text_editor.load(w, f);
-}
-
-void editor_store(Window* w, Field* f) {
-    ftype_text_editor.store(w, f);
-}
-
 constinit const FieldType kEditorType = {"text_file",
                                          0,
                                          editor_enter,
-                                         editor_exit,
+                                         text_editor_exit,
                                          editor_key,
-                                         editor_load,
-                                         editor_store,
+                                         text_editor_load,
+                                         text_editor_store,
                                          FT_TEXT_EDITOR};
 
 // The mouse: the second button's pop-up, and the block pop-up after a drag.

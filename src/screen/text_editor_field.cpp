@@ -331,13 +331,14 @@ void refused() {
 }
 
 void editor_enter(Window*, Field*) {}
-int editor_exit(Window*, Field*) {
-    return 1;
-}
-void editor_load(Window*, Field*) {}
-void editor_store(Window*, Field*) {}
 
 } // namespace
+
+int text_editor_exit(Window*, Field*) {
+    return 1;
+}
+void text_editor_load(Window*, Field*) {}
+void text_editor_store(Window*, Field*) {}
 
 const std::vector<int>& text_editor_rows(TextEditor& e) {
     return rows_of(e);
@@ -346,8 +347,10 @@ int text_editor_row_stop(TextEditor& e, int row) {
     return row_stop(e, row);
 }
 
-const FieldType ftype_text_editor = {"text_editor",   0,           editor_enter, editor_exit,
-                                     text_editor_key, editor_load, editor_store, FT_TEXT_EDITOR};
+const FieldType ftype_text_editor = {"text_editor",    0,
+                                     editor_enter,     text_editor_exit,
+                                     text_editor_key,  text_editor_load,
+                                     text_editor_store, FT_TEXT_EDITOR};
 
 void text_editor_attach(Window* w, Field* f) {
     if (!f->editor) f->editor = std::make_shared<TextEditor>();

@@ -27,6 +27,11 @@
 // (flags must keep FT_TEXT_EDITOR).
 extern const FieldType ftype_text_editor;
 enum : unsigned { FT_TEXT_EDITOR = 8u };
+// The type's leave, load and store, for the program's types built from it:
+// leaving always succeeds, and the text lives in the field's editor.
+int text_editor_exit(Window* window, Field* field);
+void text_editor_load(Window* window, Field* field);
+void text_editor_store(Window* window, Field* field);
 
 // The standard keys: printable characters (32 to 126, 128 to 255) and Tab
 // insert or overwrite (a beep when refused), Enter breaks the line in insert

@@ -8,6 +8,7 @@
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
 
+#include "system/clock.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -448,7 +449,8 @@ TEST_F(JournalFile, MadeAtTheFirstChangeWithTheGradebooksModeAndRecovered) {
     EXPECT_TRUE(report.notices.empty());
     EXPECT_EQ(recovery.changes, 3);
     EXPECT_GE(recovery.last_time, start);
-    EXPECT_LE(recovery.last_time, static_cast<long long>(time(nullptr)));
+    // The journal's own clock: time() may stand a second behind it.
+    EXPECT_LE(recovery.last_time, WallClockSeconds());
     EXPECT_EQ(ClassBytes(recovered), j.states[3]);
 }
 
