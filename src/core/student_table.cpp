@@ -215,34 +215,32 @@ int DeleteRecord(ClassData& cls, int row, Change* change) {
     return TakeStep(cls, change_step::Removed{row, cls.student(row)}, change);
 }
 
-int SortRecords(ClassData& cls, const RecordCompare& compare, Change* change) {
+int SortRecordsByRow(ClassData& cls, const RowCompare& compare, Change* change) {
     BeginChange(change, ChangeKind::sort_students);
     if (!cls.has_table() || !compare) return -1;
     const int count = cls.count();
-    std::vector<const StudentRecord*> sorted(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        sorted[static_cast<std::size_t>(i)] = &cls.student(i);
-    // A stable sort: records that compare equal keep their order. The
-    // comparison is read as "a before b" only when it is below 0, so it must
-    // be a consistent three-way comparison.
-    std::stable_sort(
-        sorted.begin(), sorted.end(),
-        [&compare](const StudentRecord* a, const StudentRecord* b) { return compare(a, b) < 0; });
-    // Where each record stood: the records are distinct, so their addresses
-    // name them.
-    std::vector<std::pair<const StudentRecord*, short>> place(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        place[static_cast<std::size_t>(i)] = {&cls.student(i), static_cast<short>(i)};
-    std::sort(place.begin(), place.end());
+    // The new order as rows of the table as it stands: a stable sort, so
+    // rows that compare equal keep their order. The comparison is read as
+    // "a before b" only when it is below 0, so it must be a consistent
+    // three-way comparison.
     change_step::Order step;
     step.order.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const auto at = std::lower_bound(
-            place.begin(), place.end(),
-            std::pair<const StudentRecord*, short>{sorted[static_cast<std::size_t>(i)], 0});
-        step.order[static_cast<std::size_t>(i)] = at->second;
-    }
+    for (int i = 0; i < count; ++i)
+        step.order[static_cast<std::size_t>(i)] = static_cast<short>(i);
+    std::stable_sort(step.order.begin(), step.order.end(),
+                     [&compare](short a, short b) { return compare(a, b) < 0; });
     return TakeStep(cls, std::move(step), change);
+}
+
+int SortRecords(ClassData& cls, const RecordCompare& compare, Change* change) {
+    if (!compare) {
+        BeginChange(change, ChangeKind::sort_students);
+        return -1;
+    }
+    return SortRecordsByRow(
+        cls,
+        [&cls, &compare](int a, int b) { return compare(&cls.student(a), &cls.student(b)); },
+        change);
 }
 
 int DropBlankRecords(ClassData& cls, Change* change) {

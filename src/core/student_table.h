@@ -62,6 +62,11 @@ using RecordCompare = std::function<int(const StudentRecord* a, const StudentRec
 // Reorders the references (the records stay where they are); stable:
 // records that compare equal keep their order.
 int SortRecords(ClassData& cls, const RecordCompare& compare, Change* change = nullptr);
+// The same, with a comparison of two rows of the table as it stands before
+// the sort (so that a caller can read what each record sorts by once, into
+// a list by row, and compare from there).
+using RowCompare = std::function<int(int a, int b)>;
+int SortRecordsByRow(ClassData& cls, const RowCompare& compare, Change* change = nullptr);
 int DropBlankRecords(ClassData& cls, Change* change = nullptr);
 // The lowest note slot from 1 upward that no record holds: 1 and the slot.
 // When every number from 1 to 255 is taken: 0, with slot 0 (no free slot).

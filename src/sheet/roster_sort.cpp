@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,72 @@ int sort_by(ClassData& cls, const RecordCompare& compare) {
 
 int show_ids(const Session& s) {
     return s.view.grid.show_names ? 0 : 1;
+}
+
+// What a record sorts by, read once per sort: whether its text reads as a
+// number and the number; otherwise the text it is ordered by among the
+// texts (a letter grade by its bare letter, then its grade).
+struct SortKey {
+    bool number = false;
+    float value = 0;
+    const char* text = nullptr; // an average's own text
+    char cell[7] = {};          // a cell's first six characters, or its letter
+    int grade = -1;             // a letter grade's index, -1 for another text
+};
+
+SortKey average_key(const StudentRecord& r) {
+    SortKey k;
+    char t[7];
+    first_six(r.average, t);
+    k.number = reads_number(t, &k.value);
+    k.text = r.average;
+    return k;
+}
+
+SortKey score_key(const StudentRecord& r, int column) {
+    SortKey k;
+    first_six(r.scores[column], k.cell);
+    without_drop_mark(k.cell);
+    k.number = reads_number(k.cell, &k.value);
+    if (k.number) return k;
+    int grade = 0;
+    if (ReadLetterGrade(k.cell, &grade) == 1) {
+        static const char kLetters[] = "AAABBBCCCDDDF";
+        std::snprintf(k.cell, sizeof k.cell, "     %c", kLetters[grade]);
+        k.grade = grade;
+    }
+    return k;
+}
+
+// The orders of CompareByAverage and CompareByScore, over keys.
+int compare_average_keys(const SortKey& a, const SortKey& b) {
+    if (a.number && b.number) return descending(a.value, b.value);
+    if (!a.number && !b.number) return -CompareNoCase(a.text, b.text);
+    return a.number ? 1 : -1;
+}
+
+int compare_score_keys(const SortKey& a, const SortKey& b) {
+    if (a.number && b.number) return descending(a.value, b.value);
+    if (a.number != b.number) return a.number ? 1 : -1;
+    int c = CompareNoCase(a.cell, b.cell);
+    if (c != 0) return c;
+    if (a.grade >= 0 && b.grade >= 0) return a.grade - b.grade;
+    return 0;
+}
+
+// Sorts by keys read once, one per row.
+template <typename Read, typename Compare>
+int sort_by_keys(ClassData& cls, Read read, Compare compare) {
+    const int count = cls.count();
+    if (count < 1) return 0;
+    std::vector<SortKey> keys(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keys[static_cast<std::size_t>(i)] = read(cls.student(i));
+    return SortRecordsByRow(cls, [&keys, compare](int a, int b) {
+               return compare(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
+           }) == 1
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -130,7 +197,14 @@ int GroupBySection(Session& s) {
 }
 
 int RankByAverage(Session& s) {
-    return sort_by(s.cls, CompareByAverage);
+    return sort_by_keys(s.cls, average_key, compare_average_keys);
+}
+
+int SortByScoreColumn(ClassData& cls, int column) {
+    if (column < 0 || column >= kScoreColumns) return 0;
+    return sort_by_keys(
+        cls, [column](const StudentRecord& r) { return score_key(r, column); },
+        compare_score_keys);
 }
 
 int SortByScore(Session& s) {
@@ -139,7 +213,5 @@ int SortByScore(Session& s) {
         StatusMessage("Cursor is not in a score column.", STATUS_ALERT);
         return 0;
     }
-    return sort_by(s.cls, [column](const StudentRecord* a, const StudentRecord* b) {
-        return CompareByScore(a, b, column);
-    });
+    return SortByScoreColumn(s.cls, column);
 }

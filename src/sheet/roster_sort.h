@@ -4,6 +4,7 @@
 // stores the view into the table before and refills it after.
 #pragma once
 
+class ClassData;
 struct Session;
 struct StudentRecord;
 
@@ -33,3 +34,6 @@ int Alphabetize(Session& session);
 int RankByAverage(Session& session);
 int SortByScore(Session& session);
 int GroupBySection(Session& session);
+// Sort by score on score column 0..23 of a class: each cell is read once,
+// then the roster is ordered as CompareByScore orders it. 1 when sorted.
+int SortByScoreColumn(ClassData& cls, int column);

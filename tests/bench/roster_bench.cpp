@@ -100,11 +100,8 @@ void load_table(ClassData& table, const std::vector<Student>& cls) {
     }
 }
 
-int by_score_column_5(const StudentRecord* a, const StudentRecord* b) {
-    return CompareByScore(a, b, 4);
-}
 int sort_by_score(Session& s) {
-    return SortRecords(s.cls, by_score_column_5);
+    return SortByScoreColumn(s.cls, 4);
 }
 
 void time_sorts(Session& session, const std::vector<Student>& cls) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,54 @@ TEST_F(RosterSortTest, ComparisonsAreConsistentOrders) {
                     }
                 }
             }
+}
+
+// The sorts read each cell once into a key; the order must be the one a
+// stable sort by the record comparisons gives, on cells of every shape.
+TEST_F(RosterSortTest, SortsByKeysReadOnceOrderAsTheRecordComparisons) {
+    const char* const shapes[] = {"",       "   err", "    A+", "     A", "    B-", "     F",
+                                  "  L=70", "  H 95", " H=100", "  L=A ", "    ab", "   nan",
+                                  "  -3.5", " 1e3  ", "    85", "  85.0", "   100", "     0",
+                                  "  7.25", "   abc", "    Zz", "   inf", "      ", "    C "};
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 60);
+        std::vector<std::string> ns, cells, averages;
+        for (int i = 0; i < n; ++i) {
+            ns.push_back(std::to_string(i));
+            cells.push_back(shapes[rng() % std::size(shapes)]);
+            averages.push_back(shapes[rng() % std::size(shapes)]);
+        }
+        struct {
+            const char* name;
+            std::vector<std::string>* values;
+            std::function<int(const StudentRecord*, const StudentRecord*)> compare;
+            std::function<int()> sort;
+        } sorts[] = {
+            {"average", &averages, CompareByAverage, [&] { return RankByAverage(session); }},
+            {"score", &cells,
+             [](const StudentRecord* a, const StudentRecord* b) { return CompareByScore(a, b, 2); },
+             [&] { return SortByScoreColumn(cls, 2); }},
+        };
+        for (auto& sort : sorts) {
+            fill(ns, sort.values == &cells ? score_2_of : average_of, *sort.values);
+            std::vector<StudentRecord> r(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                GetRecord(cls, i, &r[static_cast<std::size_t>(i)]);
+            std::vector<std::string> expected;
+            std::vector<const StudentRecord*> order;
+            for (const StudentRecord& x : r)
+                order.push_back(&x);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](const StudentRecord* a, const StudentRecord* b) {
+                                 return sort.compare(a, b) < 0;
+                             });
+            for (const StudentRecord* x : order)
+                expected.push_back(x->name);
+            ASSERT_EQ(sort.sort(), 1);
+            ASSERT_EQ(names(), expected) << sort.name << ", trial " << trial;
+        }
+    }
 }
 
 TEST_F(RosterSortTest, SortByScoreOutsideAScoreColumnOnlyAlerts) {
