@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,29 @@ bool NeedsQuotes(const std::string& field) {
     if (field.empty()) return false;
     if (field.front() == ' ' || field.back() == ' ') return true;
     return field.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+// Appends a field of the class (PC characters, at most max bytes, blanks at
+// either end taken off) to out as Trimmed, CsvField and AppendCsvRow would:
+// printable ASCII straight from the record, anything else through the
+// conversion.
+void AppendTrimmedField(std::string* out, const char* text, std::size_t max) {
+    std::size_t end = strnlen(text, max);
+    std::size_t begin = 0;
+    while (begin < end && text[begin] == ' ')
+        ++begin;
+    while (end > begin && text[end - 1] == ' ')
+        --end;
+    bool plain = true;
+    for (std::size_t i = begin; i < end && plain; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        plain = c >= 0x20 && c < 0x7F && c != ',' && c != '"';
+    }
+    if (plain) {
+        out->append(text + begin, end - begin);
+        return;
+    }
+    *out += CsvField(cp437_to_utf8(std::string(text + begin, end - begin)));
 }
 
 std::string Number(double value) {
@@ -75,22 +99,30 @@ int ExportCsv(const ClassData& cls, const CsvExportOptions& options, std::string
         }
         AppendCsvRow(out, row);
     }
+    out->reserve(out->size() + static_cast<std::size_t>(count) * 200);
     int written = 0;
     for (int r = 0; r < count; ++r) {
         StudentRecord record;
         if (GetRecord(cls, r, &record) != 1) return -1;
         if (!RecordInUse(record)) continue;
-        row = {Trimmed(record.name), Trimmed(record.id), Trimmed(record.section),
-               Trimmed(record.average), Trimmed(record.grade)};
+        AppendTrimmedField(out, record.name, sizeof record.name);
+        for (const auto& [text, size] : {std::pair<const char*, std::size_t>{record.id, sizeof record.id},
+                                         {record.section, sizeof record.section},
+                                         {record.average, sizeof record.average},
+                                         {record.grade, sizeof record.grade}}) {
+            *out += ',';
+            AppendTrimmedField(out, text, size);
+        }
         for (int i = 0; i < kColumnCount; ++i) {
             if (!options.columns[i]) continue;
             char cell[7];
             std::memcpy(cell, record.scores[i], sizeof cell);
             cell[6] = '\0';
             if (options.cell_filter) options.cell_filter(cell);
-            row.push_back(Trimmed(cell));
+            *out += ',';
+            AppendTrimmedField(out, cell, sizeof cell);
         }
-        AppendCsvRow(out, row);
+        *out += '\n';
         ++written;
     }
     return written;

@@ -328,8 +328,17 @@ char* PutField(char* p, const char* field, std::size_t size, std::size_t width) 
 }
 
 void FormatStudent(const StudentRecord& r, char* line) {
-    char slot[8];
-    std::snprintf(slot, sizeof slot, "%#x", static_cast<unsigned>(r.note_slot));
+    // The note slot as "%#x" writes it: "0", or "0x" and lower-case digits.
+    char slot[8] = "0";
+    if (const unsigned v = static_cast<unsigned char>(r.note_slot); v != 0) {
+        static const char kDigits[] = "0123456789abcdef";
+        char* q = slot;
+        *q++ = '0';
+        *q++ = 'x';
+        if (v >= 16) *q++ = kDigits[v >> 4];
+        *q++ = kDigits[v & 15];
+        *q = '\0';
+    }
     char* p = line;
     p = PutField(p, r.average, sizeof r.average, 7);
     p = PutField(p, r.grade, sizeof r.grade, 3);

@@ -112,20 +112,23 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
             return false;
         }
         i += static_cast<std::size_t>(n);
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+        // The character's code for a refusal, formatted only then.
+        const auto code = [cp] {
+            char text[16];
+            std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+            return std::string(text);
+        };
         if (cp < 0x20 || cp == 0x7F) {
-            *why = std::string("holds a control character (") + code + ")";
+            *why = "holds a control character (" + code() + ")";
             return false;
         }
         const int byte = cp437_from_unicode(cp);
         if (byte < 0) {
-            *why = std::string("holds a character the PC character set has no byte for (") + code +
-                   ")";
+            *why = "holds a character the PC character set has no byte for (" + code() + ")";
             return false;
         }
         if (byte == 0 || byte == '\n' || byte == '\r') {
-            *why = std::string("holds a character a gradebook line cannot keep (") + code + ")";
+            *why = "holds a character a gradebook line cannot keep (" + code() + ")";
             return false;
         }
         *out += static_cast<char>(byte);
@@ -328,6 +331,17 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
     return 1;
 }
 
+namespace {
+
+// text into a field of size bytes, cut to size - 1 and terminated.
+void CopyCut(char* field, std::size_t size, const std::string& text) {
+    const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+} // namespace
+
 int AddRosterStudents(ClassData& cls, const std::vector<RosterStudent>& students,
                       RosterCounts* counts, std::vector<std::string>* refusals, Report* report,
                       Change* change) {
@@ -355,9 +369,9 @@ int AddRosterStudents(ClassData& cls, const std::vector<RosterStudent>& students
         }
         StudentRecord r;
         ClearRecord(&r);
-        std::snprintf(r.name, sizeof r.name, "%s", s.name.c_str());
-        std::snprintf(r.id, sizeof r.id, "%s", s.id.c_str());
-        std::snprintf(r.section, sizeof r.section, "%s", s.section.c_str());
+        CopyCut(r.name, sizeof r.name, s.name);
+        CopyCut(r.id, sizeof r.id, s.id);
+        CopyCut(r.section, sizeof r.section, s.section);
         int done;
         if (only_blank) {
             done = PutRecord(cls, 0, r, change);

@@ -416,6 +416,7 @@ TEST_P(GradebookNoteSlotTest, NoteSlotIsWrittenInHexAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(Slots, GradebookNoteSlotTest,
                          ::testing::Values(SlotCase{0, "0    "}, SlotCase{1, "0x1  "},
+                                           SlotCase{15, "0xf  "}, SlotCase{16, "0x10 "},
                                            SlotCase{26, "0x1a "}, SlotCase{127, "0x7f "},
                                            SlotCase{128, "0x80 "}, SlotCase{255, "0xff "}));
 
