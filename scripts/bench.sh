@@ -128,4 +128,27 @@ if [ -f "$r/gradebook_file_bench.txt" ]; then
     row "load / save in memory (/dev/shm, median)" "$(num "$mload") / $(num "$msave") us" "" \
         "(the disk's share)"
 fi
+# The roster sorts on 300 students: the median and the fastest run.
+if [ -f "$r/roster_bench.txt" ]; then
+    for sort in "Rank by average" "Sort by score" "Alphabetize"; do
+        fig=$(sed -n "s/^  $sort ([0-9]*) *\([0-9.]*\) *\([0-9.]*\)\$/\1 (fastest \2)/p" \
+            "$r/roster_bench.txt")
+        goal="<= 60 us"
+        [ "$sort" = Alphabetize ] && goal="-"
+        row "$sort, 300 students (median)" "$(num "$fig") us" "" "$goal"
+    done
+fi
+# CSV export and roster import: the core alone, and the whole batch command.
+if [ -f "$r/csv_bench.txt" ]; then
+    for what in "export, the core" "roster read and added, the core"; do
+        fig=$(sed -n "s/^  $what *\([0-9.]*\) us median (fastest \([0-9.]*\)).*/\1 (fastest \2)/p" \
+            "$r/csv_bench.txt")
+        row "CSV $what (median)" "$(num "$fig") us" "" "-"
+    done
+    for what in "--export-csv" "--import-roster"; do
+        fig=$(sed -n "s/^  $what [^ ]* [^ ]* *\([0-9.]*\) ms wall (fastest \([0-9.]*\)), *\([0-9.]*\) ms processor/\1 wall, \3 processor/p" \
+            "$r/csv_bench.txt")
+        row "$what, 300 x 24, whole run (median)" "$(num "$fig") ms" "" "<= 3 ms"
+    done
+fi
 [ -n "$sc_path" ] || echo "sc: not installed (Debian package sc), no comparison"
