@@ -1,5 +1,7 @@
 #include "core/averaging.h"
 
+#include "core/cell_readings.h"
+
 #include "core/letter_grades.h"
 #include "core/score_cell.h"
 #include "core/class_record.h"
@@ -30,53 +32,52 @@ struct StudentCells {
     const char* decided;
 };
 
-// A cell that does not read: its marks, looked for in the order "*", H or L, X.
-const char* JudgeUnreadCell(const char* text, float* counted, float* possible) {
-    bool star = false;
-    bool dropped = false;
-    bool excused = false;
-    for (const char* q = text; *q; ++q) {
-        star |= *q == '*';
-        dropped |= *q == 'H' || *q == 'L';
-        excused |= *q == 'X' || *q == 'x';
-    }
-    if (star) return kAverageStar;
-    if (dropped) {
+// What a cell that does not read means for the average: "*" decides it,
+// a dropped score counts for nothing, an excused one counts as possible
+// only; any other text makes it an error.
+const char* JudgeUnreadCell(const CellReading& r, float* counted, float* possible) {
+    switch (r.mark) {
+    case CELL_MARK_STAR:
+        return kAverageStar;
+    case CELL_MARK_DROPPED:
         *counted = 0.0f;
         *possible = 0.0f;
         return nullptr;
-    }
-    if (excused) {
+    case CELL_MARK_EXCUSED:
         *counted = 0.0f;
         *possible = 1.0f;
         return nullptr;
+    default:
+        return kAverageError;
     }
-    return kAverageError;
 }
 
 // A cell read by its column's kind (a letter keeps its own grade value, A+
 // included).
-inline int ReadCell(const char (&cell)[7], int numeric, const float* grade_values, float* value) {
-    if (numeric) return ReadScoreCell(cell, value);
-    int index;
-    if (!ReadLetterCell(cell, &index)) return 0;
-    *value = grade_values[index];
+inline int ReadCell(const CellReading& r, int numeric, const float* grade_values, float* value) {
+    if (numeric) {
+        if (!r.score) return 0;
+        *value = r.value;
+        return 1;
+    }
+    if (!r.letter) return 0;
+    *value = grade_values[r.letter - 1];
     return 1;
 }
 
-void ReadCells(const StudentRecord& record, const SelectedColumn* columns, int selected,
+void ReadCells(const CellReading* row, const SelectedColumn* columns, int selected,
                const float* grade_values, StudentCells* out) {
     out->decided = nullptr;
     int k = 0;
     for (; k < selected; ++k) {
-        const char(&text)[7] = record.scores[columns[k].index];
-        if (ReadCell(text, columns[k].numeric, grade_values, &out->s[k])) {
+        const CellReading& r = row[columns[k].index];
+        if (ReadCell(r, columns[k].numeric, grade_values, &out->s[k])) {
             out->c[k] = 1.0f;
             out->p[k] = 1.0f;
             continue;
         }
         out->s[k] = 0.0f;
-        out->decided = JudgeUnreadCell(text, &out->c[k], &out->p[k]);
+        out->decided = JudgeUnreadCell(r, &out->c[k], &out->p[k]);
         if (out->decided) break;
     }
     for (; k < selected; ++k)
@@ -145,7 +146,8 @@ int RunAveraging(ClassData& data, Report* report, Change* change) {
         StudentCells cells[kBlock];
         for (int j = 0; j < kBlock; ++j) {
             if (j < in_block)
-                ReadCells(data.student(base + j), columns, selected, cls.grades.values, &cells[j]);
+                ReadCells(ReadRowCells(data, base + j), columns, selected, cls.grades.values,
+                          &cells[j]);
             else
                 cells[j] = StudentCells{}; // past the last student: all zero, never stored
         }

@@ -10,6 +10,8 @@
 
 using A = ClassDataAccess;
 
+ClassData::ClassData() = default;
+
 ClassData::~ClassData() {
     recorder_ = nullptr; // nothing is recorded of the class going away
     if (records_) ReleaseTable(*this);
@@ -88,12 +90,14 @@ struct StepApplier {
 
     int operator()(const change_step::Cell& s) const {
         if (!ValidRow(cls, s.row)) return -1;
-        ApplyCellBytes(*A::Records(cls)[s.row], s.field, s.column, forward ? s.after : s.before);
+        ApplyCellBytes(A::RecordInPlace(cls, s.row, s.field == CELL_SCORE), s.field, s.column,
+                       forward ? s.after : s.before);
         return 1;
     }
     int operator()(const change_step::Student& s) const {
         if (!ValidRow(cls, s.row)) return -1;
-        std::memcpy(A::Records(cls)[s.row], &Pick(s.before, s.after), sizeof(StudentRecord));
+        std::memcpy(&A::RecordInPlace(cls, s.row, true), &Pick(s.before, s.after),
+                    sizeof(StudentRecord));
         return 1;
     }
     int operator()(const change_step::Inserted& s) const {

@@ -12,11 +12,14 @@
 #include "core/field_access.h"
 #include "core/student_table.h"
 
+#include <memory>
+
 struct Change;
+struct CellReadingCache;
 
 class ClassData {
   public:
-    ClassData() = default;
+    ClassData();
     // Gives the student table back to the memory budget.
     ~ClassData();
     ClassData(const ClassData&) = delete;
@@ -42,4 +45,7 @@ class ClassData {
     int access_level_ = ACCESS_UNLOCKED;
     int scores_changed_ = 0;
     Change* recorder_ = nullptr; // every step taken is also appended here (RecordChanges)
+    // What the score cells read as, by row (core/cell_readings.h); made at
+    // the first reading, forgotten row by row as the rows change.
+    std::unique_ptr<CellReadingCache> readings_;
 };

@@ -5,8 +5,11 @@
 // appends it there. Reverse and reapply carry out the same steps.
 #pragma once
 
+#include "core/cell_readings.h"
 #include "core/class_change.h"
 #include "core/class_data.h"
+
+#include <memory>
 
 struct Report;
 
@@ -37,9 +40,33 @@ int RestoreSnapshot(ClassData& cls, const ClassSnapshot& snapshot);
 // The fields, for the operations whose steps are a whole snapshot (a new
 // table, a clear, a load): they change the class as before and record the
 // snapshots on either side.
+// What the score cells of each row read as (core/cell_readings.h): a row is
+// read again when it is stale; all_stale marks every row so.
+struct CellReadingCache {
+    CellReading cells[kMaxStudents][kScoreColumns];
+    unsigned char stale[kMaxStudents];
+    bool all_stale = true;
+};
+
 struct ClassDataAccess {
     static ClassRecord& Record(ClassData& c) { return c.record_; }
-    static StudentRecord**& Records(ClassData& c) { return c.records_; }
+    // The table to change: what its score cells read as is read again
+    // afterwards, for every row.
+    static StudentRecord**& Records(ClassData& c) {
+        if (c.readings_) c.readings_->all_stale = true;
+        return c.records_;
+    }
+    // One record to change in place, rows staying where they are: only that
+    // row's readings are read again (and only when its score cells may
+    // change).
+    static StudentRecord& RecordInPlace(ClassData& c, int row, bool scores) {
+        if (scores && c.readings_) c.readings_->stale[row] = 1;
+        return *c.records_[row];
+    }
+    static CellReadingCache& Readings(ClassData& c) {
+        if (!c.readings_) c.readings_ = std::make_unique<CellReadingCache>();
+        return *c.readings_;
+    }
     static short& Count(ClassData& c) { return c.count_; }
     static int& Level(ClassData& c) { return c.access_level_; }
     static int& Mark(ClassData& c) { return c.scores_changed_; }

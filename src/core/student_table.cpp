@@ -83,11 +83,33 @@ char* FieldBytes(StudentRecord& r, CellField field, int column, std::size_t* siz
 
 // The step that gives a field the bytes of after (a copy of the record's
 // field changed by the caller).
+// The bytes a field of a record holds, its terminator's included.
+std::size_t FieldSize(CellField field) {
+    switch (field) {
+    case CELL_AVERAGE:
+        return sizeof StudentRecord::average;
+    case CELL_GRADE:
+        return sizeof StudentRecord::grade;
+    case CELL_NAME:
+        return sizeof StudentRecord::name;
+    case CELL_ID:
+        return sizeof StudentRecord::id;
+    case CELL_SECTION:
+        return sizeof StudentRecord::section;
+    case CELL_SCORE:
+        return sizeof StudentRecord::scores[0];
+    case CELL_NOTE_SLOT:
+        break;
+    }
+    return 1;
+}
+
 change_step::Cell CellStep(const ClassData& cls, int row, CellField field, int column) {
     change_step::Cell step{row, field, column, {}, {}};
-    StudentRecord r = cls.student(row);
     std::size_t size = 0;
-    const char* bytes = FieldBytes(r, field, column, &size);
+    // Only read: the record is not changed through it.
+    const char* bytes =
+        FieldBytes(const_cast<StudentRecord&>(cls.student(row)), field, column, &size);
     std::memcpy(step.before, bytes, size);
     std::memcpy(step.after, bytes, size);
     return step;
@@ -306,32 +328,14 @@ int SetCellText(ClassData& cls, int row, CellField field, int column, const char
                 Change* change) {
     BeginChange(change, ChangeKind::set_cell);
     if (!text || !ValidRow(cls, row) || !ValidField(field, column)) return -1;
+    if (field == CELL_NOTE_SLOT) return -1;
     change_step::Cell step = CellStep(cls, row, field, column);
-    StudentRecord r = cls.student(row);
-    switch (field) {
-    case CELL_AVERAGE:
-        StoreText(r.average, text);
-        break;
-    case CELL_GRADE:
-        StoreText(r.grade, text);
-        break;
-    case CELL_NAME:
-        StoreText(r.name, text);
-        break;
-    case CELL_ID:
-        StoreText(r.id, text);
-        break;
-    case CELL_SECTION:
-        StoreText(r.section, text);
-        break;
-    case CELL_SCORE:
-        StoreText(r.scores[column], text);
-        break;
-    case CELL_NOTE_SLOT:
-        return -1;
-    }
-    std::size_t size = 0;
-    std::memcpy(step.after, FieldBytes(r, field, column, &size), size);
+    // The text goes into the field as StoreText puts it there: cut to the
+    // field's room and terminated, the bytes after the terminator as they
+    // were.
+    const std::size_t n = strnlen(text, FieldSize(field) - 1);
+    std::memcpy(step.after, text, n);
+    step.after[n] = '\0';
     return TakeStep(cls, step, change);
 }
 

@@ -1,9 +1,12 @@
 #include "core/averaging.h"
 
+#include "core/class_change.h"
 #include "core/gradebook_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -439,3 +442,104 @@ TEST(AveragingMethodText, NamesAndCodes) {
 }
 
 } // namespace
+
+// The averages read each score cell once and keep what it read as until the
+// cell's row changes: after every kind of change, a class that has averaged
+// before gives the averages of a new class made of the same records.
+TEST(RunAveraging, KeptReadingsFollowEveryChangeOfTheCells) {
+    ClassData kept;
+    NewClass(kept, 6);
+    Column(kept, 0, "Num", 100);
+    Column(kept, 1, "Num", 50);
+    Column(kept, 2, "Let", 4.5);
+    const char* cells[] = {"    80", "    40", "     A", "  L=70", "     X", "    B+", "    95",
+                           "  12.5", "     *", "    zz", "     C", "    50"};
+    int next = 0;
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 3; ++col)
+            Cell(kept, row, col, cells[next++ % 12]);
+    // What a class without kept readings computes from the same bytes.
+    auto fresh_averages = [](const ClassData& from) {
+        ClassData fresh;
+        EXPECT_EQ(AllocateTable(fresh, &Told()), 1);
+        ResetClassRecord(fresh); // the record of a new class, as the kept one has
+        std::vector<std::string> out;
+        for (int row = 0; row < from.count(); ++row) {
+            StudentRecord r = from.student(row);
+            if (row == 0)
+                PutRecord(fresh, 0, r);
+            else
+                AppendRecord(fresh, r, &Told());
+        }
+        for (int col = 0; col < kColumnCount; ++col) {
+            ScoreColumn c;
+            GetColumn(from, col, &c);
+            PutColumn(fresh, col, c);
+        }
+        EXPECT_EQ(ComputeAverages(fresh, &Told()), 1);
+        for (int row = 0; row < fresh.count(); ++row)
+            out.push_back(Average(fresh, row));
+        return out;
+    };
+    auto kept_averages = [&] {
+        EXPECT_EQ(ComputeAverages(kept, &Told()), 1);
+        std::vector<std::string> out;
+        for (int row = 0; row < kept.count(); ++row)
+            out.push_back(Average(kept, row));
+        return out;
+    };
+    Change undo_me;
+    struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a score typed", [&] { Cell(kept, 2, 0, "    10"); }},
+        {"a letter typed", [&] { Cell(kept, 4, 2, "    A-"); }},
+        {"a drop mark", [&] { Cell(kept, 0, 1, "  H=40"); }},
+        {"a name typed", [&] { SetNameText(kept, 1, "Someone"); }},
+        {"a record put in place",
+         [&] {
+             StudentRecord r = kept.student(3);
+             std::snprintf(r.scores[0], sizeof r.scores[0], "%s", "    99");
+             PutRecord(kept, 3, r);
+         }},
+        {"a sort", [&] { SortRecords(kept, [](const StudentRecord* a, const StudentRecord* b) {
+                             return std::string(a->scores[0]) < std::string(b->scores[0]) ? -1 : 1;
+                         }); }},
+        {"a student inserted",
+         [&] {
+             StudentRecord r;
+             ClearRecord(&r);
+             std::snprintf(r.scores[0], sizeof r.scores[0], "%s", "    77");
+             InsertRecord(kept, 1, r, &Told());
+         }},
+        {"a student deleted", [&] { DeleteRecord(kept, 0); }},
+        {"a score typed and taken back",
+         [&] {
+             undo_me = Change{};
+             SetScoreText(kept, 1, 1, "     3", &undo_me);
+             ReverseChange(kept, undo_me);
+         }},
+        {"taken again", [&] { ReapplyChange(kept, undo_me); }},
+        {"a column made letters", [&] { Column(kept, 0, "Let", 4.5); }},
+        {"the table cleared and filled",
+         [&] {
+             ClearTable(kept);
+             for (int i = 0; i < 3; ++i) {
+                 StudentRecord r;
+                 ClearRecord(&r);
+                 std::snprintf(r.scores[0], sizeof r.scores[0], "%s", cells[i]);
+                 std::snprintf(r.scores[1], sizeof r.scores[1], "%s", cells[i + 4]);
+                 if (i == 0)
+                     PutRecord(kept, 0, r);
+                 else
+                     AppendRecord(kept, r, &Told());
+             }
+         }},
+    };
+    EXPECT_EQ(kept_averages(), fresh_averages(kept));
+    for (auto& c : changes) {
+        c.change();
+        EXPECT_EQ(kept_averages(), fresh_averages(kept)) << "after " << c.what;
+    }
+}
