@@ -16,6 +16,7 @@ struct BatchWord {
     bool is_command;                  //
     bool BatchRequest::*flag;         // an option that is a flag
     const char* BatchRequest::*value; // an option that takes a value
+    int also = BATCH_NONE;            // a second command the option goes with
 };
 
 const BatchWord kBatchWords[] = {
@@ -24,8 +25,12 @@ const BatchWord kBatchWords[] = {
     {"--average", BATCH_AVERAGE, true, nullptr, nullptr},
     {"--with-points", BATCH_EXPORT_CSV, false, &BatchRequest::with_points, nullptr},
     {"--strip-marks", BATCH_EXPORT_CSV, false, &BatchRequest::strip_marks, nullptr},
-    {"--dry-run", BATCH_AVERAGE, false, &BatchRequest::dry_run, nullptr},
+    {"--dry-run", BATCH_AVERAGE, false, &BatchRequest::dry_run, nullptr, BATCH_IMPORT_SCORES},
     {"--columns", BATCH_IMPORT_ROSTER, false, nullptr, &BatchRequest::columns},
+    {"--import-scores", BATCH_IMPORT_SCORES, true, nullptr, nullptr},
+    {"--match", BATCH_IMPORT_SCORES, false, nullptr, &BatchRequest::match},
+    {"--column", BATCH_IMPORT_SCORES, false, nullptr, &BatchRequest::column},
+    {"--overwrite", BATCH_IMPORT_SCORES, false, &BatchRequest::overwrite, nullptr},
 };
 
 const char* CommandWord(int command) {
@@ -95,7 +100,7 @@ void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
     for (int i = 1; i < argc; ++i) {
         const char* attached = nullptr;
         const BatchWord* w = FindBatchWord(argv[i], &attached);
-        if (w && !w->is_command && w->command != b->command)
+        if (w && !w->is_command && w->command != b->command && w->also != b->command)
             Fault(b, "%s goes with %s, not %s", w->word, CommandWord(w->command),
                   CommandWord(b->command));
     }
@@ -166,6 +171,8 @@ const char* UsageText() {
            "       tallyslate --export-csv [--with-points] [--strip-marks] CLASS.tly [OUT]\n"
            "       tallyslate --import-roster [--columns LIST] ROSTER.csv CLASS.tly\n"
            "       tallyslate --average [--dry-run] CLASS.tly...\n"
+           "       tallyslate --import-scores [--dry-run] [--match id|name] [--column N]\n"
+           "                  [--overwrite] SCORES.csv CLASS.tly\n"
            "A teacher's gradebook for one class at a time (.tly is added to a bare name).\n"
            "  -B, /B  the black-and-white colours    -L, /L     the light colours (wins)\n"
            "  -h, --help  this text                  --version  the version\n"
@@ -178,10 +185,18 @@ const char* UsageText() {
            "  --columns LIST   a roster without a header: its columns, as name,id,section\n"
            "  --average        computes every average as Compute average does, and saves\n"
            "  --dry-run        prints the summary lines without saving\n"
-           "Exit status: 0 done, 1 a row refused or a file failed, 2 a bad command line.\n"
+           "  --import-scores  puts the scores of a CSV file (an ID or name column and\n"
+           "                   score columns by title) into the columns of the same title\n"
+           "                   or the first free ones; --dry-run says what would change\n"
+           "  --match id|name  how students are found (default: the IDs when they match)\n"
+           "  --column N       the class column (1-24) for a file with one score column\n"
+           "  --overwrite      replaces scores the class already holds\n"
+           "Exit status: 0 done, 1 a row refused or unmatched or a file failed, 2 a bad\n"
+           "  command line.\n"
            "Keys: Ctrl-Enter also Ctrl-J; grey + the keypad + or Alt-=; grey - the keypad -\n"
            "  or Alt-minus; Alt-letter: Esc, then the letter; Shift-Alt-N: Esc, then N;\n"
-           "  undo Alt-Backspace (Esc, then Backspace); redo Ctrl-Y.\n"
+           "  undo Alt-Backspace (Esc, then Backspace); redo Ctrl-Y; find a student Ctrl-F\n"
+           "  (F3 or Ctrl-F again: the next one; Esc: back).\n"
            "Environment:\n"
            "  TALLYSLATE_MEMORY_KB  the memory budget in KB (default 640)\n"
            "  TALLYSLATE_LPT1       printer LPT1: a device or \"|command\" (default \"|lp\")\n"
