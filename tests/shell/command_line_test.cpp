@@ -203,6 +203,20 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(cl.batch.files.size(), 2u);
     cl = parse({"--import-roster", "--columns=name,id", "r.csv", "c.tly"});
     EXPECT_STREQ(cl.batch.columns, "name,id");
+    cl = parse({"--import-scores", "--dry-run", "--match", "name", "--column=3", "--overwrite",
+                "s.csv", "c.tly"});
+    EXPECT_EQ(cl.batch.command, BATCH_IMPORT_SCORES);
+    EXPECT_STREQ(cl.batch.error, "");
+    EXPECT_TRUE(cl.batch.dry_run);
+    EXPECT_TRUE(cl.batch.overwrite);
+    EXPECT_STREQ(cl.batch.match, "name");
+    EXPECT_STREQ(cl.batch.column, "3");
+    EXPECT_EQ(cl.batch.files.size(), 2u);
+    // --column is not --columns, and neither goes with the other's command.
+    cl = parse({"--import-roster", "--column", "3", "r.csv", "c.tly"});
+    EXPECT_STRNE(cl.batch.error, "");
+    cl = parse({"--import-scores", "--columns", "name", "s.csv", "c.tly"});
+    EXPECT_STRNE(cl.batch.error, "");
     // Without a batch word the line is the full-screen program's, as before.
     cl = parse({"--foo", "class"});
     EXPECT_EQ(cl.batch.command, BATCH_NONE);
@@ -214,7 +228,8 @@ TEST(CommandLine, BatchOptions) {
 TEST(CommandLine, UsageNamesEveryBatchOption) {
     const std::string usage = UsageText();
     for (const char* word : {"--export-csv", "--import-roster", "--average", "--with-points",
-                             "--strip-marks", "--dry-run", "--columns", "Exit status"})
+                             "--strip-marks", "--dry-run", "--columns", "Exit status",
+                             "--import-scores", "--match", "--column N", "--overwrite", "Ctrl-F"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
