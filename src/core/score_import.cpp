@@ -273,7 +273,8 @@ struct Students {
     std::map<std::string, std::vector<int>> by_name;
 };
 
-Students ClassStudents(const ClassData& cls) {
+// The class's students by ID, and (only when names are matched) by name.
+Students ClassStudents(const ClassData& cls, bool names) {
     Students s;
     for (int row = 0; row < StudentCount(cls); ++row) {
         StudentRecord r;
@@ -282,7 +283,7 @@ Students ClassStudents(const ClassData& cls) {
         const std::string id = Trim(r.id);
         if (!id.empty()) s.by_id[id].push_back(row);
         const std::string name = Trim(r.name);
-        if (name.empty()) continue;
+        if (!names || name.empty()) continue;
         std::set<std::string> keys;
         for (const std::string& form : NameForms(name))
             keys.insert(NameKey(form));
@@ -364,7 +365,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
                       std::to_string(plan->columns.size()) + " score columns";
         return -1;
     }
-    const Students students = ClassStudents(cls);
+    Students students = ClassStudents(cls, false);
     // The ID column: the one whose values match most of the class's IDs.
     int id = -1, id_hits = 0;
     for (int candidate : ids) {
@@ -387,6 +388,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
         plan->by_id = id >= 0 && (id_hits > 0 || !has_name);
         break;
     }
+    if (!plan->by_id) students = ClassStudents(cls, true);
     // The points row.
     std::vector<std::string> points;
     for (std::size_t r = 1; r < parse.rows.size(); ++r)
@@ -446,8 +448,8 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
         }
         plan->notes.push_back(said);
     }
-    // The rows.
-    std::map<std::pair<int, int>, int> given; // (student, column) -> file row
+    // The rows. The file row that gave each student's cell a score, 0 none.
+    std::vector<int> given(static_cast<std::size_t>(StudentCount(cls)) * kColumnCount, 0);
     for (std::size_t r = 1; r < parse.rows.size(); ++r) {
         const std::vector<std::string>& fields = parse.rows[r];
         const int file_row = static_cast<int>(r) + 1;
@@ -493,32 +495,34 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
         for (const ScoreColumnPlan& c : plan->columns) {
             const std::string text = Field(fields, c.field);
             if (text.empty() || text == "-") continue;
-            const std::string at = RowAt(file_row) + ", column " + Quoted(Pc(c.title)) + ": ";
+            auto at = [&] { return RowAt(file_row) + ", column " + Quoted(Pc(c.title)) + ": "; };
             if (c.column < 0) {
                 ++plan->refused;
-                plan->problems.push_back(at + "no column of the class to take " + Quoted(Pc(text)));
+                plan->problems.push_back(at() + "no column of the class to take " + Quoted(Pc(text)));
                 continue;
             }
             double value = 0;
             if (!WholeNumber(text, &value)) {
                 ++plan->refused;
-                plan->problems.push_back(at + Quoted(Pc(text)) + " is not a number");
+                plan->problems.push_back(at() + Quoted(Pc(text)) + " is not a number");
                 continue;
             }
             if (text.size() > kScoreWidth) {
                 ++plan->refused;
-                plan->problems.push_back(at + Quoted(text) +
+                plan->problems.push_back(at() + Quoted(text) +
                                          " does not fit the six places of a score");
                 continue;
             }
-            auto [seen, fresh] = given.emplace(std::make_pair(student, c.column), file_row);
-            if (!fresh) {
+            int& seen = given[static_cast<std::size_t>(student) * kColumnCount +
+                              static_cast<std::size_t>(c.column)];
+            if (seen) {
                 ++plan->refused;
-                plan->problems.push_back(at + "a second score for " +
-                                         StudentName(cls, student) + " (" +
-                                         RowAt(seen->second) + " gave one)");
+                plan->problems.push_back(at() + "a second score for " +
+                                         StudentName(cls, student) + " (" + RowAt(seen) +
+                                         " gave one)");
                 continue;
             }
+            seen = file_row;
             ScoreWrite w{};
             w.row = student;
             w.column = c.column;
@@ -533,7 +537,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
                 }
                 if (!options.overwrite) {
                     ++plan->refused;
-                    plan->problems.push_back(at + "the cell of " + StudentName(cls, student) +
+                    plan->problems.push_back(at() + "the cell of " + StudentName(cls, student) +
                                              " holds " + Quoted(Trim(w.before)) + ", not " +
                                              Quoted(text) + "; kept");
                     continue;

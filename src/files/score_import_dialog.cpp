@@ -1,6 +1,7 @@
 #include "files/score_import_dialog.h"
 
 #include "core/cp437.h"
+#include "core/field_access.h"
 #include "core/score_import.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
@@ -88,6 +89,11 @@ std::string Summary(const ClassData& cls, const ScoreImportPlan& plan) {
 } // namespace
 
 int ImportScoresFromFile(Session& session) {
+    // Locked scores are not typed over, and not brought in over either.
+    if (session.cls.access_level() < ACCESS_UNLOCKED) {
+        StatusMessage("Score columns are LOCKED", STATUS_ALERT);
+        return 0;
+    }
     const std::string name = AskFileName();
     if (name.empty()) return 0;
     std::string bytes;

@@ -31,7 +31,7 @@ void MakeClass(ClassData& cls) {
     ASSERT_EQ(AllocateTable(cls, &Told()), 1);
     ResetClassRecord(cls);
     const char* students[][2] = {{"Lee, Ann", "S1001"},
-                                 {"Garc\xA1" "a, Jos\x82", "S1002"},
+                                 {"Garc\241a, Jos\202", "S1002"},
                                  {"O'Brien, Liam", "S1003"},
                                  {"Chen, Wei", "S1004"}};
     bool first = true;
@@ -399,7 +399,7 @@ TEST(SearchFold, CaseAndAccentsDoNotCount) {
         const char* part;
         int found;
     } cases[] = {
-        {"Jos\x82 Garc\xA1" "a", "jose", 1}, {"\x90milie", "emi", 1},  {"Nu\xA4" "ez", "NUNEZ", 1},
+        {"Jos\202 Garc\241a", "jose", 1}, {"\x90milie", "emi", 1},  {"Nu\244ez", "NUNEZ", 1},
         {"Stra\xE1" "e", "strasse", 1},      {"\x92sa", "aes", 1},     {"M\x81ller", "mul", 1},
         {"Fran\x87ois", "FRANC", 1},         {"\x8F" "berg", "aber", 1}, {"Lee, Ann", "", 1},
         {"Lee, Ann", "ann lee", 0},          {"Jos\x82", "josee", 0},  {"\xC4\xC4", "\xC4", 1},

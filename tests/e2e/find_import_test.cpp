@@ -132,7 +132,7 @@ TEST_F(FindImportTest, FindReachesAStudentInTwoKeysAndLeavesTheClassAsItWas) {
 // others without a title.
 std::string four_students() {
     std::string text = gradebook_text({student("Lee, Ann", "S1001", "", {{0, "    10"}, {1, "    23"}}),
-                                       student("Garc\xA1" "a, Jos\x82", "S1002"),
+                                       student("Garc\241a, Jos\202", "S1002"),
                                        student("O'Brien, Liam", "S1003"),
                                        student("Chen, Wei", "S1004", "", {{1, "   100"}})});
     std::string out;
@@ -195,7 +195,7 @@ TEST_F(FindImportTest, ImportFromTheFileMenuShowsAsksWritesAndIsOneUndoStep) {
 }
 
 // Esc at the question writes nothing; a file refused whole says why and
-// changes nothing.
+// changes nothing; locked score columns take no import.
 TEST_F(FindImportTest, ImportAnsweredNoOrRefusedChangesNothing) {
     start(four_students(), "Lee, Ann");
     write_file_bytes(dir + "/good.csv", "ID,Quiz\nS1001,5\n");
@@ -219,6 +219,16 @@ TEST_F(FindImportTest, ImportAnsweredNoOrRefusedChangesNothing) {
     ASSERT_TRUE(shows("Nothing was changed.")) << dump_screen(s);
     press("Esc");
     EXPECT_EQ(score_at(0, 2), "      ");
+    pause(1100);
+    // With the score columns locked the import only says so.
+    press("Ctrl-F6");
+    ASSERT_TRUE(wait_status("Score columns are now LOCKED")) << dump_screen(s);
+    pause(1100);
+    menu("Alt-f", "i");
+    EXPECT_TRUE(wait_status("Score columns are LOCKED")) << dump_screen(s);
+    press("F5");
+    ASSERT_TRUE(wait_status("All fields are now UNLOCKED")) << dump_screen(s);
+    pause(1100);
     EXPECT_EQ(save(), original);
 }
 

@@ -116,7 +116,7 @@ std::string student(const std::string& name, const std::string& id,
 // others without a title and empty.
 std::string class_text() {
     std::string text = gradebook_text({student("Lee, Ann", "S1001", {{1, "    10"}, {2, "    23"}}),
-                                       student("Garc\xA1" "a, Jos\x82", "S1002"),
+                                       student("Garc\241a, Jos\202", "S1002"),
                                        student("O'Brien, Liam", "S1003"),
                                        student("Chen, Wei", "S1004", {{2, "   100"}})});
     std::vector<std::string> lines = lines_of(text, "\r\n");

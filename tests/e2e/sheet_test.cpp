@@ -1014,7 +1014,8 @@ TEST_P(SaveAndQuitTest, WritesTheFileAndEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, SaveAndQuitTest,
     ::testing::Values(std::vector<std::string>{"Alt-q"}, std::vector<std::string>{"Alt-f", "q"},
-                      std::vector<std::string>{"Esc", "Enter", "Down", "Down", "Down", "Enter"}));
+                      std::vector<std::string>{"Esc", "Enter", "Down", "Down", "Down", "Down",
+                                               "Enter"}));
 
 // ---------------------------------------------------------------- layouts
 

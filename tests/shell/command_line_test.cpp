@@ -233,6 +233,21 @@ TEST(CommandLine, UsageNamesEveryBatchOption) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
+// --help is read on a terminal: it fits one screen, 24 lines of 80 columns.
+TEST(CommandLine, UsageFitsOneScreen) {
+    const std::string usage = UsageText();
+    int lines = 0;
+    std::size_t at = 0;
+    while (at < usage.size()) {
+        const std::size_t end = usage.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, 80u) << usage.substr(at, end - at);
+        ++lines;
+        at = end + 1;
+    }
+    EXPECT_LE(lines, 24);
+}
+
 struct CopyNameCase {
     std::string gradebook;
     int size;
