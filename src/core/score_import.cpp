@@ -425,7 +425,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
         c.column = k;
         if (k < 0) {
             plan->notes.push_back("column " + Quoted(title) +
-                                  ": no column of the class has its title and none is free");
+                                  ": no column has that title and none is free");
             continue;
         }
         taken[k] = true;
@@ -441,7 +441,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
         double full = 0;
         const std::string given = Field(points, c.field);
         std::string said = into + ", titled " + Quoted(cut);
-        if (cut != title) said += " (the title cut to the 12 places a column title holds)";
+        if (cut != title) said += " (the title cut to 12 places)";
         if (WholeNumber(given, &full)) {
             c.settings.points = full;
             said += ", " + Pc(given) + " points";
@@ -498,7 +498,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
             auto at = [&] { return RowAt(file_row) + ", column " + Quoted(Pc(c.title)) + ": "; };
             if (c.column < 0) {
                 ++plan->refused;
-                plan->problems.push_back(at() + "no column of the class to take " + Quoted(Pc(text)));
+                plan->problems.push_back(at() + "no column to take " + Quoted(Pc(text)));
                 continue;
             }
             double value = 0;

@@ -94,15 +94,24 @@ void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
         }
     }
     if (b->command == BATCH_NONE) {
-        Fault(b, "%s goes with %s", first_option->word, CommandWord(first_option->command));
+        if (first_option->also != BATCH_NONE)
+            Fault(b, "%s goes with %s or %s", first_option->word,
+                  CommandWord(first_option->command), CommandWord(first_option->also));
+        else
+            Fault(b, "%s goes with %s", first_option->word, CommandWord(first_option->command));
         return;
     }
     for (int i = 1; i < argc; ++i) {
         const char* attached = nullptr;
         const BatchWord* w = FindBatchWord(argv[i], &attached);
-        if (w && !w->is_command && w->command != b->command && w->also != b->command)
-            Fault(b, "%s goes with %s, not %s", w->word, CommandWord(w->command),
-                  CommandWord(b->command));
+        if (w && !w->is_command && w->command != b->command && w->also != b->command) {
+            if (w->also != BATCH_NONE)
+                Fault(b, "%s goes with %s or %s, not %s", w->word, CommandWord(w->command),
+                      CommandWord(w->also), CommandWord(b->command));
+            else
+                Fault(b, "%s goes with %s, not %s", w->word, CommandWord(w->command),
+                      CommandWord(b->command));
+        }
     }
 }
 

@@ -163,11 +163,12 @@ TEST(CommandLine, BatchCommandsAndTheirFaults) {
          BATCH_AVERAGE,
          {"a.tly"},
          "--average and --export-csv cannot be given together"},
-        {{"--dry-run", "a.tly"}, BATCH_NONE, {"a.tly"}, "--dry-run goes with --average"},
+        {{"--dry-run", "a.tly"}, BATCH_NONE, {"a.tly"},
+         "--dry-run goes with --average or --import-scores"},
         {{"--export-csv", "--dry-run", "a.tly"},
          BATCH_EXPORT_CSV,
          {"a.tly"},
-         "--dry-run goes with --average, not --export-csv"},
+         "--dry-run goes with --average or --import-scores, not --export-csv"},
         {{"--import-roster", "r.csv", "c.tly", "--columns"},
          BATCH_IMPORT_ROSTER,
          {"r.csv", "c.tly"},
@@ -216,7 +217,7 @@ TEST(CommandLine, BatchOptions) {
     cl = parse({"--import-roster", "--column", "3", "r.csv", "c.tly"});
     EXPECT_STRNE(cl.batch.error, "");
     cl = parse({"--import-scores", "--columns", "name", "s.csv", "c.tly"});
-    EXPECT_STRNE(cl.batch.error, "");
+    EXPECT_STREQ(cl.batch.error, "--columns goes with --import-roster, not --import-scores");
     // Without a batch word the line is the full-screen program's, as before.
     cl = parse({"--foo", "class"});
     EXPECT_EQ(cl.batch.command, BATCH_NONE);
