@@ -38,6 +38,11 @@ bool Holds(const ClassData& cls, int row, const std::string& folded) {
 
 void Show(Window* prompt, const FindRun& run) {
     field_set_text(prompt, 0, run.text.c_str());
+    // The cursor after the text, where the next character goes.
+    if (Field* f = form_get_field(prompt, 0)) {
+        field_set_cursor(f, static_cast<int>(run.text.size()));
+        field_fix_scroll(f);
+    }
     window_paint(run.grid);
     window_paint(prompt);
 }

@@ -77,6 +77,9 @@ TEST_F(FindImportTest, FindReachesAStudentInTwoKeysAndLeavesTheClassAsItWas) {
     open_prompt();
     type("qu");
     ASSERT_TRUE(marker_on("Zo\u00EB Quinn")) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 1, 17, 2), "qu");
+    EXPECT_EQ(cursor_row(), 1);
+    EXPECT_EQ(cursor_col(), 19) << "the cursor after the text typed";
     close_with("Enter");
     EXPECT_EQ(trimmed(text_at(s, cursor_row(), kNameCol, 16)), "Zo\u00EB Quinn") << dump_screen(s);
     EXPECT_EQ(text_at(s, cursor_row(), 1, 4), "250)");
