@@ -2,7 +2,8 @@
 # Builds TALLYSLATE in Release (build-bench, apart from the test build) and
 # runs every benchmark of tests/bench: the grade computations, loading and
 # saving a gradebook, scrolling the score columns, and the bytes the terminal
-# is sent (compared with the spreadsheet sc when it is installed). Each
+# is sent (compared with the spreadsheet sc when it is installed), and scores
+# brought in from CSV (beside Python's csv module reading the same file). Each
 # benchmark's whole output is kept in build-bench/bench-results/; one table
 # with the goal beside each figure is printed at the end.
 #
@@ -150,5 +151,15 @@ if [ -f "$r/csv_bench.txt" ]; then
             "$r/csv_bench.txt")
         row "$what, 300 x 24, whole run (median)" "$(num "$fig") ms" "" "<= 3 ms"
     done
+fi
+if [ -f "$r/score_import_bench.txt" ]; then
+    planned=$(sed -n 's/^read and planned: \([0-9.]*\) us median.*/\1/p' "$r/score_import_bench.txt")
+    written=$(sed -n 's/^read, planned and written: \([0-9.]*\) us median.*/\1/p' \
+        "$r/score_import_bench.txt")
+    python=$(sed -n 's/^python3 csv reading the same: \([0-9.]*\) us median.*/\1/p' \
+        "$r/score_import_bench.txt")
+    row "scores from CSV, 300 x 3: read and planned" "$(num "$planned") us" \
+        "python3 csv: $(num "$python") us" "-"
+    row "scores from CSV, 300 x 3: and written" "$(num "$written") us" "" "-"
 fi
 [ -n "$sc_path" ] || echo "sc: not installed (Debian package sc), no comparison"

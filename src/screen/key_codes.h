@@ -17,6 +17,7 @@ enum : KeyCode {
     KEY_CTRL_BACKSPACE = 0x0E7F,
     KEY_ALT_BACKSPACE = 0x0E00, // a terminal sends Esc, then DEL
     KEY_CTRL_Y = 0x1519,
+    KEY_CTRL_F = 0x2106,
     KEY_SPACE = 0x3920,
     KEY_INS = 0x5200,
     KEY_DEL = 0x5300,

@@ -15,6 +15,7 @@
 #include "core/line_file.h"
 #include "core/report.h"
 #include "core/roster_import.h"
+#include "core/score_import.h"
 #include "core/cp437.h"
 #include "system/file_system.h"
 
@@ -367,6 +368,101 @@ int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r
     return status;
 }
 
+
+// The options of --import-scores; 0 with the line to say when one is bad.
+bool ScoreOptions(const BatchRequest& r, ScoreImportOptions* options, std::string* bad) {
+    if (r.match) {
+        if (std::strcmp(r.match, "id") == 0)
+            options->match = ScoreMatch::id;
+        else if (std::strcmp(r.match, "name") == 0)
+            options->match = ScoreMatch::name;
+        else {
+            *bad = std::string("--match takes id or name, not ") + r.match;
+            return false;
+        }
+    }
+    if (r.column) {
+        char* end = nullptr;
+        const long n = std::strtol(r.column, &end, 10);
+        if (end == r.column || *end != '\0' || n < 1 || n > kColumnCount) {
+            *bad = std::string("--column takes a column number from 1 to ") +
+                   std::to_string(kColumnCount) + ", not " + r.column;
+            return false;
+        }
+        options->column = static_cast<int>(n) - 1;
+    }
+    options->overwrite = r.overwrite;
+    return true;
+}
+
+int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
+    if (r.files.size() != 2)
+        return BadLine("--import-scores takes one CSV file of scores and one gradebook");
+    const char* scores = r.files[0];
+    const char* gradebook = r.files[1];
+    if (HasExtension(scores, ".tly"))
+        return BadLine(std::string(scores) + ": a gradebook, not a CSV file of scores");
+    if (!sys_exists(scores) || sys_is_directory(scores))
+        return BadLine(std::string(scores) + ": no such file of scores");
+    if (int bad = CheckGradebookArgument(gradebook, true)) return bad;
+    ScoreImportOptions options;
+    std::string bad;
+    if (!ScoreOptions(r, &options, &bad)) return BadLine(bad);
+    g_subject = scores;
+    std::string bytes;
+    if (ReadWholeFile(scores, &bytes) != 1) {
+        Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
+        return BATCH_REFUSED;
+    }
+    g_subject = gradebook;
+    if (JournalPending(gradebook)) {
+        Say("unsaved changes are waiting in its change journal; open it to recover them first; "
+            "nothing written");
+        return BATCH_REFUSED;
+    }
+    // Read first without a backup or a lock: a run that writes no score
+    // leaves every file as it was.
+    if (!Load(cls, current, gradebook, false)) return BATCH_REFUSED;
+    ScoreImportPlan plan;
+    if (PlanScoreImport(cls, bytes, options, &plan) != 1) {
+        g_subject = scores;
+        Say(cp437_to_utf8(plan.error) + "; nothing written");
+        return BATCH_REFUSED;
+    }
+    const bool write = !plan.writes.empty() && !r.dry_run;
+    if (write) {
+        // Opened as the program opens it (the lock, the backup), and read
+        // against what is there now.
+        if (!Load(cls, current, gradebook, true)) return BATCH_REFUSED;
+        if (PlanScoreImport(cls, bytes, options, &plan) != 1) {
+            g_subject = scores;
+            Say(cp437_to_utf8(plan.error) + "; nothing written");
+            return BATCH_REFUSED;
+        }
+    }
+    for (const std::string& line : plan.notes)
+        std::printf("%s: %s\n", scores, cp437_to_utf8(line).c_str());
+    if (r.dry_run)
+        for (const ScoreWrite& w : plan.writes)
+            std::printf("%s: %s\n", scores, cp437_to_utf8(ScoreWriteLine(cls, plan, w)).c_str());
+    g_subject = scores;
+    for (const std::string& line : plan.problems)
+        Say(cp437_to_utf8(line));
+    int status = plan.refused || plan.unmatched ? BATCH_REFUSED : BATCH_OK;
+    const char* written = r.dry_run ? " (dry run, nothing written)" : "";
+    if (!r.dry_run && plan.writes.empty()) written = " (nothing written)";
+    if (write) {
+        g_subject = gradebook;
+        ApplyScoreImport(cls, plan);
+        if (!Saved(cls, current)) {
+            status = BATCH_REFUSED;
+            written = " (not saved)";
+        }
+    }
+    std::printf("%s: %s%s\n", gradebook, ScoreImportCounts(plan).c_str(), written);
+    return status;
+}
+
 } // namespace
 
 int RunBatchCommand(const BatchRequest& request) {
@@ -390,6 +486,9 @@ int RunBatchCommand(const BatchRequest& request) {
         break;
     case BATCH_AVERAGE:
         status = AverageCommand(cls, current, request);
+        break;
+    case BATCH_IMPORT_SCORES:
+        status = ImportScoresCommand(cls, current, request);
         break;
     default:
         break;

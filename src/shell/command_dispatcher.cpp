@@ -2,6 +2,7 @@
 
 #include "compute/grade_commands.h"
 #include "files/file_commands.h"
+#include "files/score_import_dialog.h"
 #include "notes/note_dialogs.h"
 #include "notes/text_file_editor.h"
 #include "print/print_commands.h"
@@ -9,6 +10,7 @@
 #include "screen/window.h"
 #include "sheet/grid_view.h"
 #include "sheet/adder.h"
+#include "sheet/find_student.h"
 #include "sheet/lock_fields_dialog.h"
 #include "sheet/roster_commands.h"
 #include "sheet/roster_sort.h"

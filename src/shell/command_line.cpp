@@ -16,6 +16,7 @@ struct BatchWord {
     bool is_command;                  //
     bool BatchRequest::*flag;         // an option that is a flag
     const char* BatchRequest::*value; // an option that takes a value
+    int also = BATCH_NONE;            // a second command the option goes with
 };
 
 const BatchWord kBatchWords[] = {
@@ -24,8 +25,12 @@ const BatchWord kBatchWords[] = {
     {"--average", BATCH_AVERAGE, true, nullptr, nullptr},
     {"--with-points", BATCH_EXPORT_CSV, false, &BatchRequest::with_points, nullptr},
     {"--strip-marks", BATCH_EXPORT_CSV, false, &BatchRequest::strip_marks, nullptr},
-    {"--dry-run", BATCH_AVERAGE, false, &BatchRequest::dry_run, nullptr},
+    {"--dry-run", BATCH_AVERAGE, false, &BatchRequest::dry_run, nullptr, BATCH_IMPORT_SCORES},
     {"--columns", BATCH_IMPORT_ROSTER, false, nullptr, &BatchRequest::columns},
+    {"--import-scores", BATCH_IMPORT_SCORES, true, nullptr, nullptr},
+    {"--match", BATCH_IMPORT_SCORES, false, nullptr, &BatchRequest::match},
+    {"--column", BATCH_IMPORT_SCORES, false, nullptr, &BatchRequest::column},
+    {"--overwrite", BATCH_IMPORT_SCORES, false, &BatchRequest::overwrite, nullptr},
 };
 
 const char* CommandWord(int command) {
@@ -89,15 +94,24 @@ void ParseBatch(int argc, const char* const* argv, BatchRequest* b) {
         }
     }
     if (b->command == BATCH_NONE) {
-        Fault(b, "%s goes with %s", first_option->word, CommandWord(first_option->command));
+        if (first_option->also != BATCH_NONE)
+            Fault(b, "%s goes with %s or %s", first_option->word,
+                  CommandWord(first_option->command), CommandWord(first_option->also));
+        else
+            Fault(b, "%s goes with %s", first_option->word, CommandWord(first_option->command));
         return;
     }
     for (int i = 1; i < argc; ++i) {
         const char* attached = nullptr;
         const BatchWord* w = FindBatchWord(argv[i], &attached);
-        if (w && !w->is_command && w->command != b->command)
-            Fault(b, "%s goes with %s, not %s", w->word, CommandWord(w->command),
-                  CommandWord(b->command));
+        if (w && !w->is_command && w->command != b->command && w->also != b->command) {
+            if (w->also != BATCH_NONE)
+                Fault(b, "%s goes with %s or %s, not %s", w->word, CommandWord(w->command),
+                      CommandWord(w->also), CommandWord(b->command));
+            else
+                Fault(b, "%s goes with %s, not %s", w->word, CommandWord(w->command),
+                      CommandWord(b->command));
+        }
     }
 }
 
@@ -162,28 +176,29 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
 }
 
 const char* UsageText() {
+    // At most 24 lines of 80 columns: one screen of a terminal.
     return "Usage: tallyslate [-B | -L] [GRADEBOOK]\n"
            "       tallyslate --export-csv [--with-points] [--strip-marks] CLASS.tly [OUT]\n"
            "       tallyslate --import-roster [--columns LIST] ROSTER.csv CLASS.tly\n"
            "       tallyslate --average [--dry-run] CLASS.tly...\n"
+           "       tallyslate --import-scores [--dry-run] [--overwrite] [--match id|name]\n"
+           "                  [--column N] SCORES.csv CLASS.tly\n"
            "A teacher's gradebook for one class at a time (.tly is added to a bare name).\n"
-           "  -B, /B  the black-and-white colours    -L, /L     the light colours (wins)\n"
-           "  -h, --help  this text                  --version  the version\n"
+           "  -B, /B  black and white   -L, /L  light (wins)   -h, --help   --version\n"
            "Batch commands (no display; messages on standard error):\n"
-           "  --export-csv     the class as CSV on standard output, or in the file OUT\n"
-           "  --with-points    a second header row of the columns' points and weights\n"
-           "  --strip-marks    dropped scores written without their drop marks\n"
+           "  --export-csv     the class as CSV on standard output or in OUT; --with-points\n"
+           "                   adds the points and weights, --strip-marks drops drop marks\n"
            "  --import-roster  adds a roster's students (Name or Last/First name, ID,\n"
-           "                   Section) below those of the class, or to a new class\n"
-           "  --columns LIST   a roster without a header: its columns, as name,id,section\n"
-           "  --average        computes every average as Compute average does, and saves\n"
-           "  --dry-run        prints the summary lines without saving\n"
-           "Exit status: 0 done, 1 a row refused or a file failed, 2 a bad command line.\n"
-           "Keys: Ctrl-Enter also Ctrl-J; grey + the keypad + or Alt-=; grey - the keypad -\n"
-           "  or Alt-minus; Alt-letter: Esc, then the letter; Shift-Alt-N: Esc, then N;\n"
-           "  undo Alt-Backspace (Esc, then Backspace); redo Ctrl-Y.\n"
-           "Environment:\n"
-           "  TALLYSLATE_MEMORY_KB  the memory budget in KB (default 640)\n"
-           "  TALLYSLATE_LPT1       printer LPT1: a device or \"|command\" (default \"|lp\")\n"
-           "  TALLYSLATE_LPT2       printer LPT2 (default /dev/lp1)\n";
+           "                   Section); --columns LIST (name,id,section) when no header\n"
+           "  --average        computes every average and saves; --dry-run only prints\n"
+           "  --import-scores  a CSV file's scores (an ID or name column, score columns by\n"
+           "                   title) into the columns of that title or free ones;\n"
+           "                   --dry-run says what would change, --overwrite replaces,\n"
+           "                   --match id|name, --column N (1-24) for one score column\n"
+           "Exit status: 0 done, 1 something refused, unmatched or failed, 2 a bad line.\n"
+           "Keys: Ctrl-Enter also Ctrl-J; grey +/- the keypad +/- or Alt-= / Alt-minus;\n"
+           "  Alt-letter: Esc, letter; Shift-Alt-N: Esc, N; undo Alt-Backspace (Esc, DEL);\n"
+           "  redo Ctrl-Y; find a student Ctrl-F (F3 or Ctrl-F again: the next; Esc: back)\n"
+           "Environment: TALLYSLATE_MEMORY_KB the memory budget in KB (default 640);\n"
+           "  TALLYSLATE_LPT1 (\"|lp\"), TALLYSLATE_LPT2 (/dev/lp1): a device or \"|command\"\n";
 }

@@ -9,14 +9,18 @@ enum : int {
     BATCH_EXPORT_CSV = 1,    // --export-csv CLASS.tly [OUT.csv]
     BATCH_IMPORT_ROSTER = 2, // --import-roster ROSTER.csv CLASS.tly
     BATCH_AVERAGE = 3,       // --average CLASS.tly...
+    BATCH_IMPORT_SCORES = 4, // --import-scores SCORES.csv CLASS.tly
 };
 
 struct BatchRequest {
     int command = BATCH_NONE;
     bool with_points = false;       // --with-points (export)
     bool strip_marks = false;       // --strip-marks (export)
-    bool dry_run = false;           // --dry-run (average)
+    bool dry_run = false;           // --dry-run (average, import scores)
     const char* columns = nullptr;  // --columns LIST (import)
+    const char* match = nullptr;    // --match id|name (import scores)
+    const char* column = nullptr;   // --column N (import scores)
+    bool overwrite = false;         // --overwrite (import scores)
     std::vector<const char*> files; // the other arguments, in order
     char error[160] = {};           // a bad command line: the line to print
 };

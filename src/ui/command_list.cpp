@@ -53,6 +53,7 @@ std::string base_name(KeyCode key) {
         {KEY_PGUP, "PgUp"},         {KEY_PGDN, "PgDn"},           {KEY_ENTER, "Enter"},
         {KEY_CTRL_ENTER, "Ctrl-Enter"}, {KEY_TAB, "Tab"},         {KEY_DEL, "Del"},
         {KEY_CTRL_DEL, "Ctrl-Del"}, {KEY_ALT_BACKSPACE, "Alt-Backspace"}, {KEY_CTRL_Y, "Ctrl-Y"},
+        {KEY_CTRL_F, "Ctrl-F"},
     };
     for (const Named& n : kNamed)
         if (n.key == key) return n.name;

@@ -135,6 +135,7 @@ constexpr int kLeftEnd = 24, kRightStart = 30, kRightWidth = 23;
 
 const ReferenceKey kReferenceKeys[] = {
     {5, false, "Student data box", Command::StudentData},
+    {6, false, "find student", Command::FindStudent},
     {7, false, "spreadsheet layout", Command::ChangeLayout, KeyWhen::Spreadsheet},
     {8, false, "roster layout", Command::ChangeLayout, KeyWhen::Roster},
     {10, false, "lock fields", Command::LockFields},

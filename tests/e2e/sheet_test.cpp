@@ -793,10 +793,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Alt-f"},
                      2,
                      0,
-                     8,
+                     9,
                      25,
                      {"  Save file    (alt-s) ", "  Load file            ",
-                      "  New file             ", "-", "  Save & Quit  (alt-q) ",
+                      "  New file             ", "  Import scores        ", "-",
+                      "  Save & Quit  (alt-q) ",
                       "  Exit                 ", "-", "  Key reference  (F1)  "}},
         PullDownCase{"layout",
                      {"Alt-l"},
@@ -810,12 +811,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Alt-o"},
                      2,
                      18,
-                     9,
+                     11,
                      29,
                      {"  Add New students         ", "  Insert one student       ",
                       "  Delete student           ", "-", "  Alphabetize      (alt-a) ",
                       "  Rank by average  (alt-r) ", "  Sort by score            ",
-                      "  Group by section (alt-g) ", "  Exchange name    (alt-x) "}},
+                      "  Group by section (alt-g) ", "  Exchange name    (alt-x) ", "-",
+                      "  Find student    (ctrl-f) "}},
         PullDownCase{"stats",
                      {"Alt-t"},
                      2,
@@ -866,12 +868,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"F10", "o"},
                      2,
                      18,
-                     9,
+                     11,
                      29,
                      {"  Add New students         ", "  Insert one student       ",
                       "  Delete student           ", "-", "  Alphabetize      (alt-a) ",
                       "  Rank by average  (alt-r) ", "  Sort by score            ",
-                      "  Group by section (alt-g) ", "  Exchange name    (alt-x) "}}),
+                      "  Group by section (alt-g) ", "  Exchange name    (alt-x) ", "-",
+                      "  Find student    (ctrl-f) "}}),
     [](const ::testing::TestParamInfo<PullDownCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SheetTest, MenuBarShowsItsItemsAndButtonsInItsColours) {
@@ -1011,7 +1014,8 @@ TEST_P(SaveAndQuitTest, WritesTheFileAndEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, SaveAndQuitTest,
     ::testing::Values(std::vector<std::string>{"Alt-q"}, std::vector<std::string>{"Alt-f", "q"},
-                      std::vector<std::string>{"Esc", "Enter", "Down", "Down", "Down", "Enter"}));
+                      std::vector<std::string>{"Esc", "Enter", "Down", "Down", "Down", "Down",
+                                               "Enter"}));
 
 // ---------------------------------------------------------------- layouts
 

@@ -436,7 +436,7 @@ TEST_F(TerminalTest, ClicksOnEachMenuTitleAndScrollButtonFromTheSheet) {
     ASSERT_EQ(send_click(s, 0, 2), 1);
     ASSERT_TRUE(wait_for_text(s, "Key reference", kWait));
     settle();
-    ASSERT_EQ(send_click(s, 10, 5), 1);
+    ASSERT_EQ(send_click(s, 11, 5), 1);
     ASSERT_TRUE(wait_for_text(s, "Press any key to continue", kWait)) << dump_screen(s);
     press("Space");
     // A dialog button is chosen by a click: Exit, then NO.

@@ -163,11 +163,12 @@ TEST(CommandLine, BatchCommandsAndTheirFaults) {
          BATCH_AVERAGE,
          {"a.tly"},
          "--average and --export-csv cannot be given together"},
-        {{"--dry-run", "a.tly"}, BATCH_NONE, {"a.tly"}, "--dry-run goes with --average"},
+        {{"--dry-run", "a.tly"}, BATCH_NONE, {"a.tly"},
+         "--dry-run goes with --average or --import-scores"},
         {{"--export-csv", "--dry-run", "a.tly"},
          BATCH_EXPORT_CSV,
          {"a.tly"},
-         "--dry-run goes with --average, not --export-csv"},
+         "--dry-run goes with --average or --import-scores, not --export-csv"},
         {{"--import-roster", "r.csv", "c.tly", "--columns"},
          BATCH_IMPORT_ROSTER,
          {"r.csv", "c.tly"},
@@ -203,6 +204,20 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_EQ(cl.batch.files.size(), 2u);
     cl = parse({"--import-roster", "--columns=name,id", "r.csv", "c.tly"});
     EXPECT_STREQ(cl.batch.columns, "name,id");
+    cl = parse({"--import-scores", "--dry-run", "--match", "name", "--column=3", "--overwrite",
+                "s.csv", "c.tly"});
+    EXPECT_EQ(cl.batch.command, BATCH_IMPORT_SCORES);
+    EXPECT_STREQ(cl.batch.error, "");
+    EXPECT_TRUE(cl.batch.dry_run);
+    EXPECT_TRUE(cl.batch.overwrite);
+    EXPECT_STREQ(cl.batch.match, "name");
+    EXPECT_STREQ(cl.batch.column, "3");
+    EXPECT_EQ(cl.batch.files.size(), 2u);
+    // --column is not --columns, and neither goes with the other's command.
+    cl = parse({"--import-roster", "--column", "3", "r.csv", "c.tly"});
+    EXPECT_STRNE(cl.batch.error, "");
+    cl = parse({"--import-scores", "--columns", "name", "s.csv", "c.tly"});
+    EXPECT_STREQ(cl.batch.error, "--columns goes with --import-roster, not --import-scores");
     // Without a batch word the line is the full-screen program's, as before.
     cl = parse({"--foo", "class"});
     EXPECT_EQ(cl.batch.command, BATCH_NONE);
@@ -214,8 +229,24 @@ TEST(CommandLine, BatchOptions) {
 TEST(CommandLine, UsageNamesEveryBatchOption) {
     const std::string usage = UsageText();
     for (const char* word : {"--export-csv", "--import-roster", "--average", "--with-points",
-                             "--strip-marks", "--dry-run", "--columns", "Exit status"})
+                             "--strip-marks", "--dry-run", "--columns", "Exit status",
+                             "--import-scores", "--match", "--column N", "--overwrite", "Ctrl-F"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+// --help is read on a terminal: it fits one screen, 24 lines of 80 columns.
+TEST(CommandLine, UsageFitsOneScreen) {
+    const std::string usage = UsageText();
+    int lines = 0;
+    std::size_t at = 0;
+    while (at < usage.size()) {
+        const std::size_t end = usage.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, 80u) << usage.substr(at, end - at);
+        ++lines;
+        at = end + 1;
+    }
+    EXPECT_LE(lines, 24);
 }
 
 struct CopyNameCase {
