@@ -132,11 +132,24 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
         Tell(report, not_backed_up);
         return -1;
     }
-    SysFile* n = sys_create_beside(note, perms_of, note_temp, sizeof note_temp);
+    // A note file that is a symbolic link is written through it, as the
+    // gradebook is: the new file goes beside the link's target and replaces
+    // that, so the link stays and the notes stay where it points.
+    std::string target;
+    if (sys_resolve_path(note, &target) != 1) target = note;
+    SysFile* n = sys_create_beside(target.c_str(), perms_of, note_temp, sizeof note_temp);
     ok = n && sys_write(n, next.data(), next.size()) == 1 && sys_flush_and_sync(n) == 1;
     if (n && sys_close(n) != 1) ok = false;
-    if (ok && sys_rename(backup_temp, backup) != 1) ok = false;
-    if (ok && sys_rename(note_temp, note) != 1) ok = false;
+    if (ok && sys_rename(backup_temp, backup) != 1) {
+        // Nothing may stand at the backup's name that a file cannot replace
+        // (a directory): the backup could not be made.
+        sys_remove(backup_temp);
+        sys_remove(note_temp);
+        Tell(report, "Unable to make backup.");
+        Tell(report, not_backed_up);
+        return -1;
+    }
+    if (ok && sys_rename(note_temp, target.c_str()) != 1) ok = false;
     if (!ok) {
         sys_remove(backup_temp);
         if (n) sys_remove(note_temp);

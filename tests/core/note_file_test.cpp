@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,3 +395,91 @@ TEST(NoteFile, ARecordWithoutALineFeedOrTextAtTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// The kind of file at path, links not followed: 'l' link, 'f' regular file.
+char KindAt(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return '-';
+    return S_ISLNK(st.st_mode) ? 'l' : S_ISREG(st.st_mode) ? 'f' : '?';
+}
+
+} // namespace
+
+// A note file that is a symbolic link is written through the link, whichever
+// write it is: the link stays, its target holds the new notes.
+TEST(NoteFile, ALinkedNoteFileIsWrittenThroughTheLink) {
+    struct Case {
+        const char* what;
+        int slot; // -1: delete slot 3
+        const char* text;
+    };
+    const Case cases[] = {
+        {"student note", 3, "through the link"},
+        {"class note", 0, "class through the link"},
+        {"new slot", 7, "a new record"},
+        {"delete", -1, ""},
+    };
+    for (const Case& k : cases) {
+        const std::string old = Fixture("notes_135.TLN");
+        NoteClass c("", false);
+        TempDir elsewhere;
+        const std::string real = elsewhere.file("kept.TLN");
+        write_file_bytes(real, old);
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        ASSERT_EQ(symlink(real.c_str(), c.note.c_str()), 0);
+        const int r = k.slot < 0 ? DeleteNote(&c.file, 3, &Told())
+                                 : WriteAnswered(c.cls, &c.file, k.slot, "<New__>", k.text, 8182);
+        ASSERT_EQ(r, 1) << k.what;
+        EXPECT_EQ(KindAt(c.note), 'l') << k.what;
+        const std::string want = k.slot < 0 ? [&] {
+            bool found = false;
+            return NoteFileWithout(old, 3, &found);
+        }()
+                                            : NoteFileWith(old, k.slot, "<New__>", k.text);
+        EXPECT_EQ(read_file_bytes(real), want) << k.what;
+        EXPECT_EQ(read_file_bytes(c.backup), old) << k.what;
+        struct stat st;
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << k.what;
+        if (k.slot > 0) {
+            int got = 0;
+            EXPECT_EQ(Read(c, k.slot, &got), k.text) << k.what;
+            EXPECT_EQ(got, 1) << k.what;
+        }
+    }
+}
+
+// A backup that cannot be made (a directory stands at its name) is told as
+// such, and nothing changes.
+TEST(NoteFile, ABackupNameHeldByADirectoryCannotBeMade) {
+    struct Case {
+        bool delete_note;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {false, {"Unable to make backup.", "Note NOT saved"}},
+        {true, {"Unable to make backup.", "Note NOT deleted"}},
+    };
+    for (const Case& k : cases) {
+        const std::string old = Fixture("notes_135.TLN");
+        NoteClass c(old);
+        ASSERT_EQ(mkdir(c.backup.c_str(), 0755), 0);
+        const int r = k.delete_note ? DeleteNote(&c.file, 3, &Told())
+                                    : WriteAnswered(c.cls, &c.file, 3, "<B>", "new", 8182);
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(Boxes(Told()), k.boxes);
+        EXPECT_EQ(read_file_bytes(c.note), old);
+        EXPECT_TRUE(sys_is_directory(c.backup.c_str()));
+        // Nothing is left beside them.
+        int entries = 0;
+        if (DIR* d = opendir(c.dir.path.c_str())) {
+            while (const dirent* e = readdir(d))
+                entries += e->d_name[0] == '.' && (!e->d_name[1] || e->d_name[1] == '.') ? 0 : 1;
+            closedir(d);
+        }
+        EXPECT_EQ(entries, 2);
+        ASSERT_EQ(rmdir(c.backup.c_str()), 0);
+    }
+}
