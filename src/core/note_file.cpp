@@ -325,6 +325,71 @@ int DeleteNote(GradebookFile* file, int slot, Report* report) {
                              "Note NOT deleted", report);
 }
 
+namespace {
+
+// Which slots the students of cls hold.
+void held_slots(const ClassData& cls, bool (&held)[256]) {
+    for (bool& h : held)
+        h = false;
+    for (int row = 0; row < StudentCount(cls); ++row) {
+        int slot = 0;
+        if (GetNoteSlot(cls, row, &slot) == 1) held[slot & 0xFF] = true;
+    }
+    held[0] = false;
+}
+
+} // namespace
+
+void RememberSavedNoteSlots(const ClassData& cls, GradebookFile* file) {
+    if (file) held_slots(cls, file->note_slots_saved);
+}
+
+void ForgetSavedNoteSlots(GradebookFile* file) {
+    if (!file) return;
+    for (bool& saved : file->note_slots_saved)
+        saved = false;
+}
+
+int DeleteNotesOfSavedDeletions(const ClassData& cls, GradebookFile* file, Report* report) {
+    if (!file) return 1;
+    bool held[256];
+    held_slots(cls, held);
+    bool still[256] = {};
+    int result = 1;
+    std::string bytes;
+    char path[kPathSize];
+    const bool readable = note_path(file, path) && read_whole(path, &bytes) == 1;
+    for (int slot = 1; slot < 256; ++slot) {
+        if (!file->note_slots_saved[slot] || held[slot]) continue;
+        std::string text;
+        if (!readable || !FindNoteText(bytes, slot, &text)) continue; // no note to delete
+        if (DeleteNote(file, slot, report) == 1) {
+            note_path(file, path);
+            read_whole(path, &bytes);
+        } else {
+            still[slot] = true;
+            result = -1;
+        }
+    }
+    for (int slot = 0; slot < 256; ++slot)
+        file->note_slots_saved[slot] = held[slot] || still[slot];
+    return result;
+}
+
+int FreeNoteSlot(const ClassData& cls, const GradebookFile* file, int* slot) {
+    if (!slot) return 0;
+    *slot = 0;
+    bool held[256];
+    held_slots(cls, held);
+    for (int n = 1; n < 256; ++n) {
+        if (!held[n] && !(file && file->note_slots_saved[n])) {
+            *slot = n;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void MakeNoteTag(const char* name, char* tag) {
     tag[0] = '<';
     bool ended = !name;

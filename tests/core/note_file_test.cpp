@@ -483,3 +483,45 @@ TEST(NoteFile, ABackupNameHeldByADirectoryCannotBeMade) {
         ASSERT_EQ(rmdir(c.backup.c_str()), 0);
     }
 }
+
+// A deleted student's note stays until the deletion is saved; its slot is
+// not given to another note before that.
+TEST(NoteFile, ADeletedStudentsNoteGoesWithTheSaveOfTheDeletion) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    RememberSavedNoteSlots(c.cls, &c.file); // as loaded: slots 1, 3 and 5
+    int slot = 0;
+    ASSERT_EQ(FreeNoteSlot(c.cls, &c.file, &slot), 1);
+    EXPECT_EQ(slot, 2);
+    DeleteRecord(c.cls, 1); // Baker, slot 3
+    ASSERT_EQ(FreeNoteSlot(c.cls, &c.file, &slot), 1);
+    EXPECT_EQ(slot, 2); // 3 still keeps Baker's note
+    EXPECT_EQ(read_file_bytes(c.note), old);
+    ASSERT_EQ(SaveGradebook(c.cls, &c.file, &Told()), 1);
+    bool found = false;
+    EXPECT_EQ(read_file_bytes(c.note), NoteFileWithout(old, 3, &found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(read_file_bytes(c.backup), old);
+    // Saved again: nothing more to delete, the file stays.
+    const std::string once = read_file_bytes(c.note);
+    ASSERT_EQ(SaveGradebook(c.cls, &c.file, &Told()), 1);
+    EXPECT_EQ(read_file_bytes(c.note), once);
+    ASSERT_EQ(FreeNoteSlot(c.cls, &c.file, &slot), 1);
+    EXPECT_EQ(slot, 2);
+}
+
+// A student who holds the slot again when the class is saved (a deletion
+// undone) keeps the note.
+TEST(NoteFile, ADeletionUndoneBeforeTheSaveKeepsTheNote) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    RememberSavedNoteSlots(c.cls, &c.file);
+    StudentRecord baker = c.cls.student(1);
+    DeleteRecord(c.cls, 1);
+    InsertRecord(c.cls, 1, baker, &Told());
+    ASSERT_EQ(SaveGradebook(c.cls, &c.file, &Told()), 1);
+    EXPECT_EQ(read_file_bytes(c.note), old);
+    int r = 0;
+    EXPECT_EQ(Read(c, 3, &r), "Third note,\nsecond line.\n");
+    EXPECT_EQ(r, 1);
+}

@@ -171,7 +171,8 @@ TEST_F(RosterTest, DeleteAsksThenRemovesTheStudent) {
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Adams, Ann", "Chen, Cora"}));
 }
 
-TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNote) {
+// The note goes when the deletion is saved, not before.
+TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNoteWhenSaved) {
     write_file_bytes(dir + "/class.TLN", "");
     start_students(kThree, "Adams");
     press("Down");
@@ -186,11 +187,12 @@ TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNote) {
     ASSERT_TRUE(shows("Delete the student:")) << dump_screen(s);
     press("Enter");
     ASSERT_TRUE(wait_for_text(s, kFirstRow + 1, kNameCol, "Chen, Cora", 3000)) << dump_screen(s);
-    const std::string after = read_file_bytes(dir + "/class.TLN");
-    EXPECT_EQ(after.find("\n1 <"), std::string::npos) << after; // the slot is released
+    EXPECT_EQ(read_file_bytes(dir + "/class.TLN"), before); // not saved yet
     std::vector<std::string> lines = saved_students();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(name_in(lines[1]), "Chen, Cora");
+    const std::string after = read_file_bytes(dir + "/class.TLN");
+    EXPECT_EQ(after.find("\n1 <"), std::string::npos) << after; // the slot is released
 }
 
 TEST_F(RosterTest, DeletingTheOnlyStudentLeavesOneEmptyRow) {
