@@ -206,6 +206,40 @@ TEST_F(EntryTest, LetterGradesAreStoredAlignedAndQuickModeTypesLetters) {
     EXPECT_NE(column_line(bytes, 1).find(" Let "), std::string::npos) << column_line(bytes, 1);
 }
 
+// Grey + in a letter column: the adder's sum goes into the cell whole, as
+// the adder shows it, and is stored as a letter column stores its text.
+TEST_F(EntryTest, AnAdderSumInALetterColumnIsKeptWhole) {
+    struct Case {
+        std::vector<std::string> parts;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {{"12"}, "   12 "},
+        {{"7.25"}, " 7.25 "},
+        {{"10", "+", "12.5", "+", "7"}, "29.50 "},
+    };
+    start_students(kClass, "Adams");
+    open_letter();
+    press_all({"Down", "Down", "Down", "Down", "Down", "Space", "n"}); // Quick "No"
+    press("Ctrl-Enter");
+    wait_entry_window();
+    for (const Case& c : cases) {
+        press("Grey+");
+        ASSERT_TRUE(shows("[ Adder ]")) << dump_screen(s);
+        for (const std::string& k : c.parts)
+            type(k);
+        press_all({"Enter", "Enter"}); // the sum; the window ends
+        wait_gone("[ Adder ]");
+        press("Down");
+    }
+    press_all({"Esc", "Enter"}); // Done
+    wait_gone("   Done   ");
+    std::vector<std::string> lines = saved_students();
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(score_in(lines[i], 1), cases[i].stored) << i;
+}
+
 TEST_F(EntryTest, QuickLettersFollowTheKeypadRows) {
     std::vector<std::string> nine;
     for (int i = 1; i <= 9; ++i)
