@@ -108,18 +108,38 @@ TEST_F(RosterTest, AddStudentsToAnEmptyClassDropsItsBlankRecord) {
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Zed, Zoe", "Young, Yan"}));
 }
 
+// With a row typed, leaving by Cancel or Esc asks first: No goes back to the
+// dialog with the row kept (the focus where it was), Yes adds nobody.
 TEST_F(RosterTest, CancelAndEscAddNobody) {
+    struct Way {
+        const char* name;
+        std::vector<std::string> leave; // from the list
+        std::vector<std::string> again; // from where No left the focus
+    };
+    const Way ways[] = {
+        {"Cancel", {"Esc", "Tab", "Enter"}, {"Enter"}}, // to Accept, on to Cancel
+        {"Esc", {"Esc", "Esc"}, {"Esc"}},               // out of the list, out of the dialog
+    };
     start_students(kThree, "Adams");
-    for (const char* way : {"Cancel", "Esc"}) {
-        SCOPED_TRACE(way);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
         open_add_students();
         type("Nobody");
-        if (std::string(way) == "Esc") {
-            press("Esc"); // leaves the list
-            press("Esc"); // leaves the dialog
-        } else {
-            press_all({"Esc", "Tab", "Enter"}); // to Accept, on to Cancel
-        }
+        press_all(way.leave);
+        ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s); // a row was typed
+        press_all({"Right", "Enter"}); // No: the dialog goes on, the row kept
+        ASSERT_TRUE(wait_until(
+            s,
+            [](const TerminalSession& t) {
+                return screen_text(t).find("Cancel Operation?") == std::string::npos;
+            },
+            3000))
+            << dump_screen(s);
+        EXPECT_TRUE(shows("Nobody")) << dump_screen(s);
+        EXPECT_TRUE(shows("[ Add Students ]")) << dump_screen(s);
+        press_all(way.again);
+        ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s);
+        press("Enter"); // Yes
         ASSERT_TRUE(wait_until(
             s,
             [](const TerminalSession& t) {
@@ -129,6 +149,43 @@ TEST_F(RosterTest, CancelAndEscAddNobody) {
             << dump_screen(s);
     }
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Adams, Ann", "Baker, Bill", "Chen, Cora"}));
+}
+
+// With nothing typed, Cancel and Esc leave at once.
+TEST_F(RosterTest, CancelAndEscWithNothingTypedAskNothing) {
+    start_students(kThree, "Adams");
+    for (const std::vector<std::string>& keys :
+         {std::vector<std::string>{"Esc", "Esc"}, std::vector<std::string>{"Esc", "Tab", "Enter"}}) {
+        open_add_students();
+        press_all(keys);
+        ASSERT_TRUE(wait_until(
+            s,
+            [](const TerminalSession& t) {
+                return screen_text(t).find("Add Students") == std::string::npos;
+            },
+            3000))
+            << dump_screen(s);
+        EXPECT_EQ(screen_text(s).find("Cancel Operation?"), std::string::npos);
+    }
+}
+
+// Up on the first row stays there: the Enter after it is the list's, not a
+// button's, and the typed row is added.
+TEST_F(RosterTest, UpOnTheFirstAddStudentsRowStays) {
+    start_students(kThree, "Adams");
+    for (const char* up : {"Up", "Ctrl-Up"}) {
+        SCOPED_TRACE(up);
+        open_add_students();
+        type("Kept, Kay");
+        press(up);
+        press("Enter"); // to the ID field
+        type("K-9");
+        EXPECT_TRUE(shows("[ Add Students ]")) << dump_screen(s);
+        press("Ctrl-Enter");
+        ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Kept, Kay", 3000)) << dump_screen(s);
+    }
+    EXPECT_EQ(saved_names(), (std::vector<std::string>{"Kept, Kay", "Kept, Kay", "Adams, Ann",
+                                                       "Baker, Bill", "Chen, Cora"}));
 }
 
 TEST_F(RosterTest, InsertAtTwoHundredNinetyNineWorksOnceThenTheTableIsFull) {
