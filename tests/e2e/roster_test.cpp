@@ -7,6 +7,17 @@ using namespace class_session;
 
 namespace {
 
+// Clicks the middle of a text shown on the screen (a button's label).
+void click_on(TerminalSession& s, const std::string& label) {
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c + static_cast<int>(label.size()) <= 80; ++c)
+            if (text_at(s, r, c, static_cast<int>(label.size())) == label) {
+                ASSERT_EQ(send_click(s, r, c + static_cast<int>(label.size()) / 2), 1);
+                return;
+            }
+    FAIL() << "no " << label << " on the screen\n" << dump_screen(s);
+}
+
 class RosterTest : public ClassSession {
   protected:
     void open_add_students() {
@@ -186,6 +197,29 @@ TEST_F(RosterTest, UpOnTheFirstAddStudentsRowStays) {
     }
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Kept, Kay", "Kept, Kay", "Adams, Ann",
                                                        "Baker, Bill", "Chen, Cora"}));
+}
+
+// A click on Accept or Cancel chooses it while the focus is in the list.
+TEST_F(RosterTest, AClickOnAnAddStudentsButtonChoosesItFromTheList) {
+    start_students(kThree, "Adams");
+    open_add_students();
+    type("Clicked, Carl");
+    click_on(s, "Accept");
+    ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Clicked, Carl", 3000)) << dump_screen(s);
+    open_add_students();
+    type("Never, Nell");
+    click_on(s, "Cancel");
+    ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s);
+    press("Enter"); // Yes
+    ASSERT_TRUE(wait_until(
+        s,
+        [](const TerminalSession& t) {
+            return screen_text(t).find("Add Students") == std::string::npos;
+        },
+        3000))
+        << dump_screen(s);
+    EXPECT_EQ(saved_names(), (std::vector<std::string>{"Clicked, Carl", "Adams, Ann", "Baker, Bill",
+                                                       "Chen, Cora"}));
 }
 
 TEST_F(RosterTest, InsertAtTwoHundredNinetyNineWorksOnceThenTheTableIsFull) {

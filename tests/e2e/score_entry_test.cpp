@@ -7,6 +7,17 @@ using namespace class_session;
 
 namespace {
 
+// Clicks the middle of a text shown on the screen (a button's label).
+void click_on(TerminalSession& s, const std::string& label) {
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c + static_cast<int>(label.size()) <= 80; ++c)
+            if (text_at(s, r, c, static_cast<int>(label.size())) == label) {
+                ASSERT_EQ(send_click(s, r, c + static_cast<int>(label.size()) / 2), 1);
+                return;
+            }
+    FAIL() << "no " << label << " on the screen\n" << dump_screen(s);
+}
+
 class EntryTest : public ClassSession {
   protected:
     void open_numerical() {
@@ -238,6 +249,28 @@ TEST_F(EntryTest, AnAdderSumInALetterColumnIsKeptWhole) {
     ASSERT_EQ(lines.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(score_in(lines[i], 1), cases[i].stored) << i;
+}
+
+// A click on Done or Cancel chooses it while the focus is in the list.
+TEST_F(EntryTest, AClickOnAnEntryWindowButtonChoosesItFromTheList) {
+    start_students(kClass, "Adams");
+    open_numerical();
+    press("Ctrl-Enter");
+    wait_entry_window();
+    type("55");
+    click_on(s, "Done");
+    wait_gone("   Done   ");
+    open_numerical();
+    press("Ctrl-Enter");
+    wait_entry_window();
+    type("66");
+    click_on(s, "Cancel");
+    ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s);
+    press("Enter"); // Yes
+    wait_gone("   Done   ");
+    std::vector<std::string> lines = saved_students();
+    EXPECT_EQ(score_in(lines[0], 1), "    55");
+    EXPECT_EQ(score_in(lines[0], 3), "      "); // the column the cancelled entry had
 }
 
 TEST_F(EntryTest, QuickLettersFollowTheKeypadRows) {
