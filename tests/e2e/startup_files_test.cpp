@@ -479,6 +479,25 @@ TEST(LoadFile, ListsDirectoriesThenGradebooksAndLoadsFromASubdirectory) {
     EXPECT_EQ(status, 0);
 }
 
+// Folders are listed as they are spelled; gradebooks in lower case.
+TEST(LoadFile, FoldersKeepTheirCase) {
+    WorkDir dir;
+    for (const char* d : {"Load_file", "UPPER", "lower"})
+        fs::create_directory(dir.file(d));
+    copy_fixture(dir, "class_v200.tly", "Mixed.TLY");
+    TerminalSession s;
+    ASSERT_EQ(start(s, dir), 1);
+    ASSERT_TRUE(wait_title(s)) << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Enter"), 1);
+    ASSERT_TRUE(wait_for_text(s, 4, -1, "[ Load File ]", 5000)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 150));
+    const char* expected[] = {"../         ", "Load_file/  ", "UPPER/      ", "lower/      ",
+                              "mixed   .tly"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list_row(s, i), expected[i]) << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Esc"), 1);
+}
+
 TEST(LoadFile, ParentEntryAndCapitalExtensionAndMouse) {
     WorkDir dir;
     make_tree(dir);
