@@ -7,6 +7,7 @@
 #include "support/fixture_files.h"
 #include "core/report_log.h"
 #include "system/file_system.h"
+#include "system/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -524,4 +525,51 @@ TEST(NoteFile, ADeletionUndoneBeforeTheSaveKeepsTheNote) {
     int r = 0;
     EXPECT_EQ(Read(c, 3, &r), "Third note,\nsecond line.\n");
     EXPECT_EQ(r, 1);
+}
+
+// The sample class comes with its note file: a class note and the notes of
+// two students, in the note file's own form (written again by the note
+// writer, record by record, it is the same bytes).
+TEST(NoteFile, TheSampleClassHasAClassNoteAndTwoStudentNotes) {
+    GradebookFile file{};
+    std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/sample.tly", TALLY_EXAMPLES);
+    std::snprintf(file.note_name, sizeof file.note_name, "%s/sample.TLN", TALLY_EXAMPLES);
+    ClassData cls;
+    Told() = Report{};
+    AllocateTable(cls, &Told());
+    ASSERT_EQ(ReadGradebookOnly(cls, &file, &Told()), 1);
+    const std::string shipped = read_file_bytes(file.note_name);
+    std::string text;
+    ASSERT_EQ(FindNoteText(shipped, 0, &text), 1);
+    EXPECT_FALSE(TextIsBlank(text.c_str()));
+    // The class note's writer ended it with a line feed, and so did the
+    // writer of the first record after it.
+    ASSERT_GE(text.size(), 2u);
+    ASSERT_EQ(text.substr(text.size() - 2), "\n\n");
+    std::string again = NoteFileWith("", 0, " ", text.substr(0, text.size() - 2));
+    int noted = 0;
+    for (int row = 0; row < StudentCount(cls); ++row) {
+        int slot = 0;
+        ASSERT_EQ(GetNoteSlot(cls, row, &slot), 1);
+        if (slot == 0) continue;
+        ++noted;
+        char name[26] = {};
+        GetNameText(cls, row, name, 25);
+        SCOPED_TRACE(name);
+        std::vector<char> buffer(kStudentNoteReadLimit + 1);
+        ASSERT_EQ(ReadNote(&file, slot, buffer.data(), kStudentNoteReadLimit, &Told()), 1);
+        EXPECT_FALSE(TextIsBlank(buffer.data()));
+        char tag[kNoteTagSize];
+        MakeNoteTag(name, tag);
+        ASSERT_EQ(FindNoteText(shipped, slot, &text), 1);
+        // A record's text ends with the line feed the next record's writer put.
+        if (noted < 2) {
+            ASSERT_EQ(text.back(), '\n');
+            text.pop_back();
+        }
+        again = NoteFileWith(again, slot, tag, text);
+    }
+    EXPECT_EQ(noted, 2);
+    EXPECT_EQ(again, shipped);
+    EXPECT_TRUE(Boxes(Told()).empty());
 }
