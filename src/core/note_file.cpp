@@ -356,9 +356,12 @@ int DeleteNotesOfSavedDeletions(const ClassData& cls, GradebookFile* file, Repor
     held_slots(cls, held);
     bool still[256] = {};
     int result = 1;
+    bool any = false;
+    for (int slot = 1; slot < 256 && !any; ++slot)
+        any = file->note_slots_saved[slot] && !held[slot];
     std::string bytes;
     char path[kPathSize];
-    const bool readable = note_path(file, path) && read_whole(path, &bytes) == 1;
+    const bool readable = any && note_path(file, path) && read_whole(path, &bytes) == 1;
     for (int slot = 1; slot < 256; ++slot) {
         if (!file->note_slots_saved[slot] || held[slot]) continue;
         std::string text;
