@@ -27,3 +27,23 @@ if [ "$before" != "$after" ]; then
     exit 1
 fi
 [ -x "$build/tallyslate" ] || { echo "no program in $build" >&2; exit 1; }
+
+# --sample: the copy is opened in a scratch directory that is gone when the
+# program ends, unless the class was saved there (--average saves it).
+sample_dir() { # the run's output: the scratch directory it named
+    printf '%s\n' "$1" | sed -n 's|^The sample class is copied to \(.*\)/sample.tly$|\1|p'
+}
+out=$(TALLYSLATE_BUILD_DIR="$build" "$src/scripts/run.sh" --sample --version 2>&1)
+scratch=$(sample_dir "$out")
+[ -n "$scratch" ] || { echo "run.sh --sample did not say where the copy is: $out" >&2; exit 1; }
+[ ! -e "$scratch" ] || { echo "run.sh --sample left $scratch behind" >&2; exit 1; }
+case "$out" in *"kept in"*) echo "run.sh --sample kept a class it never saved: $out" >&2; exit 1 ;; esac
+out=$(TALLYSLATE_BUILD_DIR="$build" "$src/scripts/run.sh" --sample --average 2>&1)
+scratch=$(sample_dir "$out")
+[ -n "$scratch" ] || { echo "run.sh --sample did not say where the copy is: $out" >&2; exit 1; }
+if ! printf '%s\n' "$out" | grep -qx "The sample class was saved; it is kept in $scratch/sample.tly" ||
+   [ ! -f "$scratch/sample.tly" ] || [ ! -f "$scratch/sample.TLN" ]; then
+    echo "run.sh --sample did not keep the saved class: $out" >&2
+    exit 1
+fi
+rm -rf "$scratch"

@@ -86,8 +86,8 @@ void ReadCells(const CellReading* row, const SelectedColumn* columns, int select
 
 // An average kept to what its format writes in six characters: "%6.1f" from
 // -999.9 to 9999.9, "%6.2f" from -99.99 to 999.99, "%6.3f" from -9.999 to
-// 99.999. A value beyond either end becomes that end; one that is not a
-// number is left as it is ("   nan" fits).
+// 99.999. A value beyond either end becomes that end (one that is not a
+// finite number never comes here: it is an error).
 double CapToSixCharacters(double average, int decimals) {
     static constexpr double kHighest[] = {999999.0, 9999.9, 999.99, 99.999};
     static constexpr double kLowest[] = {-99999.0, -999.9, -99.99, -9.999};
@@ -193,7 +193,8 @@ int RunAveraging(ClassData& data, Report* report, Change* change) {
                     std::snprintf(message, sizeof message, "Total points too low on score %d.",
                                   too_low + 1);
                     if (report) report->Message(message, {too_low + 1});
-                    StoreAverages(data, averages, row, nullptr, change);
+                    // Nothing is stored: a class is never left half with new
+                    // averages and half with old ones.
                     return 0;
                 }
                 if (std::fabs(weight_sum[j]) < 0.001) {
@@ -203,6 +204,10 @@ int RunAveraging(ClassData& data, Report* report, Change* change) {
                 const int decimals = method == METHOD_WEIGHTED ? 2 : 3;
                 const double average = static_cast<double>(score_sum[j] / weight_sum[j]) *
                                        (method == METHOD_WEIGHTED ? 100.0 : top);
+                if (!std::isfinite(average)) { // sums beyond the reals' range
+                    std::memcpy(averages[row], kAverageError, sizeof averages[row]);
+                    continue;
+                }
                 FormatFixed6(CapToSixCharacters(average, decimals), decimals, text, sizeof text);
             } else {
                 if (possible_sum[j] > largest) largest = possible_sum[j];
@@ -214,6 +219,10 @@ int RunAveraging(ClassData& data, Report* report, Change* change) {
                 const double average = method == METHOD_NORMALIZED
                                            ? static_cast<double>(fraction) * 100.0
                                            : static_cast<double>(fraction * possible_sum[j]);
+                if (!std::isfinite(average)) {
+                    std::memcpy(averages[row], kAverageError, sizeof averages[row]);
+                    continue;
+                }
                 FormatFixed6(CapToSixCharacters(average, 1), 1, text, sizeof text);
             }
             KeepAverage(averages[row], text);

@@ -21,6 +21,8 @@
 // holding "*" anywhere makes the average "     *"; else a capital "H" or "L"
 // leaves the column out (not counted, not possible); else "X"/"x" excuses it
 // (not counted, still possible); else (blank, junk) the average is "   err".
+// An average that is not a finite number (sums beyond the reals' range, as
+// from cells 1e39 and -1e39) is "   err" too.
 // The first cell that gives "     *" or "   err" decides; marks are looked for
 // only when a cell does not read, so "85*" counts 85.
 //
@@ -43,8 +45,10 @@ struct Report;
 //   - methods 0 and 3, a selected column's full marks below 0.01: message box
 //     "Total points too low on score N." (N = column number 1..24, the
 //     message's one value) as soon as
-//     the first student whose cells all read is reached; the students before
-//     keep their new averages, the rest their old ones; total points unchanged.
+//     the first student whose cells all read is reached; no average changes
+//     (a class is never left with some averages new and some old, whoever
+//     runs it: the full-screen command and the batch --average agree), and
+//     the total points stay.
 // -1 when there is no student table (nothing changes, no message).
 // Leaves the averages-out-of-date mark alone: the command clears it.
 // The averages (and the total points) are stored through StoreAverages.

@@ -6,6 +6,7 @@
 #include "core/class_lock.h"
 #include "core/file_names.h"
 #include "core/line_file.h"
+#include "core/note_file.h"
 #include "core/field_access.h"
 #include "core/report.h"
 #include "core/class_data_internal.h"
@@ -355,7 +356,10 @@ void FormatStudent(const StudentRecord& r, char* line) {
 
 int LoadGradebook(ClassData& cls, GradebookFile* file, Report* report, Change* change) {
     const int loaded = ReadGradebookOnly(cls, file, report, change);
-    if (loaded == 1) MakeBackup(file, report);
+    if (loaded == 1) {
+        MakeBackup(file, report);
+        RememberSavedNoteSlots(cls, file);
+    }
     return loaded;
 }
 
@@ -548,6 +552,8 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
         else
             JournalBegin(*file->journal, file->gradebook_name, report);
     }
+    // The deletions of students are saved now: their notes go too.
+    DeleteNotesOfSavedDeletions(cls, file, report);
     return 1;
 }
 

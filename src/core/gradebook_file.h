@@ -47,6 +47,12 @@ struct GradebookFile {
     // that replaced the gradebook takes it away and begins it again for the
     // saved file. Null: no journal (the batch commands).
     Journal* journal = nullptr;
+    // The note slots the students of the file on disk hold (as loaded or
+    // last saved). A student deleted since keeps the note in the note file
+    // until the deletion is saved (DeleteNotesOfSavedDeletions,
+    // core/note_file.h), so that quitting without saving, or undoing the
+    // deletion, loses no note.
+    bool note_slots_saved[256] = {};
 };
 
 // Reads the file named by file->gradebook_name into the class: its student

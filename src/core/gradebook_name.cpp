@@ -4,6 +4,7 @@
 #include "core/class_lock.h"
 #include "core/file_names.h"
 #include "core/line_file.h"
+#include "core/note_file.h"
 #include "core/report.h"
 #include "system/file_system.h"
 
@@ -131,6 +132,7 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
     file->disk = SysFileIdentity{};
     file->told_in_place = 0;
     file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
+    ForgetSavedNoteSlots(file); // they were the other name's
     return 1;
 }
 

@@ -132,11 +132,24 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
         Tell(report, not_backed_up);
         return -1;
     }
-    SysFile* n = sys_create_beside(note, perms_of, note_temp, sizeof note_temp);
+    // A note file that is a symbolic link is written through it, as the
+    // gradebook is: the new file goes beside the link's target and replaces
+    // that, so the link stays and the notes stay where it points.
+    std::string target;
+    if (sys_resolve_path(note, &target) != 1) target = note;
+    SysFile* n = sys_create_beside(target.c_str(), perms_of, note_temp, sizeof note_temp);
     ok = n && sys_write(n, next.data(), next.size()) == 1 && sys_flush_and_sync(n) == 1;
     if (n && sys_close(n) != 1) ok = false;
-    if (ok && sys_rename(backup_temp, backup) != 1) ok = false;
-    if (ok && sys_rename(note_temp, note) != 1) ok = false;
+    if (ok && sys_rename(backup_temp, backup) != 1) {
+        // Nothing may stand at the backup's name that a file cannot replace
+        // (a directory): the backup could not be made.
+        sys_remove(backup_temp);
+        sys_remove(note_temp);
+        Tell(report, "Unable to make backup.");
+        Tell(report, not_backed_up);
+        return -1;
+    }
+    if (ok && sys_rename(note_temp, target.c_str()) != 1) ok = false;
     if (!ok) {
         sys_remove(backup_temp);
         if (n) sys_remove(note_temp);
@@ -310,6 +323,74 @@ int DeleteNote(GradebookFile* file, int slot, Report* report) {
     std::string next = NoteFileWithout(old, slot, &found);
     return replace_note_file(path, file->gradebook_name, old, next, "Note NOT deleted",
                              "Note NOT deleted", report);
+}
+
+namespace {
+
+// Which slots the students of cls hold.
+void held_slots(const ClassData& cls, bool (&held)[256]) {
+    for (bool& h : held)
+        h = false;
+    for (int row = 0; row < StudentCount(cls); ++row) {
+        int slot = 0;
+        if (GetNoteSlot(cls, row, &slot) == 1) held[slot & 0xFF] = true;
+    }
+    held[0] = false;
+}
+
+} // namespace
+
+void RememberSavedNoteSlots(const ClassData& cls, GradebookFile* file) {
+    if (file) held_slots(cls, file->note_slots_saved);
+}
+
+void ForgetSavedNoteSlots(GradebookFile* file) {
+    if (!file) return;
+    for (bool& saved : file->note_slots_saved)
+        saved = false;
+}
+
+int DeleteNotesOfSavedDeletions(const ClassData& cls, GradebookFile* file, Report* report) {
+    if (!file) return 1;
+    bool held[256];
+    held_slots(cls, held);
+    bool still[256] = {};
+    int result = 1;
+    bool any = false;
+    for (int slot = 1; slot < 256 && !any; ++slot)
+        any = file->note_slots_saved[slot] && !held[slot];
+    std::string bytes;
+    char path[kPathSize];
+    const bool readable = any && note_path(file, path) && read_whole(path, &bytes) == 1;
+    for (int slot = 1; slot < 256; ++slot) {
+        if (!file->note_slots_saved[slot] || held[slot]) continue;
+        std::string text;
+        if (!readable || !FindNoteText(bytes, slot, &text)) continue; // no note to delete
+        if (DeleteNote(file, slot, report) == 1) {
+            note_path(file, path);
+            read_whole(path, &bytes);
+        } else {
+            still[slot] = true;
+            result = -1;
+        }
+    }
+    for (int slot = 0; slot < 256; ++slot)
+        file->note_slots_saved[slot] = held[slot] || still[slot];
+    return result;
+}
+
+int FreeNoteSlot(const ClassData& cls, const GradebookFile* file, int* slot) {
+    if (!slot) return 0;
+    *slot = 0;
+    bool held[256];
+    held_slots(cls, held);
+    for (int n = 1; n < 256; ++n) {
+        if (!held[n] && !(file && file->note_slots_saved[n])) {
+            *slot = n;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void MakeNoteTag(const char* name, char* tag) {

@@ -64,6 +64,22 @@ int WriteNote(const ClassData& cls, GradebookFile* file, int slot, const char* t
 // NOT deleted"), the note file unchanged. The gradebook is not saved.
 int DeleteNote(GradebookFile* file, int slot, Report* report);
 
+// A deleted student's note stays in the note file until the deletion is
+// saved. The slots the students of the saved file hold are kept in file:
+// taken from the class when it is loaded, forgotten when the class takes
+// another name.
+void RememberSavedNoteSlots(const ClassData& cls, GradebookFile* file);
+void ForgetSavedNoteSlots(GradebookFile* file);
+// After the class was saved: deletes the note of each slot that the file
+// held before and no student of cls holds now (a deleted student's; an
+// undone deletion gave the student the slot back, and the note stays), then
+// remembers the slots of cls. A note that could not be deleted is tried
+// again at the next save. 1, or -1 when one failed (its messages in report).
+int DeleteNotesOfSavedDeletions(const ClassData& cls, GradebookFile* file, Report* report);
+// The lowest slot that no student holds and no deleted student's note
+// still keeps: 1 and *slot, or 0 when every slot is taken.
+int FreeNoteSlot(const ClassData& cls, const GradebookFile* file, int* slot);
+
 // The tag of a student's name: "<", the first five characters (a blank
 // becomes "_", an ASCII letter or digit is kept, anything else is "#"; a name
 // shorter than five counts blanks), ">". tag needs kNoteTagSize places.

@@ -28,7 +28,8 @@ struct Entry {
 
 constexpr int kShownWidth = 30; // characters of a name the list shows
 
-// How the entries are shown: a directory as its name and "/"; a file as its
+// How the entries are shown: a directory as its name (as spelled on the
+// disk) and "/"; a file as its
 // name padded to 8 and its extension, in lower case where no other entry
 // then looks the same (else as spelled on the disk). A name too long for the
 // list is cut, with "~" where it was cut, and names that would still look
@@ -70,7 +71,8 @@ std::vector<std::string> shown_texts(const std::vector<Entry>& entries) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool file = entries[i].kind != ENTRY_DIRECTORY;
         const bool cut = parts[i].base.size() + parts[i].ext.size() > kShownWidth;
-        out.push_back(lower(join(parts[i], file, cut ? "~" : "")));
+        const std::string shown = join(parts[i], file, cut ? "~" : "");
+        out.push_back(file ? lower(shown) : shown); // a folder keeps its case
     }
     // Lower case only where it makes nothing alike.
     std::vector<bool> keep_case(out.size(), false);

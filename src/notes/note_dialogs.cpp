@@ -287,7 +287,7 @@ int EditStudentNote(Session& s, int row) {
     if (slot != 0)
         ReadNoteShown(file, slot, buffer, kStudentNoteReadLimit);
     else
-        LowestFreeNoteSlot(s.cls, &slot);
+        FreeNoteSlot(s.cls, &s.gradebook, &slot);
     AppendDateStamp(buffer, kStudentNoteBuffer);
     int result = RunStudentNoteDialog(name, buffer, kStudentNoteBuffer);
     if (result == NOTE_ACCEPT && slot != 0) {
@@ -309,10 +309,11 @@ int EditStudentNote(Session& s, int row) {
 }
 
 int DeleteStudentNote(Session& s, int row) {
-    int slot = 0;
-    if (GetNoteSlot(s.cls, row, &slot) != 1 || slot == 0) return 1;
-    if (DeleteNoteShown(&s.gradebook, slot) != 1) return -1;
-    SetNoteSlot(s.cls, row, 0);
+    // The note outlives the student until the deletion is saved (the save
+    // deletes it): quitting without saving, or undoing the deletion, keeps
+    // it, and the row keeps its slot.
+    (void)s;
+    (void)row;
     return 1;
 }
 

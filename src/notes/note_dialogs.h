@@ -23,10 +23,10 @@ int ViewStudentNote(Session& session, int row);
 int EditClassNote(Session& session);
 int ViewClassNote(Session& session);
 
-// Deletes a student's note before the student is deleted (the roster's
-// Delete): the note's record is marked deleted and the row's slot set to 0.
-// 1 done or nothing to delete, -1 the note file could not be rewritten (its
-// messages have been shown; the slot is kept).
+// The note of a student about to be deleted (the roster's Delete): the note
+// stays in the note file until the deletion is saved, and the save deletes
+// it (core/note_file.h); the row keeps its slot, so an undone deletion has
+// its note back. 1.
 int DeleteStudentNote(Session& session, int row);
 
 // The note dialogs by themselves, on a text buffer of size places (for

@@ -244,6 +244,18 @@ void form_handle_key(Window* w, KeyCode k) {
     // A list in the form takes the keys first; what it cannot take comes
     // back as a move request for the form.
     if (f && is_bound_list(*f)) {
+        // A click on another field of the form (a button) is the form's,
+        // wherever the focus is: it leaves the list and chooses the field.
+        if (k == KEY_MOUSE_LEFT) {
+            int row, col;
+            mouse_last_event(&row, &col);
+            const int n = window_contains(w, row, col) ? field_at(w, row, col) : -1;
+            if (n >= 0 && n != w->current) {
+                if (w->special && w->special(w, k)) return;
+                standard_key(w, k);
+                return;
+            }
+        }
         KeyCode req = KEY_NONE;
         if (list_handle_key(bound_list(*f), k, &req)) return;
         if (req == KEY_NONE) return;

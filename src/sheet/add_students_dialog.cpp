@@ -70,8 +70,12 @@ int list_keys(Window* list, KeyCode key) {
         key_push(KEY_CTRL_ENTER);
         list_request(list, KEY_MOVE_NEXT);
         return 1;
+    case KEY_UP:
+    case KEY_CTRL_UP:
+        // Nothing stands above the list: on its first row the focus stays.
+        return row == 0 ? 1 : 0;
     default:
-        return 0; // Up and Down: the list's own moves, leaving at either end
+        return 0; // Down: the list's own move, leaving at the last row
     }
 }
 
@@ -83,6 +87,14 @@ int dialog_keys(Window* w, KeyCode key) {
 
 void copy_cell(Window* list, int row, int field, char* out, int size) {
     std::snprintf(out, static_cast<std::size_t>(size), "%s", list_cell(list, row, field).c_str());
+}
+
+// 1 when some row holds a name, an ID or a section.
+bool anything_typed(Window* list, int rows) {
+    for (int i = 0; i < rows && i < list_row_count(list); ++i)
+        for (int f : {RF_NAME, RF_ID, RF_SECTION})
+            if (!TextIsBlank(list_cell(list, i, f).c_str())) return true;
+    return false;
 }
 
 } // namespace
@@ -113,8 +125,14 @@ int AddStudentsDialog(int rows, AddedStudent* out, int* filled) {
     SetButtonColours(form, AF_ACCEPT);
     SetButtonColours(form, AF_CANCEL);
     window_set_special(form, dialog_keys);
-    window_paint(form);
-    int code = form_run(form);
+    // Leaving without Accept throws the typed rows away: asked first.
+    int code = 0;
+    for (;;) {
+        window_paint(form);
+        code = form_run(form);
+        if (code == AF_ACCEPT + 1 || !anything_typed(list, rows)) break;
+        if (AskYesNo("Cancel Operation?") == 1) break;
+    }
     int result = 0;
     if (code == AF_ACCEPT + 1) {
         result = 1;

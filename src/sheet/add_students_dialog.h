@@ -8,7 +8,9 @@ struct AddedStudent {
     char section[3];
 };
 
-// Offers rows empty rows (1 to 50). On Accept, out[0 .. *filled - 1] get the
+// Offers rows empty rows (1 to 50). Up on the first row stays there; leaving
+// by Cancel or Esc with something typed asks "Cancel Operation?" first (No
+// goes back to the dialog). On Accept, out[0 .. *filled - 1] get the
 // rows whose name or ID holds more than blanks, in dialog order, and the
 // result is 1; Cancel or Esc give 0 with *filled 0; -1 when the dialog could
 // not be built (the out-of-memory warning has been shown). out has room for

@@ -27,8 +27,10 @@ const ScreenLine kNumericRow[] = {
     {"@p[0,1]@f[ ##### ]", nullptr, &calculator_cell},
     {"@p[0,7]@fp[ @[19,#] ]", nullptr, &ftype_string},
 };
+// The letter cell is as wide as the numerical one, so that an adder's sum
+// (grey + opens it in letter columns too) fits in it whole.
 const ScreenLine kLetterRow[] = {
-    {"@p[0,1]@f[  #### ]", nullptr, &ftype_string},
+    {"@p[0,1]@f[ ##### ]", nullptr, &ftype_string},
     {"@p[0,7]@fp[ @[19,#] ]", nullptr, &ftype_string},
 };
 
@@ -49,7 +51,16 @@ bool mouse_outside(Window* list, KeyCode key) {
 void adder_for_row(Window* list) {
     char sum[kSumTextSize] = {};
     AdderIntoBuffer(sum, sizeof sum);
-    list_set_cell(list, list_current_row(list), LF_SCORE, sum);
+    // The sum whole, right-aligned in the cell: its blanks go first when the
+    // cell is narrower than the sum field.
+    std::string text(sum);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    const std::size_t width = list_cell(list, list_current_row(list), LF_SCORE).size();
+    const std::size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string() : text.substr(first);
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    list_set_cell(list, list_current_row(list), LF_SCORE, text.c_str());
 }
 
 // Down: the next row, or out of the list to the buttons.

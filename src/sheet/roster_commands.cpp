@@ -93,8 +93,8 @@ int DeleteStudent(Session& s) {
     GetNameText(s.cls, row, name, sizeof name);
     GetIdText(s.cls, row, id, sizeof id);
     int answer = confirm_delete(name, id);
-    // A note that could not be deleted keeps the student: its text would
-    // otherwise stay in the note file under a slot that a later note reuses.
+    // The student's note is deleted only when the deletion is saved (the
+    // note command marks it); a refusal keeps the student.
     if (answer == 1 && RunCommandOnRow(s, CodeOf(Command::DeleteStudentNote), row) == 1)
         DeleteRecord(s.cls, row);
     return answer < 0 ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "system/file_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,7 +298,8 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     return status;
 }
 
-// The mean of the averages that read as numbers, into text ("-" for none).
+// The mean of the averages that read as finite numbers, into text ("-" for
+// none).
 void ClassAverageText(const ClassData& cls, char* out, int size) {
     double sum = 0;
     int n = 0;
@@ -305,7 +307,7 @@ void ClassAverageText(const ClassData& cls, char* out, int size) {
         char text[8];
         double value;
         if (GetAverageText(cls, row, text, sizeof text) == 1 &&
-            std::sscanf(text, "%lf", &value) == 1) {
+            std::sscanf(text, "%lf", &value) == 1 && std::isfinite(value)) {
             sum += value;
             ++n;
         }

@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "ui/report_view.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +27,27 @@ int prompt_keys(Window* w, KeyCode key) {
     return 0;
 }
 
+bool ends_with_no_case(const std::string& text, const std::string& end) {
+    if (end.empty() || text.size() < end.size()) return false;
+    const std::size_t at = text.size() - end.size();
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
+            std::tolower(static_cast<unsigned char>(end[i])))
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::string TypedFileName(const std::string& text, const char* ext) {
+    const std::string e = ext ? ext : "";
+    if (e.empty() || text.size() < e.size() || text.compare(text.size() - e.size(), e.size(), e) != 0)
+        return text;
+    const std::string typed = text.substr(0, text.size() - e.size());
+    // The typed part must be a name before its extension: ".tly" alone is not.
+    if (typed.size() > e.size() && ends_with_no_case(typed, e)) return typed;
+    return text;
+}
 
 int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
     name[0] = '\0';
@@ -54,6 +75,7 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
         std::string t = field_get_text(w, 0);
         while (!t.empty() && t.back() == ' ')
             t.pop_back();
+        t = TypedFileName(t, start);
         char text[300];
         std::snprintf(text, sizeof text, "%s", t.c_str());
         // Nothing typed: the name would be the extension alone, a hidden file.

@@ -321,7 +321,7 @@ TEST(RunAveraging, TooFewPointsStopsTheRun) {
         Cell(cls, row, 2, "     0");
         Cell(cls, row, 5, "     0");
     }
-    Cell(cls, 0, 0, "   ???"); // the first student is done before the check is reached
+    Cell(cls, 0, 0, "   ???"); // the first student is decided before the check is reached
     SetTotalPoints(cls, 42.0);
     for (short method : {METHOD_WEIGHTED, METHOD_GRADEPOINT}) {
         SCOPED_TRACE(method);
@@ -330,8 +330,8 @@ TEST(RunAveraging, TooFewPointsStopsTheRun) {
         EXPECT_EQ(RunAveraging(cls, &Told()), 0);
         EXPECT_EQ(Boxes(Told()),
                   std::vector<std::string>{"Total points too low on score 3."});
-        EXPECT_EQ(Average(cls, 0), "   err");
-        for (int row = 1; row < 4; ++row)
+        // Nothing stored: not even the student decided before the stop.
+        for (int row = 0; row < 4; ++row)
             EXPECT_EQ(Average(cls, row), "  old ");
         EXPECT_DOUBLE_EQ(cls.record().total_points, 42.0);
     }
@@ -541,5 +541,35 @@ TEST(RunAveraging, KeptReadingsFollowEveryChangeOfTheCells) {
     for (auto& c : changes) {
         c.change();
         EXPECT_EQ(kept_averages(), fresh_averages(kept)) << "after " << c.what;
+    }
+}
+
+// Sums beyond the range of the reals make averages that are not numbers:
+// they are errors, for every method.
+TEST(RunAveraging, AnAverageThatIsNotAFiniteNumberIsAnError) {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case cells[] = {
+        {"  1e39", " -1e39"}, // infinity minus infinity
+        {"  1e39", "  1e39"}, // infinity
+    };
+    for (short method : {METHOD_WEIGHTED, METHOD_TOTAL_POINTS, METHOD_NORMALIZED,
+                         METHOD_GRADEPOINT}) {
+        for (const Case& c : cells) {
+            SCOPED_TRACE(std::to_string(method) + " " + c.first + c.second);
+            ClassData cls;
+            TwoColumnClass(cls, 2);
+            SetAveragingMethod(cls, method);
+            Cell(cls, 0, 0, c.first);
+            Cell(cls, 0, 1, c.second);
+            Cell(cls, 1, 0, "    80");
+            Cell(cls, 1, 1, "    90");
+            Told() = Report{};
+            EXPECT_EQ(RunAveraging(cls, &Told()), 1);
+            EXPECT_EQ(Average(cls, 0), "   err");
+            EXPECT_NE(Average(cls, 1), "   err");
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "support/fixture_files.h"
 #include "core/report_log.h"
 #include "system/file_system.h"
+#include "system/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,3 +396,180 @@ TEST(NoteFile, ARecordWithoutALineFeedOrTextAtTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// The kind of file at path, links not followed: 'l' link, 'f' regular file.
+char KindAt(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return '-';
+    return S_ISLNK(st.st_mode) ? 'l' : S_ISREG(st.st_mode) ? 'f' : '?';
+}
+
+} // namespace
+
+// A note file that is a symbolic link is written through the link, whichever
+// write it is: the link stays, its target holds the new notes.
+TEST(NoteFile, ALinkedNoteFileIsWrittenThroughTheLink) {
+    struct Case {
+        const char* what;
+        int slot; // -1: delete slot 3
+        const char* text;
+    };
+    const Case cases[] = {
+        {"student note", 3, "through the link"},
+        {"class note", 0, "class through the link"},
+        {"new slot", 7, "a new record"},
+        {"delete", -1, ""},
+    };
+    for (const Case& k : cases) {
+        const std::string old = Fixture("notes_135.TLN");
+        NoteClass c("", false);
+        TempDir elsewhere;
+        const std::string real = elsewhere.file("kept.TLN");
+        write_file_bytes(real, old);
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        ASSERT_EQ(symlink(real.c_str(), c.note.c_str()), 0);
+        const int r = k.slot < 0 ? DeleteNote(&c.file, 3, &Told())
+                                 : WriteAnswered(c.cls, &c.file, k.slot, "<New__>", k.text, 8182);
+        ASSERT_EQ(r, 1) << k.what;
+        EXPECT_EQ(KindAt(c.note), 'l') << k.what;
+        const std::string want = k.slot < 0 ? [&] {
+            bool found = false;
+            return NoteFileWithout(old, 3, &found);
+        }()
+                                            : NoteFileWith(old, k.slot, "<New__>", k.text);
+        EXPECT_EQ(read_file_bytes(real), want) << k.what;
+        EXPECT_EQ(read_file_bytes(c.backup), old) << k.what;
+        struct stat st;
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << k.what;
+        if (k.slot > 0) {
+            int got = 0;
+            EXPECT_EQ(Read(c, k.slot, &got), k.text) << k.what;
+            EXPECT_EQ(got, 1) << k.what;
+        }
+    }
+}
+
+// A backup that cannot be made (a directory stands at its name) is told as
+// such, and nothing changes.
+TEST(NoteFile, ABackupNameHeldByADirectoryCannotBeMade) {
+    struct Case {
+        bool delete_note;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {false, {"Unable to make backup.", "Note NOT saved"}},
+        {true, {"Unable to make backup.", "Note NOT deleted"}},
+    };
+    for (const Case& k : cases) {
+        const std::string old = Fixture("notes_135.TLN");
+        NoteClass c(old);
+        ASSERT_EQ(mkdir(c.backup.c_str(), 0755), 0);
+        const int r = k.delete_note ? DeleteNote(&c.file, 3, &Told())
+                                    : WriteAnswered(c.cls, &c.file, 3, "<B>", "new", 8182);
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(Boxes(Told()), k.boxes);
+        EXPECT_EQ(read_file_bytes(c.note), old);
+        EXPECT_TRUE(sys_is_directory(c.backup.c_str()));
+        // Nothing is left beside them.
+        int entries = 0;
+        if (DIR* d = opendir(c.dir.path.c_str())) {
+            while (const dirent* e = readdir(d))
+                entries += e->d_name[0] == '.' && (!e->d_name[1] || e->d_name[1] == '.') ? 0 : 1;
+            closedir(d);
+        }
+        EXPECT_EQ(entries, 2);
+        ASSERT_EQ(rmdir(c.backup.c_str()), 0);
+    }
+}
+
+// A deleted student's note stays until the deletion is saved; its slot is
+// not given to another note before that.
+TEST(NoteFile, ADeletedStudentsNoteGoesWithTheSaveOfTheDeletion) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    RememberSavedNoteSlots(c.cls, &c.file); // as loaded: slots 1, 3 and 5
+    int slot = 0;
+    ASSERT_EQ(FreeNoteSlot(c.cls, &c.file, &slot), 1);
+    EXPECT_EQ(slot, 2);
+    DeleteRecord(c.cls, 1); // Baker, slot 3
+    ASSERT_EQ(FreeNoteSlot(c.cls, &c.file, &slot), 1);
+    EXPECT_EQ(slot, 2); // 3 still keeps Baker's note
+    EXPECT_EQ(read_file_bytes(c.note), old);
+    ASSERT_EQ(SaveGradebook(c.cls, &c.file, &Told()), 1);
+    bool found = false;
+    EXPECT_EQ(read_file_bytes(c.note), NoteFileWithout(old, 3, &found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(read_file_bytes(c.backup), old);
+    // Saved again: nothing more to delete, the file stays.
+    const std::string once = read_file_bytes(c.note);
+    ASSERT_EQ(SaveGradebook(c.cls, &c.file, &Told()), 1);
+    EXPECT_EQ(read_file_bytes(c.note), once);
+    ASSERT_EQ(FreeNoteSlot(c.cls, &c.file, &slot), 1);
+    EXPECT_EQ(slot, 2);
+}
+
+// A student who holds the slot again when the class is saved (a deletion
+// undone) keeps the note.
+TEST(NoteFile, ADeletionUndoneBeforeTheSaveKeepsTheNote) {
+    const std::string old = Fixture("notes_135.TLN");
+    NoteClass c(old);
+    RememberSavedNoteSlots(c.cls, &c.file);
+    StudentRecord baker = c.cls.student(1);
+    DeleteRecord(c.cls, 1);
+    InsertRecord(c.cls, 1, baker, &Told());
+    ASSERT_EQ(SaveGradebook(c.cls, &c.file, &Told()), 1);
+    EXPECT_EQ(read_file_bytes(c.note), old);
+    int r = 0;
+    EXPECT_EQ(Read(c, 3, &r), "Third note,\nsecond line.\n");
+    EXPECT_EQ(r, 1);
+}
+
+// The sample class comes with its note file: a class note and the notes of
+// two students, in the note file's own form (written again by the note
+// writer, record by record, it is the same bytes).
+TEST(NoteFile, TheSampleClassHasAClassNoteAndTwoStudentNotes) {
+    GradebookFile file{};
+    std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/sample.tly", TALLY_EXAMPLES);
+    std::snprintf(file.note_name, sizeof file.note_name, "%s/sample.TLN", TALLY_EXAMPLES);
+    ClassData cls;
+    Told() = Report{};
+    AllocateTable(cls, &Told());
+    ASSERT_EQ(ReadGradebookOnly(cls, &file, &Told()), 1);
+    const std::string shipped = read_file_bytes(file.note_name);
+    std::string text;
+    ASSERT_EQ(FindNoteText(shipped, 0, &text), 1);
+    EXPECT_FALSE(TextIsBlank(text.c_str()));
+    // The class note's writer ended it with a line feed, and so did the
+    // writer of the first record after it.
+    ASSERT_GE(text.size(), 2u);
+    ASSERT_EQ(text.substr(text.size() - 2), "\n\n");
+    std::string again = NoteFileWith("", 0, " ", text.substr(0, text.size() - 2));
+    int noted = 0;
+    for (int row = 0; row < StudentCount(cls); ++row) {
+        int slot = 0;
+        ASSERT_EQ(GetNoteSlot(cls, row, &slot), 1);
+        if (slot == 0) continue;
+        ++noted;
+        char name[26] = {};
+        GetNameText(cls, row, name, 25);
+        SCOPED_TRACE(name);
+        std::vector<char> buffer(kStudentNoteReadLimit + 1);
+        ASSERT_EQ(ReadNote(&file, slot, buffer.data(), kStudentNoteReadLimit, &Told()), 1);
+        EXPECT_FALSE(TextIsBlank(buffer.data()));
+        char tag[kNoteTagSize];
+        MakeNoteTag(name, tag);
+        ASSERT_EQ(FindNoteText(shipped, slot, &text), 1);
+        // A record's text ends with the line feed the next record's writer put.
+        if (noted < 2) {
+            ASSERT_EQ(text.back(), '\n');
+            text.pop_back();
+        }
+        again = NoteFileWith(again, slot, tag, text);
+    }
+    EXPECT_EQ(noted, 2);
+    EXPECT_EQ(again, shipped);
+    EXPECT_TRUE(Boxes(Told()).empty());
+}

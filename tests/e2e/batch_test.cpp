@@ -277,6 +277,77 @@ TEST(BatchAverage, WritesTheSameFilesAsComputeAverageInTheFullScreenProgram) {
     }
 }
 
+// grades_numeric.tly with its student lines changed: Adams's cells of the
+// two columns, and the averages each student had.
+std::string NumericClassWith(const std::string& adams_cells, bool zero_points) {
+    std::string t = read_file_bytes(fixture_path("grades_numeric.tly"));
+    if (zero_points) {
+        const std::string from = "Test 10/03/94 Num 1 1.000000 50.000000";
+        t.replace(t.find(from), from.size(), "Test 10/03/94 Num 1 1.000000 0.000000");
+    }
+    // The average is the first seven characters of a student line.
+    for (const char* name : {"Adams, Ann", "Baker, Bill", "Chen, Cora"}) {
+        const std::size_t at = t.find(name);
+        const std::size_t line = t.rfind('\n', at) + 1;
+        t.replace(line, 7, "  old  ");
+    }
+    const std::size_t adams = t.find("Adams, Ann");
+    const std::size_t cells = t.find("80     40", adams);
+    t.replace(cells - 4, 13, adams_cells.substr(0, 13)); // two cells of six and a blank
+    return t;
+}
+
+// Averages beyond the range of the reals are errors, and the class average
+// skips them.
+TEST(BatchAverage, AnAverageThatIsNotANumberIsAnErrorAndTheClassAverageSkipsIt) {
+    TempDir dir;
+    write_file_bytes(dir.file("huge.tly"), NumericClassWith("  1e39  -1e39", false));
+    Result r = run({"--average", "huge.tly"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Baker (90 and 20 of 50) 65.00, Chen (100 and 40 of 50) 90.00.
+    EXPECT_EQ(r.out, "huge.tly: 3 students, 2 columns, class average 77.50\n") << r.out;
+    const std::string saved = read_file_bytes(dir.file("huge.tly"));
+    EXPECT_EQ(saved.substr(saved.rfind('\n', saved.find("Adams, Ann")) + 1, 7), "   err ");
+}
+
+// A column whose points are too low stops Compute average with no average
+// changed, in the full-screen program as in --average.
+TEST(BatchAverage, TooFewPointsChangeNoAverageInEitherProgram) {
+    TempDir batch, screen;
+    // Adams's first cell decides his average before the column is reached.
+    const std::string original = NumericClassWith("   ???     40", true);
+    write_file_bytes(batch.file("low.tly"), original);
+    write_file_bytes(screen.file("low.tly"), original);
+    Result r = run({"--average", "low.tly"}, batch.path);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("averages not computed; not saved"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file_bytes(batch.file("low.tly")), original);
+
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {TALLY_BINARY, "low.tly"};
+    o.working_dir = screen.path;
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "file:", kWait)) << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Alt-c"), 1);
+    ASSERT_TRUE(wait_for_text(s, "Total points too low on score 2.", kWait)) << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Enter"), 1);
+    ASSERT_TRUE(wait_until(
+        s,
+        [](const TerminalSession& t) {
+            return screen_text(t).find("Total points too low") == std::string::npos;
+        },
+        kWait))
+        << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Alt-q"), 1); // saves and quits
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(s, 10000, &status)) << dump_screen(s);
+    const std::string saved = read_file_bytes(screen.file("low.tly"));
+    const std::string records = "#Student records";
+    ASSERT_NE(saved.find(records), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.find(records)), original.substr(original.find(records)));
+}
+
 TEST(BatchAverage, DryRunWritesNothing) {
     TempDir dir;
     copy_classes(dir.path);

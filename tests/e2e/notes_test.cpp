@@ -50,6 +50,20 @@ class NotesTest : public ::testing::Test {
             },
             5000);
     }
+    // Starts after a run that quit without saving: the change journal's
+    // offer is declined, so the class is the file as saved.
+    void start_declining_recovery() {
+        SessionOptions o;
+        o.argv = {TALLY_BINARY, "class.tly"};
+        o.working_dir = dir.path;
+        ASSERT_EQ(start_session(s, o), 1);
+        ASSERT_TRUE(wait_for_text(s, "unsaved change", 10000)) << dump_screen(s);
+        press("Enter");
+        ASSERT_TRUE(wait_for_text(s, "Recover unsaved changes?", 5000)) << dump_screen(s);
+        press("Right");
+        press("Enter"); // No
+        ASSERT_TRUE(wait_for_text(s, 2, 17, "Adams", 5000)) << dump_screen(s);
+    }
     // Exit without saving, through the File menu.
     void exit_without_saving() {
         press("Esc");
@@ -186,6 +200,56 @@ TEST_F(NotesTest, AClickTypedAheadWithTheDialogLandsInItsText) {
     ASSERT_TRUE(gone("Accept")) << dump_screen(s);
     const std::string file = read_file_bytes(notes());
     EXPECT_NE(file.find(" Z"), std::string::npos) << file;
+}
+
+// A deleted student's note outlives the deletion until it is saved: quitting
+// without saving keeps the note with its student, an undone deletion gives
+// it back, and only a saved deletion marks it deleted in the note file.
+TEST_F(NotesTest, ADeletedStudentsNoteStaysUntilTheDeletionIsSaved) {
+    start();
+    press("Alt-n");
+    ASSERT_TRUE(wait_for_text(s, 5, 15, " Name:", 5000)) << dump_screen(s);
+    type("Keep me.");
+    press("Ctrl-Enter");
+    ASSERT_TRUE(gone("Accept")) << dump_screen(s);
+    const std::string noted = read_file_bytes(notes());
+    ASSERT_NE(noted.find(std::string(1, kSep) + "\n1 <Adams> \n"), std::string::npos) << noted;
+    auto delete_adams = [&] {
+        press("Alt-o");
+        press("d");
+        ASSERT_TRUE(wait_for_text(s, "Delete the student:", 5000)) << dump_screen(s);
+        press("Enter"); // Do it
+        ASSERT_TRUE(gone("Adams, Ann")) << dump_screen(s);
+    };
+    auto view_adams = [&] {
+        ASSERT_TRUE(wait_for_text(s, 2, 17, "Adams", 5000)) << dump_screen(s);
+        press("Alt-v");
+        ASSERT_TRUE(wait_for_text(s, "Keep me.", 5000)) << dump_screen(s);
+        press("Esc");
+        ASSERT_TRUE(gone("Keep me.")) << dump_screen(s);
+    };
+
+    // Deleted, not saved, quit: the note and the student's link to it stay.
+    delete_adams();
+    EXPECT_EQ(read_file_bytes(notes()), noted);
+    exit_without_saving();
+    start_declining_recovery();
+    view_adams();
+
+    // Deleted, then undone: the note is the student's again.
+    delete_adams();
+    press("Alt-Backspace");
+    view_adams();
+    EXPECT_EQ(read_file_bytes(notes()), noted);
+
+    // Deleted and saved: now the note is deleted (its text kept under 0).
+    delete_adams();
+    press("Alt-s");
+    ASSERT_TRUE(wait_for_text(s, "File Saved.", 5000)) << dump_screen(s);
+    const std::string after = read_file_bytes(notes());
+    EXPECT_NE(after.find(std::string(1, kSep) + " 0 <Adams>"), std::string::npos) << after;
+    EXPECT_NE(after.find("Keep me."), std::string::npos) << after;
+    EXPECT_EQ(read_file_bytes(gradebook()).find("Adams"), std::string::npos);
 }
 
 } // namespace

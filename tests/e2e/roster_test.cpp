@@ -7,6 +7,17 @@ using namespace class_session;
 
 namespace {
 
+// Clicks the middle of a text shown on the screen (a button's label).
+void click_on(TerminalSession& s, const std::string& label) {
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c + static_cast<int>(label.size()) <= 80; ++c)
+            if (text_at(s, r, c, static_cast<int>(label.size())) == label) {
+                ASSERT_EQ(send_click(s, r, c + static_cast<int>(label.size()) / 2), 1);
+                return;
+            }
+    FAIL() << "no " << label << " on the screen\n" << dump_screen(s);
+}
+
 class RosterTest : public ClassSession {
   protected:
     void open_add_students() {
@@ -108,18 +119,38 @@ TEST_F(RosterTest, AddStudentsToAnEmptyClassDropsItsBlankRecord) {
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Zed, Zoe", "Young, Yan"}));
 }
 
+// With a row typed, leaving by Cancel or Esc asks first: No goes back to the
+// dialog with the row kept (the focus where it was), Yes adds nobody.
 TEST_F(RosterTest, CancelAndEscAddNobody) {
+    struct Way {
+        const char* name;
+        std::vector<std::string> leave; // from the list
+        std::vector<std::string> again; // from where No left the focus
+    };
+    const Way ways[] = {
+        {"Cancel", {"Esc", "Tab", "Enter"}, {"Enter"}}, // to Accept, on to Cancel
+        {"Esc", {"Esc", "Esc"}, {"Esc"}},               // out of the list, out of the dialog
+    };
     start_students(kThree, "Adams");
-    for (const char* way : {"Cancel", "Esc"}) {
-        SCOPED_TRACE(way);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
         open_add_students();
         type("Nobody");
-        if (std::string(way) == "Esc") {
-            press("Esc"); // leaves the list
-            press("Esc"); // leaves the dialog
-        } else {
-            press_all({"Esc", "Tab", "Enter"}); // to Accept, on to Cancel
-        }
+        press_all(way.leave);
+        ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s); // a row was typed
+        press_all({"Right", "Enter"}); // No: the dialog goes on, the row kept
+        ASSERT_TRUE(wait_until(
+            s,
+            [](const TerminalSession& t) {
+                return screen_text(t).find("Cancel Operation?") == std::string::npos;
+            },
+            3000))
+            << dump_screen(s);
+        EXPECT_TRUE(shows("Nobody")) << dump_screen(s);
+        EXPECT_TRUE(shows("[ Add Students ]")) << dump_screen(s);
+        press_all(way.again);
+        ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s);
+        press("Enter"); // Yes
         ASSERT_TRUE(wait_until(
             s,
             [](const TerminalSession& t) {
@@ -129,6 +160,66 @@ TEST_F(RosterTest, CancelAndEscAddNobody) {
             << dump_screen(s);
     }
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Adams, Ann", "Baker, Bill", "Chen, Cora"}));
+}
+
+// With nothing typed, Cancel and Esc leave at once.
+TEST_F(RosterTest, CancelAndEscWithNothingTypedAskNothing) {
+    start_students(kThree, "Adams");
+    for (const std::vector<std::string>& keys :
+         {std::vector<std::string>{"Esc", "Esc"}, std::vector<std::string>{"Esc", "Tab", "Enter"}}) {
+        open_add_students();
+        press_all(keys);
+        ASSERT_TRUE(wait_until(
+            s,
+            [](const TerminalSession& t) {
+                return screen_text(t).find("Add Students") == std::string::npos;
+            },
+            3000))
+            << dump_screen(s);
+        EXPECT_EQ(screen_text(s).find("Cancel Operation?"), std::string::npos);
+    }
+}
+
+// Up on the first row stays there: the Enter after it is the list's, not a
+// button's, and the typed row is added.
+TEST_F(RosterTest, UpOnTheFirstAddStudentsRowStays) {
+    start_students(kThree, "Adams");
+    for (const char* up : {"Up", "Ctrl-Up"}) {
+        SCOPED_TRACE(up);
+        open_add_students();
+        type("Kept, Kay");
+        press(up);
+        press("Enter"); // to the ID field
+        type("K-9");
+        EXPECT_TRUE(shows("[ Add Students ]")) << dump_screen(s);
+        press("Ctrl-Enter");
+        ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Kept, Kay", 3000)) << dump_screen(s);
+    }
+    EXPECT_EQ(saved_names(), (std::vector<std::string>{"Kept, Kay", "Kept, Kay", "Adams, Ann",
+                                                       "Baker, Bill", "Chen, Cora"}));
+}
+
+// A click on Accept or Cancel chooses it while the focus is in the list.
+TEST_F(RosterTest, AClickOnAnAddStudentsButtonChoosesItFromTheList) {
+    start_students(kThree, "Adams");
+    open_add_students();
+    type("Clicked, Carl");
+    click_on(s, "Accept");
+    ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Clicked, Carl", 3000)) << dump_screen(s);
+    open_add_students();
+    type("Never, Nell");
+    click_on(s, "Cancel");
+    ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s);
+    press("Enter"); // Yes
+    ASSERT_TRUE(wait_until(
+        s,
+        [](const TerminalSession& t) {
+            return screen_text(t).find("Add Students") == std::string::npos;
+        },
+        3000))
+        << dump_screen(s);
+    EXPECT_EQ(saved_names(), (std::vector<std::string>{"Clicked, Carl", "Adams, Ann", "Baker, Bill",
+                                                       "Chen, Cora"}));
 }
 
 TEST_F(RosterTest, InsertAtTwoHundredNinetyNineWorksOnceThenTheTableIsFull) {
@@ -171,7 +262,8 @@ TEST_F(RosterTest, DeleteAsksThenRemovesTheStudent) {
     EXPECT_EQ(saved_names(), (std::vector<std::string>{"Adams, Ann", "Chen, Cora"}));
 }
 
-TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNote) {
+// The note goes when the deletion is saved, not before.
+TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNoteWhenSaved) {
     write_file_bytes(dir + "/class.TLN", "");
     start_students(kThree, "Adams");
     press("Down");
@@ -186,11 +278,12 @@ TEST_F(RosterTest, DeletingAStudentDeletesTheStudentsNote) {
     ASSERT_TRUE(shows("Delete the student:")) << dump_screen(s);
     press("Enter");
     ASSERT_TRUE(wait_for_text(s, kFirstRow + 1, kNameCol, "Chen, Cora", 3000)) << dump_screen(s);
-    const std::string after = read_file_bytes(dir + "/class.TLN");
-    EXPECT_EQ(after.find("\n1 <"), std::string::npos) << after; // the slot is released
+    EXPECT_EQ(read_file_bytes(dir + "/class.TLN"), before); // not saved yet
     std::vector<std::string> lines = saved_students();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(name_in(lines[1]), "Chen, Cora");
+    const std::string after = read_file_bytes(dir + "/class.TLN");
+    EXPECT_EQ(after.find("\n1 <"), std::string::npos) << after; // the slot is released
 }
 
 TEST_F(RosterTest, DeletingTheOnlyStudentLeavesOneEmptyRow) {

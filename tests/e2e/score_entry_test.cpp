@@ -7,6 +7,17 @@ using namespace class_session;
 
 namespace {
 
+// Clicks the middle of a text shown on the screen (a button's label).
+void click_on(TerminalSession& s, const std::string& label) {
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c + static_cast<int>(label.size()) <= 80; ++c)
+            if (text_at(s, r, c, static_cast<int>(label.size())) == label) {
+                ASSERT_EQ(send_click(s, r, c + static_cast<int>(label.size()) / 2), 1);
+                return;
+            }
+    FAIL() << "no " << label << " on the screen\n" << dump_screen(s);
+}
+
 class EntryTest : public ClassSession {
   protected:
     void open_numerical() {
@@ -204,6 +215,62 @@ TEST_F(EntryTest, LetterGradesAreStoredAlignedAndQuickModeTypesLetters) {
     EXPECT_EQ(score_in(lines[1], 1), "    A ");
     EXPECT_EQ(score_in(lines[2], 1), "      ");
     EXPECT_NE(column_line(bytes, 1).find(" Let "), std::string::npos) << column_line(bytes, 1);
+}
+
+// Grey + in a letter column: the adder's sum goes into the cell whole, as
+// the adder shows it, and is stored as a letter column stores its text.
+TEST_F(EntryTest, AnAdderSumInALetterColumnIsKeptWhole) {
+    struct Case {
+        std::vector<std::string> parts;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {{"12"}, "   12 "},
+        {{"7.25"}, " 7.25 "},
+        {{"10", "+", "12.5", "+", "7"}, "29.50 "},
+    };
+    start_students(kClass, "Adams");
+    open_letter();
+    press_all({"Down", "Down", "Down", "Down", "Down", "Space", "n"}); // Quick "No"
+    press("Ctrl-Enter");
+    wait_entry_window();
+    for (const Case& c : cases) {
+        press("Grey+");
+        ASSERT_TRUE(shows("[ Adder ]")) << dump_screen(s);
+        for (const std::string& k : c.parts)
+            type(k);
+        press_all({"Enter", "Enter"}); // the sum; the window ends
+        wait_gone("[ Adder ]");
+        press("Down");
+    }
+    press_all({"Esc", "Enter"}); // Done
+    wait_gone("   Done   ");
+    std::vector<std::string> lines = saved_students();
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(score_in(lines[i], 1), cases[i].stored) << i;
+}
+
+// A click on Done or Cancel chooses it while the focus is in the list.
+TEST_F(EntryTest, AClickOnAnEntryWindowButtonChoosesItFromTheList) {
+    start_students(kClass, "Adams");
+    open_numerical();
+    press("Ctrl-Enter");
+    wait_entry_window();
+    type("55");
+    click_on(s, "Done");
+    wait_gone("   Done   ");
+    open_numerical();
+    press("Ctrl-Enter");
+    wait_entry_window();
+    type("66");
+    click_on(s, "Cancel");
+    ASSERT_TRUE(shows("Cancel Operation?")) << dump_screen(s);
+    press("Enter"); // Yes
+    wait_gone("   Done   ");
+    std::vector<std::string> lines = saved_students();
+    EXPECT_EQ(score_in(lines[0], 1), "    55");
+    EXPECT_EQ(score_in(lines[0], 3), "      "); // the column the cancelled entry had
 }
 
 TEST_F(EntryTest, QuickLettersFollowTheKeypadRows) {

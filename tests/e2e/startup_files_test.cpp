@@ -320,6 +320,42 @@ TEST(NewFile, TitleNewFileNamesTheClassAndTheFirstSaveWritesIt) {
     EXPECT_EQ(status, 0);
 }
 
+// A name typed with the extension already at its end, in any case, is
+// taken as it is: the extension is not added a second time.
+TEST(NewFile, ANameTypedWithItsExtensionIsTakenAsItIs) {
+    const struct {
+        const char* typed;
+        const char* name;
+        const char* note;
+    } cases[] = {
+        {"algebra.tly", "algebra.tly", "algebra.TLN"},
+        {"Geometry.TLY", "Geometry.TLY", "Geometry.TLN"},
+        {"calc.Tly", "calc.Tly", "calc.TLN"},
+        {"tly", "tly.tly", "tly.TLN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        WorkDir dir;
+        TerminalSession s;
+        ASSERT_EQ(start(s, dir), 1);
+        ASSERT_TRUE(wait_title(s)) << dump_screen(s);
+        ASSERT_EQ(choose_new_file(s), 1);
+        ASSERT_TRUE(wait_for_text(s, "[ New File ]", 5000)) << dump_screen(s);
+        ASSERT_EQ(send_text(s, c.typed), 1);
+        ASSERT_TRUE(wait_for_text(s, kPromptRow, kPromptCol, std::string(c.typed) + ".tly", 5000))
+            << dump_screen(s);
+        ASSERT_EQ(send_key(s, "Enter"), 1);
+        ASSERT_TRUE(wait_status(s, std::string("file: ") + c.name)) << dump_screen(s);
+        EXPECT_EQ(listing(dir.path), std::vector<std::string>{c.note});
+        ASSERT_EQ(send_key(s, "Alt-s"), 1);
+        ASSERT_TRUE(wait_status(s, "File Saved.", 5000)) << dump_screen(s);
+        EXPECT_EQ(listing(dir.path), (std::vector<std::string>{c.note, c.name}));
+        ASSERT_EQ(send_key(s, "Alt-q"), 1);
+        int status = -1;
+        ASSERT_TRUE(wait_for_exit(s, 8000, &status)) << dump_screen(s);
+    }
+}
+
 TEST(NewFile, BadNamesAreRefusedAndThePromptAsksAgain) {
     WorkDir dir;
     copy_fixture(dir, "class_v200.tly", "OLD.TLY");
@@ -441,6 +477,25 @@ TEST(LoadFile, ListsDirectoriesThenGradebooksAndLoadsFromASubdirectory) {
     int status = -1;
     ASSERT_TRUE(wait_for_exit(s, 8000, &status)) << dump_screen(s);
     EXPECT_EQ(status, 0);
+}
+
+// Folders are listed as they are spelled; gradebooks in lower case.
+TEST(LoadFile, FoldersKeepTheirCase) {
+    WorkDir dir;
+    for (const char* d : {"Load_file", "UPPER", "lower"})
+        fs::create_directory(dir.file(d));
+    copy_fixture(dir, "class_v200.tly", "Mixed.TLY");
+    TerminalSession s;
+    ASSERT_EQ(start(s, dir), 1);
+    ASSERT_TRUE(wait_title(s)) << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Enter"), 1);
+    ASSERT_TRUE(wait_for_text(s, 4, -1, "[ Load File ]", 5000)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 150));
+    const char* expected[] = {"../         ", "Load_file/  ", "UPPER/      ", "lower/      ",
+                              "mixed   .tly"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list_row(s, i), expected[i]) << dump_screen(s);
+    ASSERT_EQ(send_key(s, "Esc"), 1);
 }
 
 TEST(LoadFile, ParentEntryAndCapitalExtensionAndMouse) {
