@@ -705,9 +705,8 @@ int in_place_commit(SysFile* file, bool sync) {
     const std::size_t head = std::min(n, old_size);
     if (write_all_at(fd, data, head, 0) != 1) {
         const int err = g_last_error;
-        if (write_all_at(fd, old.data(), old_size, 0) == 1 &&
-            ftruncate(fd, static_cast<off_t>(old_size)) == 0)
-            sync_fd(fd);
+        write_all_at(fd, old.data(), old_size, 0);
+        if (ftruncate(fd, static_cast<off_t>(old_size)) == 0 && sync) sync_fd(fd);
         return fail(err);
     }
     if (n < old_size && ftruncate(fd, static_cast<off_t>(n)) != 0) return fail(errno);
