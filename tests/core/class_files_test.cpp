@@ -13,6 +13,7 @@
 #include "core/class_record.h"
 #include "core/report_log.h"
 #include "support/fixture_files.h"
+#include "system/file_locks.h"
 #include "system/file_system.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,28 @@ TEST_F(ClassFiles, TwoCopiesFilingFirstNotesTakeSlotsOfTheirOwn) {
     int slot = 0;
     GetNoteSlot(other, 0, &slot);
     EXPECT_EQ(slot, 2);
+}
+
+// A write waits while another copy holds the note file, and gives up after
+// three seconds without touching it.
+TEST_F(ClassFiles, ANoteFileHeldByAnotherCopyIsNotWrittenOver) {
+    const std::string book = Fixture("class.tly");
+    GradebookFile f = Named(book);
+    ASSERT_EQ(ReadGradebookOnly(cls, &f, &Told()), 1);
+    write_file_bytes(f.note_name, "held");
+    int held = -1;
+    ASSERT_EQ(sys_lock_for_update(f.note_name, &held, 0), 1);
+    int again = -1;
+    EXPECT_EQ(sys_lock_for_update(f.note_name, &again, 50), 0) << "another holder waits";
+    Told() = Report{};
+    EXPECT_EQ(WriteNote(cls, &f, 0, " ", "class note", 100, &Told()), -1);
+    EXPECT_EQ(Boxes(Told()),
+              (std::vector<std::string>{"The note file is being written by another program.",
+                                        "Note NOT saved."}));
+    EXPECT_EQ(read_file_bytes(f.note_name), "held");
+    sys_unlock(held);
+    EXPECT_EQ(WriteNote(cls, &f, 0, " ", "class note", 100, &Told()), 1);
+    EXPECT_EQ(read_file_bytes(f.note_name), "class note\n");
 }
 
 TEST_F(ClassFiles, AllSlotsTakenSavesNoNote) {
