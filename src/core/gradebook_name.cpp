@@ -167,7 +167,11 @@ int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size
         if (answer == Answer::none) return AskOpenUnlocked(sys_last_error(), report);
         candidate.read_only = answer == Answer::yes ? 0 : 1;
     }
-    if (LoadGradebook(cls, &candidate, report, change) != 1) {
+    // Read-only, nothing is written beside it either (the backup is the
+    // copy that holds the class's).
+    const int loaded = candidate.read_only ? ReadGradebookOnly(cls, &candidate, report, change)
+                                           : LoadGradebook(cls, &candidate, report, change);
+    if (loaded != 1) {
         sys_unlock(lock);
         return -1;
     }

@@ -57,7 +57,8 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
 // <reason>" and "Another copy of the program would not know it is open." with
 // the question "Open it for changes?" (Question::open_class_unlocked); the
 // caller opens again with Answer::yes (changes allowed) or Answer::no (the
-// class is opened read-only: file->read_only, SaveGradebook).
+// class is opened read-only: file->read_only, SaveGradebook; the load makes
+// no backup either).
 // The change, when given, holds the load and the records dropped (load_class).
 int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size, Report* report,
                        Answer answer = Answer::none, Change* change = nullptr);

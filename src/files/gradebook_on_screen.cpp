@@ -30,6 +30,12 @@ namespace {
 void OpenJournal(ClassData& cls, GradebookFile* file) {
     if (!file->journal) return;
     Journal& journal = *file->journal;
+    // A class opened read-only keeps no journal and leaves the one of the
+    // copy that holds the class alone.
+    if (file->read_only) {
+        JournalBegin(journal, "", nullptr);
+        return;
+    }
     const char* gradebook = file->gradebook_name;
     ScreenReport report;
     JournalContents contents;

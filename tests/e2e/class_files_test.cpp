@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -437,6 +438,14 @@ TEST(NoLocks, TheClassOpensReadOnlyUnlessTheTeacherChoosesOtherwise) {
             EXPECT_EQ(said, std::vector<std::string>{
                                 "This class was opened read-only: it is not saved."});
             EXPECT_EQ(read_file_bytes(dir.file("class.tly")), kClass);
+            // Nothing is made beside it: no backup over another copy's, no
+            // journal.
+            wait_quiet(s, 1200);
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir.path))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"class.TLN", "class.tly"}));
         }
     }
 }
