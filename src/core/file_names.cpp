@@ -2,8 +2,11 @@
 
 #include "system/file_system.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,30 @@ bool CopyInto(char* out, int size, const char* text) {
     return n >= 0 && n < size;
 }
 
+// 1 when the folder of stem (a path without its extension) holds a
+// gradebook of another class whose name differs from stem's only in case
+// ("Algebra" and "algebra.tly"): that class would claim a derived name that
+// matches both without regard to case.
+bool AnotherClassSharesTheName(const std::string& stem) {
+    const std::size_t start = NameStart(stem);
+    const std::string own = stem.substr(start);
+    if (own.empty()) return false;
+    std::string dir = start == 0 ? "." : stem.substr(0, start);
+    while (dir.size() > 1 && IsSeparator(dir.back()))
+        dir.pop_back();
+    std::vector<SysDirEntry> entries;
+    if (sys_list_directory(dir.c_str(), &entries) != 1) return false;
+    for (const SysDirEntry& e : entries) {
+        if (e.is_directory) continue;
+        const std::string name = e.name;
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos || strcasecmp(name.c_str() + dot, ".tly") != 0) continue;
+        const std::string other = name.substr(0, dot);
+        if (other != own && strcasecmp(other.c_str(), own.c_str()) == 0) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int FileExtensionStart(const char* path) {
@@ -46,7 +73,11 @@ int DerivedFileName(const char* name, const char* ext, char* out, int size) {
         out[0] = '\0';
         return 1;
     }
-    path = path.substr(0, ExtensionStart(path)) + ext;
+    const std::string stem = path.substr(0, ExtensionStart(path));
+    path = stem + ext;
+    // Two classes whose names differ only in case each keep their own files,
+    // spelled exactly.
+    if (AnotherClassSharesTheName(stem)) return CopyInto(out, size, path.c_str()) ? 1 : -1;
     return sys_find_case_insensitive(path.c_str(), out, size) < 0 ? -1 : 1;
 }
 

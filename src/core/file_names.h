@@ -9,8 +9,10 @@ int BareFileName(const char* path, char* out, int size);
 
 // The name with its extension (from the last "." of the file name) replaced
 // by ext, or ext added when it has none; an existing file whose name matches
-// that without regard to case is named instead. 1, or -1 when out (size
-// places) cannot hold it.
+// that without regard to case is named instead, unless the folder holds
+// another class whose name differs from this one's only in case (Algebra.tly
+// beside algebra.tly): then only the exact spelling is used. 1, or -1 when
+// out (size places) cannot hold it.
 int DerivedFileName(const char* name, const char* ext, char* out, int size);
 
 // Where the extension (its ".") of the path's file name starts; the length

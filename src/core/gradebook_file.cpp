@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +39,8 @@ const char kMemoryNotSaved[] = "Memory error: file NOT saved";
 const char kDiskNotSaved[] = "Disk error: file NOT saved";
 const char kChangedOnDisk[] = "File changed: replace it?";
 const char kNoBackupHere[] = "No backup can be kept in this folder";
+const char kNotAtOnce[] = "The save writes over the file itself: it cannot be done at once.";
+const char kReadOnly[] = "This class was opened read-only: it is not saved.";
 
 void Tell(Report* report, const char* text) {
     if (report) report->Message(text);
@@ -395,6 +398,7 @@ int ReadIntoClass(ClassData& cls, GradebookFile* file, Report* report) {
     if (CommitStudents(cls, students, report) != 1) return -1;
     CommitSettings(cls, settings);
     file->disk = loaded;
+    file->students_on_file = announced;
     if (announced > kMaxStudents) {
         char text[80];
         std::snprintf(text, sizeof text, "Only the first %d of %d students were loaded.",
@@ -442,6 +446,9 @@ void WriteClass(const ClassData& cls, LineFile* out, char* line, int count) {
 struct WriteRequest {
     const char* path;
     const char* like; // whose permissions the new file takes
+    // LINE_REPLACE: a symbolic link at path is saved through (the gradebook);
+    // LINE_REPLACE_ENTRY: what stands at path is replaced (a copy).
+    int open_mode;
     bool may_write_in_place;
     int* told_in_place; // may be null
     int* lock;          // null: the new file's lock is not kept
@@ -450,6 +457,42 @@ struct WriteRequest {
     GradebookFile* backup_owner;
     Report* report;
 };
+
+// Copies the file at path, byte for byte, to the home directory under its
+// own name with ".before-save" added (what stands there is replaced, never
+// written through), with the file's permissions. 1 and *kept its path.
+bool KeepCopyAtHome(const char* path, std::string* kept) {
+    std::string home;
+    if (sys_home_directory(&home) != 1) return false;
+    char bare[kGradebookNameSize];
+    if (BareFileName(path, bare, sizeof bare) != 1) return false;
+    *kept = home + "/" + bare + ".before-save";
+    LineFile in;
+    LineFile out;
+    out.ceiling = path;
+    if (LineFileOpen(&in, path, LINE_READ) != 1) return false;
+    if (LineFileOpenReplacing(&out, kept->c_str(), path, LINE_REPLACE_ENTRY) != 1) {
+        LineFileDiscard(&in);
+        LineFileDiscard(&out);
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const int n = LineFileReadChunk(&in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 || LineFileWriteChunk(&out, buffer, n) != 1) {
+            ok = false;
+            break;
+        }
+    }
+    LineFileDiscard(&in);
+    if (!ok) {
+        LineFileDiscard(&out);
+        return false;
+    }
+    return LineFileClose(&out) == 1;
+}
 
 // Writes the class to request.path, from the start again after a device
 // error the user answered with retry. 1, or -1 after "Disk error: file NOT
@@ -461,11 +504,20 @@ int WriteClassFile(const ClassData& cls, const WriteRequest& request, char* line
         LineFile out;
         out.report = request.report;
         out.keep_lock = request.lock ? 1 : 0;
-        int opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_REPLACE);
+        int opened = LineFileOpenReplacing(&out, request.path, request.like, request.open_mode);
         if (opened == kLineNoRoom) {
             if (request.may_write_in_place && sys_writable(request.path)) {
+                // The old bytes go to the home directory first: a save over
+                // the file itself cannot be undone by a rename.
+                std::string kept;
+                const bool copied = KeepCopyAtHome(request.path, &kept);
                 if (request.told_in_place && !*request.told_in_place) {
                     Tell(request.report, kNoBackupHere);
+                    Tell(request.report, kNotAtOnce);
+                    if (copied)
+                        Tell(request.report, "The file as it was is kept in the home folder.");
+                    else
+                        Tell(request.report, "No copy of the file as it was can be kept.");
                     *request.told_in_place = 1;
                 }
                 opened = LineFileOpenReplacing(&out, request.path, request.like, LINE_IN_PLACE);
@@ -522,19 +574,54 @@ int GradebookChangedOnDisk(const GradebookFile* file) {
     return sys_same_identity(now, file->disk) ? 0 : 1;
 }
 
+int StudentsLeftOnFile(const GradebookFile* file) {
+    if (!file || file->students_on_file <= kMaxStudents) return 0;
+    return file->students_on_file - kMaxStudents;
+}
+
+int AnnouncedStudentCount(const char* path) {
+    LineFile in;
+    if (!path || LineFileOpen(&in, path, LINE_READ) != 1) return -1;
+    char line[kValueLine];
+    int count = -1;
+    if (LineFileReadLine(&in, line, kValueLine) != 1 || LineFileReadLine(&in, line, kValueLine) != 1 ||
+        !ScanInt(line, &count))
+        count = -1;
+    LineFileDiscard(&in);
+    return count;
+}
+
 int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Answer answer) {
     if (!file) return -1;
     char* line = TakeSaveBuffer(report);
     if (!line) return -1;
     int result = -1;
     int lock = -1;
+    const int left = StudentsLeftOnFile(file);
     if (StudentCount(cls) < 1) {
         result = -1;
+    } else if (file->read_only) {
+        Tell(report, kReadOnly);
+        result = 0;
+    } else if (answer != Answer::yes && left > 0) {
+        if (report) {
+            if (GradebookChangedOnDisk(file))
+                report->Message("The file has changed since it was loaded.");
+            char text[160];
+            std::snprintf(text, sizeof text, "The file holds %d students; only %d were loaded.",
+                          file->students_on_file, kMaxStudents);
+            report->Message(text, {file->students_on_file, kMaxStudents});
+            std::snprintf(text, sizeof text, "Saving deletes the other %d for good.", left);
+            report->Message(text, {left});
+            std::snprintf(text, sizeof text, "Save only the %d?", kMaxStudents);
+            report->Ask(Question::save_cut_class, text);
+        }
+        result = kAnswerNeeded;
     } else if (answer != Answer::yes && GradebookChangedOnDisk(file)) {
         if (report) report->Ask(Question::replace_changed_file, kChangedOnDisk);
         result = kAnswerNeeded;
     } else {
-        WriteRequest request{file->gradebook_name, file->gradebook_name, true,
+        WriteRequest request{file->gradebook_name, file->gradebook_name, LINE_REPLACE, true,
                              &file->told_in_place, &lock,     file,
                              report};
         result = WriteClassFile(cls, request, line);
@@ -545,6 +632,7 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
     // one already locked.
     if (lock >= 0) HoldClassLock(file, lock);
     sys_file_identity(file->gradebook_name, &file->disk);
+    file->students_on_file = StudentCount(cls); // the file holds the class now
     // The saved file holds every change: the journal begins again on it.
     if (file->journal) {
         if (file->journal->gradebook == file->gradebook_name)
@@ -562,7 +650,8 @@ int SaveGradebookCopy(const ClassData& cls, const GradebookFile* file, const cha
     if (!file || !path || StudentCount(cls) < 1) return -1;
     char* line = TakeSaveBuffer(report);
     if (!line) return -1;
-    WriteRequest request{path, file->gradebook_name, false, nullptr, nullptr, nullptr, report};
+    WriteRequest request{path,    file->gradebook_name, LINE_REPLACE_ENTRY, false,
+                         nullptr, nullptr,              nullptr,            report};
     const int result = WriteClassFile(cls, request, line);
     tagged_free(TAG_SAVE_LINE, line);
     return result;
@@ -590,7 +679,7 @@ int CopyToBackup(GradebookFile* file, bool sync, Report* report) {
         out.report = report;
         // The backup keeps the gradebook's permissions.
         ok = LineFileOpen(&in, file->gradebook_name, LINE_READ) == 1 &&
-             LineFileOpenReplacing(&out, name, file->gradebook_name, LINE_REPLACE) == 1;
+             LineFileOpenReplacing(&out, name, file->gradebook_name, LINE_REPLACE_ENTRY) == 1;
         out.sync = sync ? 1 : 0;
         while (ok) {
             const int n = LineFileReadChunk(&in, buffer, kBackupPiece);

@@ -43,6 +43,14 @@ struct GradebookFile {
     // The class's lock (core/class_lock.h): a descriptor holding an
     // exclusive advisory lock on the gradebook, -1 for none.
     int lock = -1;
+    // 1: the class was opened read-only (its lock could not be had, and the
+    // user did not choose to change it anyway): nothing is written over its
+    // files, neither the gradebook nor the notes.
+    int read_only = 0;
+    // The number of students the file announced at the last load (0 for a
+    // new class). Above kMaxStudents the class in memory is cut: a save
+    // over the file asks first (SaveGradebook).
+    int students_on_file = 0;
     // The class's change journal (core/change_journal.h), not owned: a save
     // that replaced the gradebook takes it away and begins it again for the
     // saved file. Null: no journal (the batch commands).
@@ -90,6 +98,13 @@ int ReadGradebookOnly(ClassData& cls, GradebookFile* file, Report* report,
 // the question "File changed: replace it?" (Question::replace_changed_file):
 // on yes the caller saves again with Answer::yes, which replaces it; a no
 // leaves the file as it is (the save counts 0).
+// A class cut at the load (StudentsLeftOnFile) is never saved over its file
+// without a question either: "The file holds N students; only 300 were
+// loaded." (values N, 300) and "Saving deletes the other M for good."
+// (value M), then "Save only the 300?" (Question::save_cut_class); a yes saves the 300 (the
+// yes answers the question about a changed file too).
+// A class opened read-only (read_only) is never saved: 0 after "This class
+// was opened read-only: it is not saved.".
 // The new file has the permissions of the one it replaces and takes over the
 // class's lock (class_lock.h). When the directory takes no new file but the
 // gradebook itself may be written, it is written in place, after the user is
@@ -102,16 +117,26 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report,
 // last saved.
 int GradebookChangedOnDisk(const GradebookFile* file);
 
+// The number of students of the file that the class in memory does not hold
+// (its file announced more than kMaxStudents at the load), 0 when none.
+int StudentsLeftOnFile(const GradebookFile* file);
+
+// The student count the gradebook file at path announces (its second value
+// line), read without loading the class. -1 when it cannot be read.
+int AnnouncedStudentCount(const char* path);
+
 // Writes the class to path, a file of its own beside the gradebook (the
 // emergency copy), with the permissions of file's gradebook. Nothing is
-// asked; never in place. 1 or -1.
+// asked; never in place; whatever stands at path (a symbolic link too) is
+// replaced, never written through. 1 or -1.
 int SaveGradebookCopy(const ClassData& cls, const GradebookFile* file, const char* path,
                       Report* report);
 
 // Copies the gradebook file byte for byte to its backup: the same path with
 // the extension ".bkh" (an existing backup spelled in another case is
 // replaced). 1, or -1 after "File error: No backup!"; a failed copy leaves
-// the previous backup as it was. The copy is renamed into place without a
+// the previous backup as it was. Whatever stands at the backup's name (a
+// symbolic link too) is replaced, never written through. The copy is renamed into place without a
 // sync (backup_unsynced is set): the next save synchronises it first.
 int MakeBackup(GradebookFile* file, Report* report);
 // Puts the backup of the gradebook on the disk (file and directory

@@ -8,6 +8,7 @@
 #include "core/report.h"
 #include "system/file_system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -91,6 +92,21 @@ int AskOpenAnyway(int holder, Report* report) {
     return kAnswerNeeded;
 }
 
+// 1 for a failure of the lock itself (ENOLCK on some network file systems,
+// and any other), not of opening the file, which the load then tells.
+bool LockRefused(int err) {
+    return err != ENOENT && err != EACCES && err != EINVAL && err != ENOTDIR && err != ELOOP;
+}
+
+int AskOpenUnlocked(int err, Report* report) {
+    if (report) {
+        report->Message(std::string("The class cannot be locked: ") + std::strerror(err));
+        report->Message("Another copy of the program would not know it is open.");
+        report->Ask(Question::open_class_unlocked, "Open it for changes?");
+    }
+    return kAnswerNeeded;
+}
+
 } // namespace
 
 int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Report* report) {
@@ -131,6 +147,8 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
     std::memcpy(file->note_name, note, std::strlen(note) + 1);
     file->disk = SysFileIdentity{};
     file->told_in_place = 0;
+    file->students_on_file = 0; // a load sets it
+    file->read_only = 0;
     file->backup_unsynced = 0; // a new name has no backup yet (a load makes one)
     ForgetSavedNoteSlots(file); // they were the other name's
     return 1;
@@ -143,9 +161,19 @@ int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size
     if (CheckGradebookName(&candidate, NAME_LOAD, name, size, report) != 1) return 0;
     int lock = -1;
     int holder = 0;
-    if (sys_lock_file(candidate.gradebook_name, &lock, &holder) == 0 && answer != Answer::yes)
-        return AskOpenAnyway(holder, report);
-    if (LoadGradebook(cls, &candidate, report, change) != 1) {
+    const int locked = sys_lock_file(candidate.gradebook_name, &lock, &holder);
+    if (locked == 0 && answer != Answer::yes) return AskOpenAnyway(holder, report);
+    if (locked < 0 && LockRefused(sys_last_error())) {
+        // Without the lock a second copy of the program could not tell that
+        // this one has the class open.
+        if (answer == Answer::none) return AskOpenUnlocked(sys_last_error(), report);
+        candidate.read_only = answer == Answer::yes ? 0 : 1;
+    }
+    // Read-only, nothing is written beside it either (the backup is the
+    // copy that holds the class's).
+    const int loaded = candidate.read_only ? ReadGradebookOnly(cls, &candidate, report, change)
+                                           : LoadGradebook(cls, &candidate, report, change);
+    if (loaded != 1) {
         sys_unlock(lock);
         return -1;
     }

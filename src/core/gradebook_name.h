@@ -52,6 +52,13 @@ int CheckGradebookName(GradebookFile* file, int mode, char* name, int size, Repo
 // id, 0 when unknown) with the question "Open it anyway?"
 // (Question::open_class_in_use); on yes the caller opens again with
 // Answer::yes, which loads it (with the lock when it is free by then).
+// When the lock cannot be had at all (flock fails, as with ENOLCK on some
+// network file systems): kAnswerNeeded after "The class cannot be locked:
+// <reason>" and "Another copy of the program would not know it is open." with
+// the question "Open it for changes?" (Question::open_class_unlocked); the
+// caller opens again with Answer::yes (changes allowed) or Answer::no (the
+// class is opened read-only: file->read_only, SaveGradebook; the load makes
+// no backup either).
 // The change, when given, holds the load and the records dropped (load_class).
 int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size, Report* report,
                        Answer answer = Answer::none, Change* change = nullptr);

@@ -1,6 +1,7 @@
 #include "core/line_file.h"
 
 #include "core/report.h"
+#include "system/file_permissions.h"
 #include "system/file_system.h"
 
 #include <cerrno>
@@ -130,6 +131,7 @@ int LineFileOpenReplacing(LineFile* file, const char* name, const char* like, in
         }
     }
     if (!handle) return RefuseOpen(file);
+    if (file->ceiling) sys_cap_permissions(handle, file->ceiling);
     Opened(file, handle);
     return 1;
 }

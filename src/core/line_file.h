@@ -54,6 +54,9 @@ struct LineFile {
     short keep_lock = 0; // set before Close: lock receives the new file's lock
     int lock = -1;
     short sync = 1; // LINE_REPLACE: 0 renames after a flush only, without a sync
+    // Set before the open (not owned; null for none): the file written gets
+    // at most the permissions of this file, the gradebook it is made from.
+    const char* ceiling = nullptr;
     Report* report = nullptr; // where the messages go
 };
 

@@ -4,10 +4,13 @@
 #include "core/class_data_internal.h"
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
+#include "system/file_locks.h"
+#include "system/file_permissions.h"
 #include "system/file_system.h"
 #include "system/text_helpers.h"
 #include "core/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,9 +79,12 @@ std::string hex_of(int slot) {
     return buf;
 }
 
+// The note file as it stands on the disk (found as every derived name is:
+// file_names.h).
 bool note_path(GradebookFile* file, char* out) {
     if (!file || !file->note_name[0]) return false;
-    return sys_find_case_insensitive(file->note_name, out, kPathSize) >= 0;
+    const char* ext = file->note_name + FileExtensionStart(file->note_name);
+    return DerivedFileName(file->note_name, ext, out, kPathSize) == 1;
 }
 
 bool backup_path(const char* note, char* out) {
@@ -124,6 +130,7 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
         return -1;
     }
     SysFile* b = sys_create_beside(backup, perms_of, backup_temp, sizeof backup_temp);
+    if (b) sys_cap_permissions(b, gradebook);
     bool ok = b && sys_write(b, old.data(), old.size()) == 1 && sys_flush_and_sync(b) == 1;
     if (b && sys_close(b) != 1) ok = false;
     if (!ok) {
@@ -138,6 +145,7 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
     std::string target;
     if (sys_resolve_path(note, &target) != 1) target = note;
     SysFile* n = sys_create_beside(target.c_str(), perms_of, note_temp, sizeof note_temp);
+    if (n) sys_cap_permissions(n, gradebook);
     ok = n && sys_write(n, next.data(), next.size()) == 1 && sys_flush_and_sync(n) == 1;
     if (n && sys_close(n) != 1) ok = false;
     if (ok && sys_rename(backup_temp, backup) != 1) {
@@ -160,14 +168,85 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
     return 1;
 }
 
-// The current note file for a write: 1 and its bytes, or -1 after the
-// messages.
+// How long a write waits for another copy of the program to finish its own.
+constexpr int kNoteLockWaitMs = 3000;
+
+// The note file's lock for one write, given back when it goes.
+struct NoteLock {
+    int fd = -1;
+    NoteLock() = default;
+    NoteLock(const NoteLock&) = delete;
+    NoteLock& operator=(const NoteLock&) = delete;
+    ~NoteLock() { sys_unlock(fd); }
+};
+
+// The current note file for a write, read under its lock so that no other
+// copy of the program changes it between this read and the write: 1 and its
+// bytes, or -1 after the messages. Where the file system takes no locks the
+// write goes on without one (the class's open said so).
 int load_for_write(GradebookFile* file, char* path, std::string* bytes, const char* not_done,
-                   Report* report) {
-    if (note_path(file, path) && read_whole(path, bytes) == 1) return 1;
+                   Report* report, NoteLock* lock) {
+    if (file && file->read_only) {
+        Tell(report, "This class was opened read-only: its notes are not changed.");
+        Tell(report, not_done);
+        return -1;
+    }
+    if (note_path(file, path) && !sys_is_directory(path)) {
+        const int locked = sys_lock_for_update(path, &lock->fd, kNoteLockWaitMs);
+        if (locked == 0) {
+            Tell(report, "The note file is being written by another program.");
+            Tell(report, not_done);
+            return -1;
+        }
+        if (read_whole(path, bytes) == 1) return 1;
+    }
     Tell(report, "A file error has occured.");
     Tell(report, not_done);
     return -1;
+}
+
+// 1 when a record of the note file holds slot (deleted records hold 0).
+bool file_holds_slot(const std::string& f, int slot) {
+    for (std::size_t at = f.find(kNoteSeparator); at != std::string::npos;
+         at = f.find(kNoteSeparator, at + 1))
+        if (read_header(f, at).slot == (slot & 0xFF)) return true;
+    return false;
+}
+
+// The lowest slot that no student of cls and no record of the file holds;
+// 0 when every one is taken.
+int free_slot(const ClassData& cls, const std::string& f) {
+    bool taken[256] = {};
+    for (int row = 0; row < StudentCount(cls); ++row) {
+        int slot = 0;
+        if (GetNoteSlot(cls, row, &slot) == 1) taken[slot & 0xFF] = true;
+    }
+    for (int slot = 1; slot <= 255; ++slot)
+        if (!taken[slot] && !file_holds_slot(f, slot)) return slot;
+    return 0;
+}
+
+// 1 when something stands at the note file's name (a link that leads
+// nowhere does not count: it is replaced like a missing file).
+bool NoteFileStands(const char* path) {
+    return sys_exists(path) == 1;
+}
+
+// Says why the note file that is there cannot be read, and that it is left
+// as it is.
+void TellWhyUnreadable(const char* path, int err, Report* report) {
+    if (!report) return;
+    char bare[kPathSize];
+    if (BareFileName(path, bare, sizeof bare) != 1) bare[0] = '\0';
+    std::string why;
+    if (sys_is_directory(path))
+        why = "is a folder";
+    else if (err == EINVAL)
+        why = "is not a regular file";
+    else
+        why = std::string("cannot be read: ") + std::strerror(err ? err : EIO);
+    report->Message(std::string(bare) + " " + why);
+    report->Message("It is left as it is.");
 }
 
 } // namespace
@@ -245,17 +324,38 @@ std::string NoteFileWithout(const std::string& f, int slot, bool* found) {
 int EnsureNoteFile(ClassData& cls, GradebookFile* file, Report* report, Answer answer,
                    Change* change) {
     BeginChange(change, ChangeKind::clear_note_slots);
+    char path[kPathSize];
+    const bool named = note_path(file, path);
     if (answer != Answer::yes) {
-        char path[kPathSize];
-        if (note_path(file, path) && !sys_is_directory(path)) {
+        if (named && !sys_is_directory(path)) {
             if (SysFile* f = sys_open_read(path)) {
                 sys_close(f);
                 return 1;
             }
         }
+        const int err = sys_last_error();
         Tell(report, "ERROR: Can't open note file");
+        // A note file that is there but cannot be read keeps its notes: it
+        // is never replaced by an empty one.
+        if (named && NoteFileStands(path)) {
+            TellWhyUnreadable(path, err, report);
+            return 0;
+        }
         if (report) report->Ask(Question::create_note_file, "Create new note file?");
         return kAnswerNeeded;
+    }
+    if (file && file->read_only) {
+        Tell(report, "This class was opened read-only: its notes are not changed.");
+        return 0;
+    }
+    if (named && NoteFileStands(path)) {
+        // Made meanwhile (or never gone): nothing is replaced.
+        if (SysFile* f = sys_is_directory(path) ? nullptr : sys_open_read(path)) {
+            sys_close(f);
+            return 1;
+        }
+        TellWhyUnreadable(path, sys_last_error(), report);
+        return 0;
     }
     // A new, empty file renamed over the name: whatever stands there (a
     // symbolic link too) is replaced, never written through, and the file
@@ -300,25 +400,65 @@ int ReadNote(GradebookFile* file, int slot, char* buffer, int limit, Report* rep
     return 1;
 }
 
+namespace {
+
+std::string note_body(const char* text, int size) {
+    std::string body(text ? text : "");
+    if (size >= 1 && static_cast<int>(body.size()) > size - 1)
+        body.resize(static_cast<std::size_t>(size - 1));
+    return body;
+}
+
+} // namespace
+
 int WriteNote(const ClassData& cls, GradebookFile* file, int slot, const char* tag,
               const char* text, int size, Report* report) {
     char path[kPathSize];
     std::string old;
-    if (load_for_write(file, path, &old, "Note NOT saved.", report) != 1) return -1;
-    std::string body(text ? text : "");
-    if (size >= 1 && static_cast<int>(body.size()) > size - 1)
-        body.resize(static_cast<std::size_t>(size - 1));
-    std::string next = NoteFileWith(old, slot, tag, body);
-    if (replace_note_file(path, file->gradebook_name, old, next, "Note NOT saved",
-                          "Note NOT saved.", report) != 1)
-        return -1;
+    {
+        NoteLock lock;
+        if (load_for_write(file, path, &old, "Note NOT saved.", report, &lock) != 1) return -1;
+        std::string next = NoteFileWith(old, slot, tag, note_body(text, size));
+        if (replace_note_file(path, file->gradebook_name, old, next, "Note NOT saved",
+                              "Note NOT saved.", report) != 1)
+            return -1;
+    }
+    return SaveGradebook(cls, file, report) == kAnswerNeeded ? kAnswerNeeded : 1;
+}
+
+int WriteNewStudentNote(ClassData& cls, GradebookFile* file, int row, const char* tag,
+                        const char* text, int size, Report* report, int* used) {
+    if (used) *used = 0;
+    char path[kPathSize];
+    std::string old;
+    int slot = 0;
+    {
+        NoteLock lock;
+        if (load_for_write(file, path, &old, "Note NOT saved.", report, &lock) != 1) return -1;
+        // Read again under the lock: another copy of the program may have
+        // filed notes since this class was loaded.
+        slot = free_slot(cls, old);
+        if (slot == 0) {
+            Tell(report, "Note NOT saved.");
+            return -1;
+        }
+        std::string next = NoteFileWith(old, slot, tag, note_body(text, size));
+        if (replace_note_file(path, file->gradebook_name, old, next, "Note NOT saved",
+                              "Note NOT saved.", report) != 1)
+            return -1;
+    }
+    // The record holds the slot before the save, so the saved file ties the
+    // student to the note.
+    SetNoteSlot(cls, row, slot);
+    if (used) *used = slot;
     return SaveGradebook(cls, file, report) == kAnswerNeeded ? kAnswerNeeded : 1;
 }
 
 int DeleteNote(GradebookFile* file, int slot, Report* report) {
     char path[kPathSize];
     std::string old;
-    if (load_for_write(file, path, &old, "Note NOT deleted", report) != 1) return -1;
+    NoteLock lock;
+    if (load_for_write(file, path, &old, "Note NOT deleted", report, &lock) != 1) return -1;
     bool found = false;
     std::string next = NoteFileWithout(old, slot, &found);
     return replace_note_file(path, file->gradebook_name, old, next, "Note NOT deleted",

@@ -33,11 +33,14 @@ constexpr int kStudentNoteReadLimit = 8182;
 constexpr int kStudentNoteEditLimit = 8172;
 constexpr int kNoteTagSize = 8; // "<xxxxx>" and the terminator
 
-// 1 when the note file can be read. Otherwise kAnswerNeeded after "ERROR:
-// Can't open note file" with the question "Create new note file?"
+// 1 when the note file can be read. When none exists: kAnswerNeeded after
+// "ERROR: Can't open note file" with the question "Create new note file?"
 // (Question::create_note_file); on yes the caller calls again with
 // Answer::yes, which creates it: 1 (every student's slot is then 0), or 0
-// after "Can't create file.". A no leaves it (0).
+// after "Can't create file.". A no leaves it (0). A note file that exists
+// but cannot be read (no read permission, a folder, a device) is never
+// offered to be replaced: 0 after "ERROR: Can't open note file" and why
+// ("NAME.TLN cannot be read: Permission denied", "It is left as it is.").
 int EnsureNoteFile(ClassData& cls, GradebookFile* file, Report* report,
                    Answer answer = Answer::none, Change* change = nullptr);
 
@@ -55,9 +58,24 @@ int ReadNote(GradebookFile* file, int slot, char* buffer, int limit, Report* rep
 // stopped at its question (the caller asks and saves again with
 // Answer::yes); -1 failed ("Unable to make backup." or "A file error has
 // occured.", then "Note NOT saved" / "Note NOT saved."), the note file
-// unchanged.
+// unchanged. Every write reads the note file under its lock (a flock held
+// from the read to the rename), so two copies of the program never write it
+// over each other; when another copy holds it for more than three seconds:
+// "The note file is being written by another program." and "Note NOT
+// saved.".
 int WriteNote(const ClassData& cls, GradebookFile* file, int slot, const char* tag,
               const char* text, int size, Report* report);
+
+// Files the first note of the student at row (who has none): under the
+// note file's lock the slot is chosen as the lowest that neither a student
+// of cls nor a record of the note file as it is now holds (another copy of
+// the program may have filed notes since the class was loaded), put into
+// the student's record, and the note is written and the class saved as by
+// WriteNote. 1 / kAnswerNeeded / -1 as WriteNote ("Note NOT saved." also
+// when all 255 slots are taken; the record is then unchanged); *used (may
+// be null) gets the slot, 0 on failure.
+int WriteNewStudentNote(ClassData& cls, GradebookFile* file, int row, const char* tag,
+                        const char* text, int size, Report* report, int* used = nullptr);
 
 // Marks the slot's record deleted (slot 0; its text stays). 1 rewritten; -1
 // failed ("Unable to make backup." or "A file error has occured.", then "Note

@@ -30,13 +30,15 @@ enum class Question {
     replace_changed_file, // the gradebook on the disk is no longer the one loaded or saved
     open_class_in_use,    // another program holds the class
     create_note_file,     // the note file cannot be read
+    save_cut_class,       // the class holds fewer students than its file
+    open_class_unlocked,  // the class cannot be locked: open it for changes?
 };
 
 // An operation's return value when it stopped at its report's question.
 constexpr int kAnswerNeeded = 2;
 
 // What the caller passes back after a question.
-enum class Answer { none, yes };
+enum class Answer { none, yes, no };
 
 struct Report {
     std::vector<Notice> notices;

@@ -62,12 +62,12 @@ int SaveFileCommand(Session& s) {
 // The menu forms save the class that is open first. When that save does not
 // happen, the class stays: nothing else is loaded over unsaved edits.
 int LoadFileCommand(Session& s) {
-    if (SaveGradebookOnScreen(s.cls, &s.gradebook) != 1) return 0;
+    if (!s.gradebook.read_only && SaveGradebookOnScreen(s.cls, &s.gradebook) != 1) return 0;
     return load_chosen(s);
 }
 
 int NewFileCommand(Session& s) {
-    if (SaveGradebookOnScreen(s.cls, &s.gradebook) != 1) return 0;
+    if (!s.gradebook.read_only && SaveGradebookOnScreen(s.cls, &s.gradebook) != 1) return 0;
     return make_new(s);
 }
 

@@ -30,6 +30,12 @@ namespace {
 void OpenJournal(ClassData& cls, GradebookFile* file) {
     if (!file->journal) return;
     Journal& journal = *file->journal;
+    // A class opened read-only keeps no journal and leaves the one of the
+    // copy that holds the class alone.
+    if (file->read_only) {
+        JournalBegin(journal, "", nullptr);
+        return;
+    }
     const char* gradebook = file->gradebook_name;
     ScreenReport report;
     JournalContents contents;
@@ -69,10 +75,16 @@ void OpenJournal(ClassData& cls, GradebookFile* file) {
 int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size) {
     ScreenReport report;
     int r = OpenNamedGradebook(cls, file, name, size, &report);
-    if (r == kAnswerNeeded)
-        r = ShowReportAndAsk(&report)
-                ? OpenNamedGradebook(cls, file, name, size, &report, Answer::yes)
-                : 0;
+    if (r == kAnswerNeeded) {
+        // A class that cannot be locked opens read-only unless the user
+        // chooses to change it; a class another program holds is not opened
+        // on no.
+        const bool unlocked = report.question == Question::open_class_unlocked;
+        const bool yes = ShowReportAndAsk(&report);
+        r = yes || unlocked ? OpenNamedGradebook(cls, file, name, size, &report,
+                                                 yes ? Answer::yes : Answer::no)
+                            : 0;
+    }
     ShowReport(&report);
     if (r == 1) {
         char bare[kGradebookNameSize];

@@ -237,6 +237,19 @@ int WriteNoteShown(ClassData& cls, GradebookFile* file, int slot, const char* ta
     return r;
 }
 
+// WriteNewStudentNote, its questions asked as WriteNoteShown asks them.
+int WriteNewNoteShown(ClassData& cls, GradebookFile* file, int row, const char* tag,
+                      const char* text, int size) {
+    ScreenReport report;
+    int r = WriteNewStudentNote(cls, file, row, tag, text, size, &report);
+    if (r == kAnswerNeeded) {
+        if (ShowReportAndAsk(&report)) SaveGradebook(cls, file, &report, Answer::yes);
+        r = 1;
+    }
+    ShowReport(&report);
+    return r;
+}
+
 int DeleteNoteShown(GradebookFile* file, int slot) {
     ScreenReport report;
     const int r = DeleteNote(file, slot, &report);
@@ -290,7 +303,10 @@ int EditStudentNote(Session& s, int row) {
         FreeNoteSlot(s.cls, &s.gradebook, &slot);
     AppendDateStamp(buffer, kStudentNoteBuffer);
     int result = RunStudentNoteDialog(name, buffer, kStudentNoteBuffer);
-    if (result == NOTE_ACCEPT && slot != 0) {
+    if (result == NOTE_ACCEPT && old_slot == 0 && slot != 0) {
+        // A first note: its slot is chosen again under the note file's lock.
+        WriteNewNoteShown(s.cls, file, row, tag, buffer, kStudentNoteReadLimit);
+    } else if (result == NOTE_ACCEPT && slot != 0) {
         // The slot goes into the record before WriteNote saves the gradebook,
         // so that the saved file links the student to the note; a failed
         // write gives the student back the slot it had.

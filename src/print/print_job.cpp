@@ -7,6 +7,7 @@
 #include "print/print_windows.h"
 #include "core/cp437.h"
 #include "screen/window.h"
+#include "system/file_permissions.h"
 #include "system/file_system.h"
 #include "system/printer_port.h"
 #include "system/small_files.h"
@@ -175,6 +176,8 @@ int BeginPrint(Session& s, PrintJob* job, int direct) {
             return 0;
         }
         if (OpenChosenFile(job) != 1) return 0;
+        // No more people may read the print file than the class itself.
+        sys_cap_permissions(job->file, s.gradebook.gradebook_name);
     } else {
         job->destination = JOB_CLOSED;
         return 0;

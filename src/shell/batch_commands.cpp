@@ -3,6 +3,7 @@
 #include "core/averaging.h"
 #include "core/change_journal.h"
 #include "core/class_data.h"
+#include "core/class_files.h"
 #include "core/class_lock.h"
 #include "core/dropping.h"
 #include "core/score_cell.h"
@@ -179,12 +180,19 @@ int ReadWholeFile(const char* path, std::string* out) {
     return n < 0 ? -1 : 1;
 }
 
-// Writes text to path through a file written beside it and renamed over it.
-int WriteReplacing(const char* path, const std::string& text) {
+// Writes text to path through a file written beside it and renamed over
+// it: what stands at path (a symbolic link too) is replaced, never written
+// through. The file has at most the permissions of the gradebook it is made
+// from.
+int WriteReplacing(const char* path, const std::string& text, const char* gradebook) {
     ConsoleReport report;
     LineFile out;
     out.report = &report;
-    if (LineFileOpen(&out, path, LINE_REPLACE) != 1) return -1;
+    out.ceiling = gradebook;
+    if (LineFileOpenReplacing(&out, path, nullptr, LINE_REPLACE_ENTRY) != 1) {
+        if (report.notices.empty()) Say("Can't open file");
+        return -1;
+    }
     const std::size_t piece = 1 << 20;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         const std::size_t n = std::min(piece, text.size() - at);
@@ -206,6 +214,12 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     if (out_path && sys_is_directory(out_path))
         return BadLine(std::string(out_path) + ": a directory");
     g_subject = r.files[0];
+    const std::string book = Completed(r.files[0]);
+    std::vector<char> found(book.size() + 300);
+    if (sys_find_case_insensitive(book.c_str(), found.data(), static_cast<int>(found.size())) < 0)
+        found.assign(book.c_str(), book.c_str() + book.size() + 1);
+    if (out_path && IsClassOwnFile(found.data(), out_path))
+        return BadLine(std::string(out_path) + ": one of the class's own files");
     if (!Load(cls, current, r.files[0], false)) return BATCH_REFUSED;
     CsvExportOptions options;
     SelectColumnsWithScores(cls, options.columns);
@@ -223,7 +237,7 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
         return BATCH_OK;
     }
     g_subject = out_path;
-    if (WriteReplacing(out_path, csv) != 1) return BATCH_REFUSED;
+    if (WriteReplacing(out_path, csv, found.data()) != 1) return BATCH_REFUSED;
     std::printf("%s: %d students written to %s\n", r.files[0], students, out_path);
     return BATCH_OK;
 }
@@ -329,6 +343,20 @@ bool JournalPending(const char* path) {
     return FindJournal(found.data(), nullptr, nullptr) == JournalFound::changes;
 }
 
+// 1 (after saying so) when the gradebook at path holds more students than
+// a class can: averaging it would save the class without the rest.
+bool CutAtLoad(const char* path) {
+    const std::string p = Completed(path);
+    std::vector<char> found(p.size() + 300);
+    if (sys_find_case_insensitive(p.c_str(), found.data(), static_cast<int>(found.size())) < 0)
+        return false;
+    const int announced = AnnouncedStudentCount(found.data());
+    if (announced <= kMaxStudents) return false;
+    Say("holds " + std::to_string(announced) + " students, more than the " +
+        std::to_string(kMaxStudents) + " a class can keep; not averaged, nothing written");
+    return true;
+}
+
 int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
     if (r.files.empty()) return BadLine("--average takes one or more gradebooks");
     for (const char* path : r.files)
@@ -339,6 +367,10 @@ int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r
         if (JournalPending(path)) {
             Say("unsaved changes are waiting in its change journal; open it to recover them "
                 "first; not averaged");
+            status = BATCH_REFUSED;
+            continue;
+        }
+        if (!r.dry_run && CutAtLoad(path)) {
             status = BATCH_REFUSED;
             continue;
         }

@@ -91,8 +91,10 @@ void on_fatal(int pr, int err, int mp) {
             Session& s = *g_session;
             back_to_start_directory(s);
             // No one can be asked now: a file that another program wrote
-            // since it was loaded is kept, and the class goes to a copy.
-            if (GradebookChangedOnDisk(&s.gradebook)) {
+            // since it was loaded, or one holding more students than the
+            // class, is kept, and the class goes to a copy.
+            if (GradebookChangedOnDisk(&s.gradebook) || StudentsLeftOnFile(&s.gradebook) > 0 ||
+                s.gradebook.read_only) {
                 const std::string where = save_emergency_copy(s);
                 if (!where.empty()) std::printf("\nSaved to %s", where.c_str());
             } else {

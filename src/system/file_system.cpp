@@ -38,6 +38,8 @@ int fail(int err) {
     return -1;
 }
 
+int in_place_commit(SysFile* file, bool sync);
+
 // After a failure with errno err: 1 when the operation should be tried again.
 bool retry_after(int err) {
     g_last_error = err;
@@ -332,7 +334,7 @@ int sys_write_text(SysFile* file, const char* text) {
 int sys_flush(SysFile* file) {
     if (!file || !file->fp) return fail(EINVAL);
     for (;;) {
-        if (std::fflush(file->fp) == 0) return 1;
+        if (std::fflush(file->fp) == 0) return file->in_place_fd >= 0 ? in_place_commit(file, false) : 1;
         if (file->whole_retry) return fail(errno);
         if (!retry_after(errno)) return -1;
         std::clearerr(file->fp);
@@ -386,6 +388,7 @@ int sys_flush_and_sync(SysFile* file) {
         std::clearerr(file->fp);
     }
     if (file->is_pipe) return 1;
+    if (file->in_place_fd >= 0) return in_place_commit(file, true);
     if (int injected = 0; sys_fault_before_sync(&injected)) return fail(injected);
     for (;;) {
         if (fsync(fileno(file->fp)) == 0) return 1;
@@ -411,6 +414,10 @@ int sys_close(SysFile* file) {
         } else if (std::fclose(file->fp) != 0) {
             result = fail(errno);
         }
+    }
+    if (file->in_place_fd >= 0) {
+        std::free(file->memory);
+        if (close(file->in_place_fd) != 0 && result == 1) result = fail(errno);
     }
     delete file;
     return result;
@@ -617,15 +624,98 @@ SysFile* sys_open_in_place(const char* path) {
         g_last_error = EINVAL;
         return nullptr;
     }
-    const int fd = open_regular(path, O_WRONLY | O_NOFOLLOW);
+    const int fd = open_regular(path, O_RDWR | O_NOFOLLOW);
     if (fd < 0) return nullptr;
-    if (ftruncate(fd, 0) != 0) {
+    // Nothing is cut here: the writes gather in memory and go over the file
+    // only once they are whole (in_place_commit).
+    auto* f = new SysFile;
+    f->fp = open_memstream(&f->memory, &f->memory_size);
+    if (!f->fp) {
         g_last_error = errno;
         close(fd);
+        delete f;
         return nullptr;
     }
-    return wrap_fd(fd, "wb", true);
+    f->in_place_fd = fd;
+    f->whole_retry = true;
+    return f;
 }
+
+namespace {
+
+// pwrite of all n bytes at offset. 1, or -1 with the errno kept.
+int write_all_at(int fd, const char* data, std::size_t n, off_t offset) {
+    std::size_t done = 0;
+    while (done < n) {
+        int injected = 0;
+        if (sys_fault_before_write(&injected)) return fail(injected);
+        const ssize_t w = pwrite(fd, data + done, n - done, offset + static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return fail(w < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(w);
+    }
+    return 1;
+}
+
+int sync_fd(int fd) {
+    if (int injected = 0; sys_fault_before_sync(&injected)) return fail(injected);
+    for (;;) {
+        if (fsync(fd) == 0) return 1;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == ENOTSUP || errno == EROFS) return 1;
+        return fail(errno);
+    }
+}
+
+// Puts the content gathered in memory over the file. A reader of the old
+// file stops at what the old file announces and never looks past it, so the
+// part of the new content that lies beyond the old length is written first
+// (this also proves that the disk has room for all of it) and synchronised;
+// only then is the old content overwritten from the start, and the file cut
+// to the new length. A failure before the overwrite leaves the old content
+// as it was (the file is cut back to its old length); a failure during it
+// puts the old bytes back as far as the disk lets.
+int in_place_commit(SysFile* file, bool sync) {
+    if (file->in_place_done) return 1;
+    const int fd = file->in_place_fd;
+    const char* data = file->memory;
+    const std::size_t n = file->memory_size;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return fail(errno);
+    const std::size_t old_size = static_cast<std::size_t>(st.st_size);
+    std::string old(old_size, '\0');
+    std::size_t got = 0;
+    while (got < old_size) {
+        const ssize_t r = pread(fd, old.data() + got, old_size - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return fail(r < 0 ? errno : EIO);
+        got += static_cast<std::size_t>(r);
+    }
+    sys_act_on_termination();
+    if (n > old_size) {
+        if (write_all_at(fd, data + old_size, n - old_size, static_cast<off_t>(old_size)) != 1 ||
+            (sync && sync_fd(fd) != 1)) {
+            const int err = g_last_error;
+            if (ftruncate(fd, static_cast<off_t>(old_size)) != 0) {
+                // The old content is whole; only the bytes after it remain.
+            }
+            return fail(err);
+        }
+    }
+    const std::size_t head = std::min(n, old_size);
+    if (write_all_at(fd, data, head, 0) != 1) {
+        const int err = g_last_error;
+        write_all_at(fd, old.data(), old_size, 0);
+        if (ftruncate(fd, static_cast<off_t>(old_size)) == 0 && sync) sync_fd(fd);
+        return fail(err);
+    }
+    if (n < old_size && ftruncate(fd, static_cast<off_t>(n)) != 0) return fail(errno);
+    if (sync && sync_fd(fd) != 1) return -1;
+    file->in_place_done = true;
+    return 1;
+}
+
+} // namespace
 
 int sys_remove_stale_temps(const char* target) {
     if (!target || !*target) return 0;

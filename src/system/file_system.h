@@ -128,8 +128,14 @@ SysFile* sys_create_beside(const char* target, const char* like, std::string* te
 // with the permissions of like as above. Null on failure.
 SysFile* sys_create_new(const char* path, const char* like);
 // Opens the existing regular file path for writing over its content in
-// place (emptied first; never through a symbolic link), for a directory
-// that takes no new file. Null on failure.
+// place (never through a symbolic link), for a directory that takes no new
+// file. Nothing reaches the file until sys_flush_and_sync (or sys_flush):
+// what is written gathers in memory, and then the part of it beyond the old
+// length is written first (so that a full disk is found before any old byte
+// is lost, and a reader of the old content, which stops where that content
+// ends, still reads it whole), then the rest over the old bytes from the
+// start, and the file is cut to the new length. A close without that leaves
+// the file as it was. Null on failure.
 SysFile* sys_open_in_place(const char* path);
 // Removes the leftovers of replacing target that no running program holds
 // (a save that was killed half-way). The number removed.

@@ -18,6 +18,13 @@ struct SysFile {
     std::vector<char> block;
     std::size_t next = 0;
     std::size_t end = 0;
+    // Written in place (sys_open_in_place): what is written gathers in
+    // memory (fp is a memory stream) and goes over the file at in_place_fd
+    // only when it is whole (sys_flush_and_sync).
+    int in_place_fd = -1;
+    char* memory = nullptr;
+    std::size_t memory_size = 0;
+    bool in_place_done = false;
 };
 
 // Keeps err as the one sys_last_error tells.

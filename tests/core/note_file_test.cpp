@@ -350,7 +350,9 @@ TEST(NoteFile, ANoteFileThatIsADirectory) {
     EXPECT_EQ(WriteAnswered(c.cls, &c.file, 1, "<A>", "x", 8182), -1);
     EXPECT_EQ(EnsureAnswered(c.cls, &c.file, 1), 0);
     EXPECT_TRUE(Has(Told(), "box:Can't open note file"));
-    EXPECT_TRUE(Has(Told(), "box:Can't create file."));
+    // Something stands at the name: it is not offered to be replaced.
+    EXPECT_TRUE(Has(Told(), "box:class.TLN is a folder"));
+    EXPECT_FALSE(Has(Told(), "ask:Create new note file?"));
     EXPECT_TRUE(sys_is_directory(c.note.c_str()));
 }
 

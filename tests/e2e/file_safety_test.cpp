@@ -477,8 +477,14 @@ TEST(ClosedDirectory, SavedInPlaceAfterSayingNoBackupCanBeKeptAndAltQQuits) {
     ASSERT_EQ(send_key(s, "Alt-s"), 1);
     boxes = answer_boxes_until(
         s, [&] { return row_text(s, kStatusRow).find("File Saved.") != std::string::npos; });
-    EXPECT_EQ(boxes, std::vector<std::string>{"No backup can be kept in this folder"});
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "No backup can be kept in this folder",
+                         "The save writes over the file itself: it cannot be done at once.",
+                         "The file as it was is kept in the home folder."}));
     EXPECT_NE(read_file_bytes(book).find("Qdams, Ann"), std::string::npos);
+    // HOME is the working directory: the copy holds the file before the save.
+    EXPECT_EQ(read_file_bytes(dir.file("class.tly.before-save")),
+              read_file_bytes(std::string(TALLY_FIXTURES) + "/class_v200.tly"));
     ASSERT_EQ(send_text(s, "Z"), 1);
     ASSERT_TRUE(wait_for_text(s, "Zdams, Ann", kWait));
     ASSERT_EQ(send_key(s, "Alt-q"), 1);
@@ -575,9 +581,12 @@ std::string many_students(int n) {
     return gradebook_text(lines);
 }
 
-TEST(DroppedData, MoreThanThreeHundredStudentsAreToldOnce) {
+// The cut is told once at the load; a save over the file asks first, saying
+// what would be lost, and a no keeps the file whole.
+TEST(DroppedData, MoreThanThreeHundredStudentsAreToldOnceAndNeverSavedWithoutAsking) {
     WorkDir dir;
-    write_file_bytes(dir.file("big.tly"), many_students(305));
+    const std::string whole = many_students(305);
+    write_file_bytes(dir.file("big.tly"), whole);
     TerminalSession s;
     ASSERT_EQ(start(s, dir.path, {"big"}), 1);
     std::vector<std::string> boxes = answer_boxes_until(
@@ -586,7 +595,26 @@ TEST(DroppedData, MoreThanThreeHundredStudentsAreToldOnce) {
     ASSERT_TRUE(wait_quiet(s, 300));
     EXPECT_FALSE(box_shown(s));
     ASSERT_EQ(send_key(s, "Alt-q"), 1);
+    boxes = answer_boxes_until(s, [&] { return screen_text(s).find("  YES  ") != std::string::npos; });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The file holds 305 students; only 300 were loaded.",
+                                               "Saving deletes the other 5 for good."}));
+    ASSERT_TRUE(asks(s, "Save only the 300?")) << dump_screen(s);
+    ASSERT_EQ(answer(s, false), 1);
+    ASSERT_TRUE(wait_quiet(s, 300));
+    EXPECT_EQ(read_file_bytes(dir.file("big.tly")), whole);
+    EXPECT_EQ(read_file_bytes(dir.file("big.bkh")), whole);
+    ASSERT_EQ(send_key(s, "Alt-q"), 1);
+    answer_boxes_until(s, [&] { return screen_text(s).find("  YES  ") != std::string::npos; });
+    ASSERT_TRUE(asks(s, "Save only the 300?")) << dump_screen(s);
+    ASSERT_EQ(answer(s, true), 1);
     EXPECT_TRUE(exits_with(s, 0));
+    const std::string saved = read_file_bytes(dir.file("big.tly"));
+    std::size_t students = 0;
+    for (std::size_t at = saved.find("  Student "); at != std::string::npos;
+         at = saved.find("  Student ", at + 1))
+        ++students;
+    EXPECT_EQ(students, 300u);
+    EXPECT_EQ(read_file_bytes(dir.file("big.bkh")), whole) << "the backup keeps the whole file";
 }
 
 TEST(DroppedData, WhenTheFileMenusSaveFailsTheClassStays) {
