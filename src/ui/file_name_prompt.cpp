@@ -15,7 +15,8 @@ namespace {
 
 const ScreenLine kPrompt[] = {
     {"\n Filename:"},
-    {"@p[1,10]@f[@[25,#]]", nullptr, &ftype_string},
+    // 25 columns shown; the field scrolls to take a whole path.
+    {"@p[1,10]@fw25[@[1000,#]]", nullptr, &ftype_string},
 };
 
 int prompt_keys(Window* w, KeyCode key) {
@@ -54,7 +55,7 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
         std::string t = field_get_text(w, 0);
         while (!t.empty() && t.back() == ' ')
             t.pop_back();
-        char text[300];
+        char text[1024];
         std::snprintf(text, sizeof text, "%s", t.c_str());
         // Nothing typed: the name would be the extension alone, a hidden file.
         const bool empty = text[0] == '\0';
