@@ -24,14 +24,14 @@ struct PrinterPort {
     bool is_pipe = false;
     int timeout_ms = 10000;
     int fd = -1;
-    int error_fd = -1;      // a command: the read end of its standard error
+    int error_fd = -1; // a command: the read end of its standard error
     pid_t child = -1;
-    bool ended = false;     // a command: it ended (end_status holds how)
+    bool ended = false; // a command: it ended (end_status holds how)
     int end_status = 0;
-    std::string pending;    // not yet delivered
-    std::string given;      // a command: everything it has been given so far
-    bool restart = false;   // a command: it ended; start it again with everything
-    std::string errors;     // a command: the start of its standard error, this run
+    std::string pending;  // not yet delivered
+    std::string given;    // a command: everything it has been given so far
+    bool restart = false; // a command: it ended; start it again with everything
+    std::string errors;   // a command: the start of its standard error, this run
     PrinterWaitFunction wait = nullptr;
     void* wait_context = nullptr;
     long long next_wait_call = 0;

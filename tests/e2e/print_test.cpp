@@ -160,10 +160,13 @@ std::string fixture(const std::string& name) {
     return gone(s, "[ Print File ]");
 }
 
-// Waits until the job has ended (the progress window is gone).
+// Waits until the job has ended (the progress window is gone, in either of
+// its looks).
 ::testing::AssertionResult printed(TerminalSession& s) {
     wait_quiet(s, 200);
-    return gone(s, "Printing.....");
+    auto ok = gone(s, "Printing.....");
+    if (!ok) return ok;
+    return gone(s, "Still sending");
 }
 
 ::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
@@ -797,7 +800,7 @@ TEST(PrintFiles, AFifoIsNoPrintFileForTheFileTheEditorOrTheDistributionScreen) {
         ASSERT_TRUE(keys(s, {"Enter"}));
         ASSERT_TRUE(gone(s, "Could not access file!"));
         EXPECT_EQ(screen_text(s).find("Printing....."), std::string::npos);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(lstat(c.file("pipe.prn").c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
         if (k.distribution) {
@@ -835,8 +838,8 @@ TEST(PrintSpooler, ACommandGetsThePrintFilesBytesOnEitherPort) {
         SCOPED_TRACE(std::string(k.preferences) + k.report);
         PrintClass c(three_students(13), k.preferences);
         TerminalSession s;
-        ASSERT_TRUE(start(s, c,
-                          {"TALLYSLATE_LPT1=|cat > lpt1.out", "TALLYSLATE_LPT2=|cat > lpt2.out"}));
+        ASSERT_TRUE(
+            start(s, c, {"TALLYSLATE_LPT1=|cat > lpt1.out", "TALLYSLATE_LPT2=|cat > lpt2.out"}));
         ASSERT_TRUE(file_then_printer(s, k.report, "report.prn"));
         const std::string file = read_file_bytes(c.file("report.prn"));
         ASSERT_FALSE(file.empty());
@@ -904,8 +907,9 @@ TEST(PrintSpooler, NoTextOfTheClassBecomesACommand) {
 TEST(PrintSpooler, ACommandSlowToReadIsNoFault) {
     PrintClass c(three_students());
     TerminalSession s;
-    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=|sleep 5; cat > spooled.out",
-                             "TALLYSLATE_LPT2=" + c.file("unused")}));
+    ASSERT_TRUE(start(
+        s, c,
+        {"TALLYSLATE_LPT1=|sleep 5; cat > spooled.out", "TALLYSLATE_LPT2=" + c.file("unused")}));
     ASSERT_TRUE(sheet_to_printer(s));
     ASSERT_TRUE(wait_for_text(s, "Still sending", kWait)) << dump_screen(s);
     ASSERT_TRUE(wait_until(
@@ -920,19 +924,21 @@ TEST(PrintSpooler, ACommandSlowToReadIsNoFault) {
     EXPECT_TRUE(quits(s));
 }
 
-// A 300-student grade sheet whose reader stops for seconds near the end
-// (it reads all but the last 2,000 bytes, which the pipe holds, then waits):
-// the line counter shows every digit of the count while the pipe is still
-// being read, and the spooler gets the whole report.
+// A 300-student grade sheet whose reader slows down near the end (it reads
+// all but the last 2,000 bytes, which the pipe holds, then a byte every
+// 0.2 s until the test lets it go on): the line counter shows every digit of
+// the count while the pipe is still being read, and the spooler gets the
+// whole report.
 TEST(PrintSpooler, ASlowReaderGetsTheWholeReportAndTheCounterHasRoomForFourDigits) {
     std::vector<std::string> students;
     for (int i = 0; i < 300; ++i)
-        students.push_back(student("  50.0", "F", i == 0 ? "Adams, Ann" : "Student", "1", "1",
-                                   "0", {{1, "50"}, {13, "50"}}));
+        students.push_back(student("  50.0", "F", i == 0 ? "Adams, Ann" : "Student", "1", "1", "0",
+                                   {{1, "50"}, {13, "50"}}));
     PrintClass c(students, "0 0 0 0 0 -1 ");
     TerminalSession s;
     ASSERT_TRUE(start(s, c,
-                      {"TALLYSLATE_LPT1=|head -c \"$(cat first)\" > slow.out; sleep 5; cat >> slow.out"}));
+                      {"TALLYSLATE_LPT1=|head -c \"$(cat first)\" > slow.out; while [ ! -e go ]; "
+                       "do head -c 1 >> slow.out; sleep 0.2; done; cat >> slow.out"}));
     ASSERT_TRUE(print_menu(s, "t"));
     ASSERT_TRUE(destination(s, 1));
     ASSERT_TRUE(file_name(s, "sheet.prn"));
@@ -959,6 +965,7 @@ TEST(PrintSpooler, ASlowReaderGetsTheWholeReportAndTheCounterHasRoomForFourDigit
         60000))
         << dump_screen(s) << read_file_bytes(c.file("slow.out")).size() << " of " << file.size();
     EXPECT_EQ(screen_text(s).find("Printer Not Ready!"), std::string::npos);
+    write_file_bytes(c.file("go"), "");
     ASSERT_TRUE(wait_until(
         s,
         [&](const TerminalSession& t) {
@@ -971,20 +978,17 @@ TEST(PrintSpooler, ASlowReaderGetsTheWholeReportAndTheCounterHasRoomForFourDigit
     EXPECT_TRUE(quits(s));
 }
 
-// Esc while it is still sending asks first: No goes on to the end, Yes cuts
-// the print short and the program goes on.
+// Esc while it is still sending asks first: No goes on, Yes cuts the print
+// short (the command is stopped) and the program goes on. The reader takes a
+// byte every 0.2 s until the test lets it go on.
 TEST(PrintSpooler, EscWhileStillSendingAsksBeforeItCutsThePrint) {
-    std::vector<std::string> students;
-    for (int i = 0; i < 200; ++i)
-        students.push_back(student("  50.0", "F", i == 0 ? "Adams, Ann" : "Student", "1", "1",
-                                   "0", {{1, "50"}, {7, "50"}}));
-    PrintClass c(students, "0 0 0 0 0 -1 ");
+    PrintClass c(three_students());
     TerminalSession s;
     ASSERT_TRUE(start(s, c,
-                      {"TALLYSLATE_LPT1=|while [ \"$(head -c 200 | tee -a slow.out | wc -c)\" -gt "
-                       "0 ]; do sleep 0.1; done"}));
+                      {"TALLYSLATE_LPT1=|while [ ! -e go ]; do head -c 1 >> slow.out; sleep 0.2; "
+                       "done; cat >> slow.out"}));
     ASSERT_TRUE(sheet_to_printer(s));
-    ASSERT_TRUE(wait_for_text(s, "Still sending", 15000)) << dump_screen(s);
+    ASSERT_TRUE(wait_for_text(s, "Still sending", kWait)) << dump_screen(s);
     ASSERT_TRUE(keys(s, {"Esc"}));
     ASSERT_TRUE(shows(s, "Cut the print short?"));
     ASSERT_TRUE(keys(s, {"Tab", "Enter"})); // No
@@ -996,12 +1000,77 @@ TEST(PrintSpooler, EscWhileStillSendingAsksBeforeItCutsThePrint) {
     ASSERT_TRUE(gone(s, "Cut the print short?"));
     ASSERT_TRUE(gone(s, "Still sending"));
     EXPECT_EQ(screen_text(s).find("Printer Not Ready!"), std::string::npos);
-    const std::size_t cut = read_file_bytes(c.file("slow.out")).size();
-    EXPECT_GT(cut, 0u);
-    // The command was stopped: nothing more arrives.
+    const std::string cut = read_file_bytes(c.file("slow.out"));
+    const std::string whole = fixture("sheet_file.txt");
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_EQ(whole.substr(0, cut.size()), cut);
+    // The command was stopped: nothing more arrives when it could go on.
+    write_file_bytes(c.file("go"), "");
     wait_quiet(s, 500);
-    EXPECT_EQ(read_file_bytes(c.file("slow.out")).size(), cut);
+    EXPECT_EQ(read_file_bytes(c.file("slow.out")), cut);
     ASSERT_TRUE(keys(s, {"Alt-c"}));
+    EXPECT_TRUE(quits(s));
+}
+
+// LPT2 a FIFO that is read (a device: the PC bytes), LPT1 a command that is
+// not used.
+TEST(PrintSpooler, AFifoOnLpt2IsADeviceAndGetsThePcBytes) {
+    PrintClass c(three_students(13), "1 1 0 0 0 -1 ");
+    ASSERT_EQ(mkfifo(c.file("lpt2").c_str(), 0600), 0);
+    TerminalSession s;
+    ASSERT_TRUE(
+        start(s, c, {"TALLYSLATE_LPT1=|cat > lpt1.out", "TALLYSLATE_LPT2=" + c.file("lpt2")}));
+    // A reader, opened before the program prints; it reads until the writer
+    // has come and gone, for at most 20 seconds.
+    std::string got;
+    std::atomic<bool> open_for_reading{false};
+    std::thread reader([&] {
+        int fd = open(c.file("lpt2").c_str(), O_RDONLY | O_NONBLOCK);
+        open_for_reading = true;
+        if (fd < 0) return;
+        char buf[4096];
+        for (int waits = 0; waits < 2000; ++waits) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0 && !got.empty()) break; // the writer closed
+            usleep(10000);
+        }
+        close(fd);
+    });
+    while (!open_for_reading)
+        usleep(1000);
+    const bool ok = sheet_to_printer(s) && printed(s);
+    reader.join();
+    ASSERT_TRUE(ok) << dump_screen(s);
+    EXPECT_TRUE(same_bytes(got, fixture("sheet_compressed.bin")));
+    EXPECT_FALSE(file_exists(c.file("lpt1.out")));
+    EXPECT_TRUE(quits(s));
+}
+
+// The editor's Print to a spooler: the text as the print file holds it,
+// box lines in UTF-8, nothing of the PC printer's bytes.
+TEST(PrintSpooler, TheEditorsPrintGivesTheSpoolerTheFilesBytes) {
+    PrintClass c(three_students(13), "0 1 1 0 0 -1 ");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=|cat > spooled.out"}));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 2));
+    ASSERT_TRUE(file_name(s, "sheet.txt"));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "sheet.txt", kWait)) << dump_screen(s);
+    ASSERT_TRUE(shows(s, "Bartholomew,"));
+    const std::string report = read_file_bytes(c.file("sheet.txt"));
+    ASSERT_NE(report.find("\u2500"), std::string::npos);
+    ASSERT_TRUE(keys(s, {"Alt-p"}));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession&) { return read_file_bytes(c.file("spooled.out")) == report; },
+        kWait))
+        << same_bytes(read_file_bytes(c.file("spooled.out")), report).message();
+    ASSERT_TRUE(printed(s));
+    ASSERT_TRUE(keys(s, {"Alt-q"}));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "class.tly", kWait)) << dump_screen(s);
     EXPECT_TRUE(quits(s));
 }
 
@@ -1078,7 +1147,8 @@ TEST(PrintDistribution, TheChartsTotalLineIsInSightAfterEachPrintedPage) {
     ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
     const std::string got = read_file_bytes(c.file("chart.prn"));
     std::size_t pages = 0;
-    for (std::size_t at = got.find("Total:"); at != std::string::npos; at = got.find("Total:", at + 1))
+    for (std::size_t at = got.find("Total:"); at != std::string::npos;
+         at = got.find("Total:", at + 1))
         ++pages;
     EXPECT_EQ(pages, 2u) << got;
     EXPECT_TRUE(quits(s));

@@ -21,7 +21,8 @@ TEST(PrintOutput, ARegularFileIsOpenedNewEmptiedOrAppendedTo) {
         const char* old; // null: no file
         int append;
         const char* want;
-    } cases[] = {{nullptr, 0, "new"}, {nullptr, 1, "new"}, {"old\n", 0, "new"}, {"old\n", 1, "old\nnew"}};
+    } cases[] = {
+        {nullptr, 0, "new"}, {nullptr, 1, "new"}, {"old\n", 0, "new"}, {"old\n", 1, "old\nnew"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.old ? k.old : "(none)") + std::to_string(k.append));
         TempDir dir;
@@ -53,7 +54,7 @@ TEST(PrintOutput, AFifoADirectoryOrADeviceIsRefusedAtOnce) {
         EXPECT_EQ(sys_open_regular_output("/dev/null", append), nullptr);
         EXPECT_EQ(sys_last_error(), EINVAL);
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -71,7 +71,8 @@ TEST(PrinterPort, ASlowReaderIsWaitedForAsLongAsItReads) {
     TempDir dir;
     std::string cmd = "|while [ \"$(head -c 4000 | tee -a " + dir.file("out") +
                       " | wc -c)\" -gt 0 ]; do sleep 0.1; done";
-    PrinterPort* p = printer_port_new(cmd.c_str(), 300);
+    // The pipe's last 64 KB take the reader more than the timeout.
+    PrinterPort* p = printer_port_new(cmd.c_str(), 1000);
     ASSERT_NE(p, nullptr);
     std::string report;
     for (int i = 0; report.size() < 100000; ++i)
