@@ -1169,6 +1169,25 @@ TEST(PrintPreferences, AFileOverFourKilobytesIsReadAndNotOverwrittenWithTheDefau
     EXPECT_EQ(read_file_bytes(c.file("TLY.PDF")), numbers);
 }
 
+// A preferences file that cannot be read (a FIFO: never waited on) is
+// neither read nor written over.
+TEST(PrintPreferences, AFileThatCannotBeReadIsNeverWrittenOver) {
+    PrintClass c(three_students(), "");
+    ASSERT_EQ(mkfifo(c.file("TLY.PDF").c_str(), 0600), 0);
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT1")); // the defaults
+    ASSERT_TRUE(choose_in(s, "l"));
+    ASSERT_TRUE(shows(s, "Printer port:  LPT2"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    EXPECT_TRUE(quits(s));
+    struct stat st {};
+    ASSERT_EQ(lstat(c.file("TLY.PDF").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(PrintPreferences, TheProgramsFolderIsTheRealFilesThroughALinksFullPath) {
     PrintClass c(three_students(), "1 0 0 0 1 -1 ");
     // Started by a link's full path from a folder of its own (which is also
