@@ -11,7 +11,9 @@
 namespace {
 
 constexpr char kName[] = "TLY.PDF";
-constexpr std::size_t kMaxFileSize = 4096;
+// The numbers are at the start of the file: a file of any size is read, as
+// far as this.
+constexpr std::size_t kReadLimit = 1 << 20;
 
 std::string InDirectory(const std::string& dir) {
     std::string path = dir.empty() ? std::string(".") : dir;
@@ -22,10 +24,13 @@ std::string InDirectory(const std::string& dir) {
     return path;
 }
 
-// The directory that holds the program's file.
+// The directory that holds the program's own file (the real one, however
+// the program was started: through PATH or a link), else the one of the
+// path it was started by.
 std::string ProgramDirectory(const Session& s) {
-    std::string program = s.program_path;
-    if (program.find('/') == std::string::npos && sys_program_file(&program) != 1) return ".";
+    std::string program;
+    if (sys_program_file(&program) != 1 && sys_resolve_path(s.program_path, &program) != 1)
+        program = s.program_path;
     std::size_t slash = program.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : program.substr(0, slash);
@@ -107,7 +112,7 @@ void ApplyPreferencesText(const std::string& text, PrintJob* job, PrintSettings*
 int ReadPreferences(Session& s) {
     for (const std::string& place : PreferencesPlaces(s)) {
         std::string text;
-        if (sys_read_small_file(place.c_str(), &text, kMaxFileSize) != 1) continue;
+        if (sys_read_file_start(place.c_str(), &text, kReadLimit) != 1) continue;
         ScreenReport report;
         ApplyPreferencesText(text, &s.print_job, &s.print_settings, &report);
         ShowReport(&report);
@@ -116,9 +121,29 @@ int ReadPreferences(Session& s) {
     return 0;
 }
 
+namespace {
+
+// Writes over the existing file's content, for a folder that takes no new
+// file (as a gradebook is written there). 1 or -1.
+int WriteInPlace(const std::string& place, const std::string& text) {
+    SysFile* f = sys_open_in_place(place.c_str());
+    if (!f) return -1;
+    int ok = sys_write(f, text.data(), text.size()) == 1 && sys_flush_and_sync(f) == 1 ? 1 : -1;
+    if (sys_close(f) != 1) ok = -1;
+    return ok;
+}
+
+} // namespace
+
 int WritePreferences(const Session& s) {
     std::string text = PreferencesText(s.print_job, s.print_settings);
-    for (const std::string& place : PreferencesPlaces(s))
+    for (const std::string& place : PreferencesPlaces(s)) {
+        const bool exists = sys_exists(place.c_str()) == 1;
+        std::string start;
+        // A file that cannot be read is never written over.
+        if (exists && sys_read_file_start(place.c_str(), &start, 1) != 1) continue;
         if (sys_replace_file(place.c_str(), text) == 1) return 1;
+        if (exists && sys_writable(place.c_str()) == 1 && WriteInPlace(place, text) == 1) return 1;
+    }
     return 0;
 }

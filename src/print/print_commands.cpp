@@ -27,6 +27,7 @@ int PrinterOptionsCommand(Session& s) {
 int PrintDistributionPageCommand(Session& s) {
     PrintJob* job = &s.print_job;
     if (!s.argument.page || BeginPrint(s, job, 0) != 1) return 1;
+    ShowPrintProgressWindow(job, 1);
     for (const PrintStep& step : DistributionPrintSteps(s.argument.page, job->graphics)) {
         int r = 1;
         if (step.kind == PRINT_TEXT)
@@ -40,6 +41,8 @@ int PrintDistributionPageCommand(Session& s) {
             return 1;
         }
     }
+    // The job stays open for the next page; its window would hide the chart.
+    ShowPrintProgressWindow(job, 0);
     return 1;
 }
 

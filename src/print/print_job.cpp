@@ -6,6 +6,8 @@
 #include "print/print_internal.h"
 #include "print/print_windows.h"
 #include "core/cp437.h"
+#include "screen/display.h"
+#include "screen/keyboard.h"
 #include "screen/window.h"
 #include "system/file_permissions.h"
 #include "system/file_system.h"
@@ -24,6 +26,7 @@ namespace {
 void CloseProgress(PrintJob* job) {
     if (job->progress) window_close(job->progress);
     job->progress = nullptr;
+    job->sending = 0;
 }
 
 // The job fails: nothing more is sent until EndPrint.
@@ -34,12 +37,43 @@ int Abort(PrintJob* job) {
     return -1;
 }
 
+// 1 when the job's printer is a command (a spooler), which gets what a
+// print file gets.
+bool ToSpooler(const PrintJob* job) {
+    return printer_is_command(printer_destination(job->port)) == 1;
+}
+
+// Called while the printer is slow to take the output: the line counter
+// says it is still sending, and Esc there asks whether to cut the print
+// short. 1 when the user said so.
+int WhileSending(void* context) {
+    auto* job = static_cast<PrintJob*>(context);
+    if (job->progress && !job->sending) {
+        window_close(job->progress);
+        job->sending = 1;
+        job->progress = OpenProgressWindow(&job->lines_sent, 1);
+    }
+    while (key_wait(0) == 1) {
+        if (key_read() != KEY_ESC) continue;
+        int cut = AskYesNo("Cut the print short?") == 1 ? 1 : 0;
+        display_update(); // the question is gone while the printer is waited for
+        return cut;
+    }
+    return 0;
+}
+
+// The fault dialog, with the first line the printer command wrote to its
+// standard error beside it.
+int AskRetry(PrintJob* job) {
+    return PrinterNotReadyDialog(printer_port_error_line(job->printer).c_str());
+}
+
 // Bytes to the printer, with the fault dialog until they went out or the
 // user cancelled. 1 or -1.
 int SendToPrinter(PrintJob* job, const char* data, std::size_t n) {
     int r = printer_port_send(job->printer, data, n);
     while (r != 1) {
-        if (PrinterNotReadyDialog() != 1) return -1;
+        if (r == -2 || AskRetry(job) != 1) return -1;
         r = printer_port_retry(job->printer);
     }
     return 1;
@@ -52,9 +86,15 @@ int OpenPrinter(PrintJob* job) {
         job->aborted = 1;
         return 0;
     }
+    printer_port_set_wait(job->printer, WhileSending, job);
     job->wait = OpenWaitWindow();
-    int ok = SendToPrinter(job, "\r", 1);
-    if (ok == 1 && job->compressed) ok = SendToPrinter(job, "\x0f", 1);
+    int ok = 1;
+    if (ToSpooler(job)) {
+        ok = SendToPrinter(job, nullptr, 0); // starts the command
+    } else {
+        ok = SendToPrinter(job, "\r", 1);
+        if (ok == 1 && job->compressed) ok = SendToPrinter(job, "\x0f", 1);
+    }
     if (job->wait) window_close(job->wait);
     job->wait = nullptr;
     if (ok != 1) {
@@ -68,7 +108,8 @@ int OpenPrinter(PrintJob* job) {
 }
 
 int OpenFile(PrintJob* job, int append) {
-    job->file = append ? sys_open_append(job->file_name) : sys_open_write(job->file_name);
+    // Only a regular file (or a new one) is a print file.
+    job->file = sys_open_regular_output(job->file_name, append ? 1 : 0);
     if (!job->file) {
         ShowMessage("Could not access file!");
         job->aborted = 1;
@@ -103,7 +144,7 @@ int IsClassFile(const Session& s, const char* name) {
 // or 0 when the user gave up.
 int AskFileName(const Session& s, PrintJob* job) {
     for (;;) {
-        char name[300];
+        char name[sizeof job->file_name];
         if (NewFilePrompt("", "[ Print File ]", name, sizeof name) != 1) return 0;
         if (!IsClassFile(s, name)) {
             std::snprintf(job->file_name, sizeof job->file_name, "%s", name);
@@ -127,7 +168,8 @@ int OpenChosenFile(PrintJob* job) {
 
 int ShowProgress(PrintJob* job) {
     job->lines_sent = 0;
-    job->progress = OpenProgressWindow(&job->lines_sent);
+    job->sending = 0;
+    job->progress = OpenProgressWindow(&job->lines_sent, 0);
     return 1;
 }
 
@@ -188,7 +230,11 @@ int BeginPrint(Session& s, PrintJob* job, int direct) {
 int PrintLine(PrintJob* job, const char* text) {
     if (job->aborted || job->destination == JOB_CLOSED) return Abort(job);
     if (!text) text = "";
-    if (job->destination == JOB_PRINTER) {
+    if (job->destination == JOB_PRINTER && ToSpooler(job)) {
+        std::string bytes = PrintFileText(text);
+        bytes += '\n';
+        if (SendToPrinter(job, bytes.data(), bytes.size()) != 1) return Abort(job);
+    } else if (job->destination == JOB_PRINTER) {
         std::string bytes = "\r\n";
         bytes.append(text, strnlen(text, 28672));
         if (SendToPrinter(job, bytes.data(), bytes.size()) != 1) return Abort(job);
@@ -248,10 +294,11 @@ int PrintStepLine(PrintJob* job, const PrintStep& step) {
 int EndPrint(Session& s, PrintJob* job) {
     if (job->printer) {
         if (!job->aborted) {
-            printer_port_send(job->printer, "\x12", 1);
+            if (!ToSpooler(job)) printer_port_send(job->printer, "\x12", 1);
             // The command's exit status is the last word of the printer.
-            while (printer_port_close(job->printer) != 1)
-                if (PrinterNotReadyDialog() != 1) break;
+            for (int r = printer_port_close(job->printer); r != 1;
+                 r = printer_port_close(job->printer))
+                if (r == -2 || AskRetry(job) != 1) break;
         }
         printer_port_free(job->printer);
         job->printer = nullptr;
@@ -267,6 +314,15 @@ int EndPrint(Session& s, PrintJob* job) {
     job->aborted = 0;
     job->to_editor = 0;
     return 1;
+}
+
+void ShowPrintProgressWindow(PrintJob* job, int shown) {
+    if (shown != 1) {
+        CloseProgress(job);
+        return;
+    }
+    if (job->destination == JOB_CLOSED || job->progress) return;
+    job->progress = OpenProgressWindow(&job->lines_sent, 0);
 }
 
 void SetPrinterPort(PrintJob* job, int value) {

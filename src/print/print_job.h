@@ -3,10 +3,12 @@
 // that is then opened in the text file editor), takes the report line by
 // line and is closed. While it is open a small window counts the lines.
 //
-// A printer gets the PC bytes: CP437 text, each line preceded by CR LF, a
-// CR first of all (and SI for compressed print), DC2 at the end. A print
-// file gets UTF-8 text with LF line ends (the report's CR LF pairs become
-// LF; form feeds and tabs stay), so that every Linux tool reads it.
+// A printer device gets the PC bytes: CP437 text, each line preceded by CR
+// LF, a CR first of all (and SI for compressed print), DC2 at the end. A
+// print file gets UTF-8 text with LF line ends (the report's CR LF pairs
+// become LF; form feeds and tabs stay), so that every Linux tool reads it;
+// a printer command is a spooler and gets exactly what a print file gets
+// (compressed print is then the spooler's own option).
 //
 // The program's one job is the Session's (ui/session.h; its state is
 // ui/print_job_state.h); the Session also gives the destination dialog the
@@ -43,6 +45,11 @@ int PrintStepLine(PrintJob* job, const PrintStep& step);
 // editor is opened on the print file when asked for). Always 1.
 int EndPrint(Session& session, PrintJob* job);
 
+// Closes the progress window of an open job (shown 0), or opens it again
+// with the count as it was (shown 1), so that a screen that prints page by
+// page is not hidden between its pages.
+void ShowPrintProgressWindow(PrintJob* job, int shown);
+
 // Store 0 or 1; any other value leaves the field as it was.
 void SetPrinterPort(PrintJob* job, int value);
 void SetCompressedFont(PrintJob* job, int value);
@@ -52,5 +59,6 @@ void SetGraphicsCharacters(PrintJob* job, int value);
 // left out.
 std::string PrintFileText(const char* cp437);
 
-// How long the printer may take nothing before it counts as not ready.
-constexpr int kPrinterTimeoutMs = 3000;
+// How long the printer may take no byte (or a command that has read its
+// whole input may take to end) before it counts as not ready.
+constexpr int kPrinterTimeoutMs = 10000;

@@ -1,5 +1,6 @@
 #include "print/print_windows.h"
 
+#include "core/cp437.h"
 #include "screen/display.h"
 #include "screen/field_type.h"
 #include "screen/keyboard.h"
@@ -74,7 +75,18 @@ int FileExistsDialog(const char* path) {
     return EXISTS_CANCEL;
 }
 
-int PrinterNotReadyDialog() {
+int PrinterNotReadyDialog(const char* reason) {
+    // The reason, as far as the screen's width allows.
+    char shown[75];
+    std::snprintf(shown, sizeof shown, "%s", cp437_from_utf8(reason ? reason : "").c_str());
+    const ScreenLine reason_lines[] = {
+        {"@p[0,1]@fp[@[74,#]]", shown, &ftype_string},
+    };
+    Window* beside = nullptr;
+    if (shown[0]) {
+        beside = form_from_lines(reason_lines, count_of(reason_lines), DialogLook(15, 1, 1, 76));
+        if (beside) window_paint(beside);
+    }
     static const ScreenLine kLines[] = {
         {"\n     Printer Not Ready!   "},
         {"@p[3,3]@f[  Retry  ]", nullptr, &ftype_button},
@@ -82,12 +94,14 @@ int PrinterNotReadyDialog() {
     };
     Window* w = form_from_lines(kLines, count_of(kLines), DialogLook(7, 24, 5, 27));
     if (!w) {
+        if (beside) window_close(beside);
         ShowMemoryWarning();
         return 0;
     }
     ButtonColours(w, 0, 1);
     key_flush();
     int code = RunDialog(w);
+    if (beside) window_close(beside);
     display_update(); // the dialog is gone while the printer is tried again
     return code == 1 ? 1 : 0;
 }
@@ -104,10 +118,10 @@ Window* OpenWaitWindow() {
     return w;
 }
 
-Window* OpenProgressWindow(int* lines_sent) {
+Window* OpenProgressWindow(int* lines_sent, int sending) {
     const ScreenLine lines[] = {
-        {" Printing....."},
-        {"@p[0,16]@fp[###]", lines_sent, &ftype_int},
+        {sending == 1 ? " Still sending" : " Printing....."},
+        {"@p[0,16]@fp[#####]", lines_sent, &ftype_int},
     };
     Window* w = form_from_lines(lines, count_of(lines), DialogLook(9, 28, 1, 21));
     if (!w) return nullptr;

@@ -22,13 +22,18 @@ enum : int { EXISTS_CANCEL = 0, EXISTS_APPEND = 1, EXISTS_OVERWRITE = 2 };
 int FileExistsDialog(const char* path);
 
 // "Printer Not Ready!" with Retry (1) and Cancel (0, also Esc). Keys typed
-// before it opened are thrown away first.
-int PrinterNotReadyDialog();
+// before it opened are thrown away first. A non-empty reason (the first
+// line a printer command wrote to its standard error) is shown in a window
+// below it while it is open.
+int PrinterNotReadyDialog(const char* reason = "");
 
 // "Looking for printer / Please wait..."; null when it could not be built.
 Window* OpenWaitWindow();
 // " Printing....." with the count of lines sent (the variable stays bound
-// while the window is open); null when it could not be built.
-Window* OpenProgressWindow(int* lines_sent);
+// while the window is open; the count has the five places up to the
+// window's edge), or " Still sending" with it when sending is 1 (the
+// printer is slow to take the output; Esc there asks whether to cut the
+// print short). Null when it could not be built.
+Window* OpenProgressWindow(int* lines_sent, int sending = 0);
 // Shows the count again.
 void RepaintProgressWindow(Window* window);

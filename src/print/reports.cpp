@@ -1,6 +1,7 @@
 #include "print/reports.h"
 
 #include "core/class_data.h"
+#include "core/cp437.h"
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
 #include "core/report_texts.h"
@@ -13,10 +14,12 @@
 
 namespace {
 
+// The gradebook's bare name in the PC character set the report texts are
+// made in (a file name is UTF-8), as the status line shows it.
 std::string FileName(const GradebookFile& gradebook) {
     char bare[4096];
     BareFileName(gradebook.gradebook_name, bare, sizeof bare);
-    return bare;
+    return cp437_from_file_name(bare);
 }
 
 // What the pages of a report on the job depend on beside the class: the

@@ -195,6 +195,48 @@ SysFile* sys_open_append(const char* path) {
     return open_with(path, "ab");
 }
 
+SysFile* sys_open_regular_output(const char* path, int append) {
+    if (!path || !*path) {
+        g_last_error = ENOENT;
+        return nullptr;
+    }
+    // Never emptied before it is known to be a regular file; O_NONBLOCK keeps
+    // a FIFO nobody reads from (or a device) from holding the program.
+    const int flags = O_WRONLY | O_CREAT | (append == 1 ? O_APPEND : 0);
+    int fd = -1;
+    for (;;) {
+        sys_act_on_termination();
+        fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) break;
+        if (errno == EINTR) continue;
+        // A FIFO with no reader, or a device that is not there: no file.
+        if (errno == ENXIO) {
+            g_last_error = EINVAL;
+            return nullptr;
+        }
+        if (!retry_after(errno)) return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        g_last_error = EINVAL;
+        return nullptr;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (append != 1) {
+        for (;;) {
+            if (ftruncate(fd, 0) == 0) break;
+            if (errno == EINTR) continue;
+            if (!retry_after(errno)) {
+                close(fd);
+                return nullptr;
+            }
+        }
+    }
+    return wrap_fd(fd, append == 1 ? "ab" : "wb", false);
+}
+
 namespace {
 
 constexpr std::size_t kMinBlock = 4096;

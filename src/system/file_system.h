@@ -25,6 +25,11 @@ SysFile* sys_open_read(const char* path);
 SysFile* sys_open_write(const char* path);
 // Opens for writing at the end, creating the file when it does not exist.
 SysFile* sys_open_append(const char* path);
+// A print file: opens the regular file path (or creates it) for writing at
+// its end (append 1) or emptied (append 0). Anything else at path (a FIFO, a
+// device, a directory) is refused without waiting on it and left as it was
+// (errno EINVAL). Null on failure.
+SysFile* sys_open_regular_output(const char* path, int append);
 
 // Reads one line of text into buf (size > 0 places; at most size - 1 bytes
 // are stored, always terminated). The line ends at a line feed, which is not

@@ -1,23 +1,27 @@
 // A printer destination: a device path written to directly (a parallel
-// port, a FIFO, a plain file), or "|command", a program started without a
-// shell whose standard input is a pipe (its output and errors go to
-// /dev/null). The command line is split into words at blanks; single and
-// double quotes group words, and nothing else is interpreted (no variables,
-// no globbing, no redirection).
+// port, a FIFO, a plain file), or "|command", a command line run as
+// `/bin/sh -c` runs it, whose standard input is a pipe (its output goes to
+// /dev/null; the first line of its errors is kept for the fault window). The
+// command line is the user's own setting and only that: nothing else ever
+// becomes part of it.
 //
-// The port never blocks the program: every write waits at most the port's
-// timeout for the device to take more bytes, and the end of a command is
-// waited for at most as long. A destination that cannot be opened, a write
-// that fails, a device that takes nothing for the timeout, a command that
-// ends early, exits with a failure or does not end in time are faults: the
-// call returns -1 and keeps what has not gone out, so that a retry resends
-// exactly that. A command that ended (or broke its pipe) has printed nothing
-// for sure, so a retry starts it again and gives it the whole output of the
-// job from the beginning.
+// The port never blocks the program for good: every write waits at most the
+// port's timeout for the destination to take another byte. A command is
+// waited for at the end while it still reads what the pipe holds, then at
+// most the timeout for it to end. A destination that cannot be opened, a
+// write that fails, a destination that takes no byte for the timeout, a
+// command that ends early, exits with a failure or does not end in time are
+// faults: the call returns -1 and keeps what has not gone out, so that a
+// retry resends exactly that. A command that ended (or broke its pipe) has
+// printed nothing for sure, so a retry starts it again and gives it the
+// whole output of the job from the beginning.
+//
+// While the port waits it calls the waiting function (when one is set)
+// about every 100 ms; when that answers 1 the call gives up at once with -2
+// (the job was cancelled; the port is only to be freed).
 #pragma once
 #include <cstddef>
 #include <string>
-#include <vector>
 
 struct PrinterPort;
 
@@ -45,5 +49,13 @@ void printer_port_free(PrinterPort* port);
 // TALLYSLATE_LPT1 (default "|lp") or TALLYSLATE_LPT2 (default "/dev/lp1").
 const char* printer_destination(int port);
 
-// The words of a command line as the port splits it.
-std::vector<std::string> printer_command_words(const char* command);
+// 1 for a "|command" destination (a spooler), 0 for a device path.
+int printer_is_command(const char* destination);
+
+// Called while the port waits for the destination; 1 gives up (see above).
+using PrinterWaitFunction = int (*)(void* context);
+void printer_port_set_wait(PrinterPort* port, PrinterWaitFunction wait, void* context);
+
+// The first line the command wrote to its standard error in its last run
+// (empty when it wrote none, and for a device).
+std::string printer_port_error_line(const PrinterPort* port);

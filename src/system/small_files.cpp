@@ -1,5 +1,6 @@
 #include "system/small_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,6 +45,32 @@ bool write_all(int fd, const std::string& bytes) {
 }
 
 } // namespace
+
+int sys_read_file_start(const char* path, std::string* out, std::size_t max) {
+    if (!path || !out) return -1;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    out->clear();
+    char buf[4096];
+    while (out->size() < max) {
+        std::size_t want = std::min(sizeof buf, max - out->size());
+        ssize_t n = read(fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return -1;
+        }
+        if (n == 0) break;
+        out->append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return 1;
+}
 
 int sys_read_small_file(const char* path, std::string* out, std::size_t max) {
     if (!path || !out) return -1;

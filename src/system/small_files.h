@@ -8,6 +8,9 @@
 // Reads a regular file of at most max bytes whole (a FIFO or a device is
 // refused without waiting on it). 1, or -1 when it cannot be read.
 int sys_read_small_file(const char* path, std::string* out, std::size_t max);
+// Reads the first max bytes (or fewer, at its end) of a regular file of any
+// size, refused like the above. 1, or -1 when it cannot be read.
+int sys_read_file_start(const char* path, std::string* out, std::size_t max);
 
 // Replaces path with bytes: a new file is created beside it under a name no
 // one can guess (O_CREAT | O_EXCL | O_NOFOLLOW) with the permissions of the

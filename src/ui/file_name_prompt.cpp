@@ -16,7 +16,8 @@ namespace {
 
 const ScreenLine kPrompt[] = {
     {"\n Filename:"},
-    {"@p[1,10]@f[@[25,#]]", nullptr, &ftype_string},
+    // 25 columns shown; the field scrolls to take a whole path.
+    {"@p[1,10]@fw25[@[1000,#]]", nullptr, &ftype_string},
 };
 
 int prompt_keys(Window* w, KeyCode key) {
@@ -76,7 +77,7 @@ int NewFilePrompt(const char* ext, const char* title, char* name, int size) {
         while (!t.empty() && t.back() == ' ')
             t.pop_back();
         t = TypedFileName(t, start);
-        char text[300];
+        char text[1024];
         std::snprintf(text, sizeof text, "%s", t.c_str());
         // Nothing typed: the name would be the extension alone, a hidden file.
         const bool empty = text[0] == '\0';

@@ -21,4 +21,5 @@ struct PrintJob {
     short graphics = 0;             // 1: reports may use the PC box-drawing characters
     short aborted = 0;              // 1 after a failure or a Cancel; cleared by EndPrint
     PrinterPort* printer = nullptr; // the open printer
+    short sending = 0;              // 1: the progress window says " Still sending"
 };

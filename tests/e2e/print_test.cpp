@@ -5,8 +5,10 @@
 // directory; what arrives is compared byte for byte with fixtures written
 // by hand (tests/fixtures/print).
 //
-// Each class runs the program through a link in its own directory, so that
-// the preferences file beside "the program" is that directory's own.
+// Each class runs its own copy of the program (a hard link where the file
+// system allows, else a copy) in its own directory, so that the preferences
+// file beside the program's file is that directory's own.
+#include "e2e/harness/closed_directory.h"
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 #include "support/fixture_files.h"
@@ -63,6 +65,13 @@ std::vector<std::string> three_students(int seventh = 7, const std::string& slot
     };
 }
 
+// The program's file at path: a hard link to the built one, else a copy.
+void own_program(const std::string& path) {
+    std::error_code ec;
+    fs::create_hard_link(TALLY_BINARY, path, ec);
+    if (ec) fs::copy_file(TALLY_BINARY, path, ec);
+}
+
 struct PrintClass {
     std::string dir;
     explicit PrintClass(const std::vector<std::string>& students,
@@ -73,7 +82,7 @@ struct PrintClass {
         write_file_bytes(file("class.tly"), gradebook_text(students));
         write_file_bytes(file("class.TLN"), "");
         if (!preferences.empty()) write_file_bytes(file("TLY.PDF"), preferences);
-        fs::create_symlink(TALLY_BINARY, file("tallyslate"));
+        own_program(file("tallyslate"));
     }
     ~PrintClass() {
         std::error_code ec;
@@ -151,10 +160,13 @@ std::string fixture(const std::string& name) {
     return gone(s, "[ Print File ]");
 }
 
-// Waits until the job has ended (the progress window is gone).
+// Waits until the job has ended (the progress window is gone, in either of
+// its looks).
 ::testing::AssertionResult printed(TerminalSession& s) {
     wait_quiet(s, 200);
-    return gone(s, "Printing.....");
+    auto ok = gone(s, "Printing.....");
+    if (!ok) return ok;
+    return gone(s, "Still sending");
 }
 
 ::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
@@ -603,15 +615,18 @@ TEST(PrintFaults, ACommandThatFailsOrNeverReadsIsCancelledAndTheProgramGoesOn) {
         PrintClass c(three_students());
         TerminalSession s;
         ASSERT_TRUE(start(s, c, {std::string("TALLYSLATE_LPT1=") + command}));
+        // A command that never reads is a fault once it has taken no byte
+        // for 10 seconds.
+        const int fault_wait = std::string(command) == "|sleep 30" ? 16000 : kWait;
         ASSERT_TRUE(sheet_to_printer(s));
-        ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+        ASSERT_TRUE(wait_for_text(s, "Printer Not Ready!", fault_wait)) << dump_screen(s);
         // Retry meets the same fault. A command that never reads is waited
         // for again, for seconds, without the dialog.
         ASSERT_TRUE(keys(s, {"Enter"}));
         if (std::string(command) == "|sleep 30") {
             ASSERT_TRUE(gone(s, "Printer Not Ready!"));
         }
-        ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+        ASSERT_TRUE(wait_for_text(s, "Printer Not Ready!", fault_wait)) << dump_screen(s);
         // Cancel (Esc) until the dialog is gone for good: keys typed before
         // a dialog opens are thrown away.
         bool cancelled = false;
@@ -639,7 +654,8 @@ TEST(PrintFaults, ACommandThatFailedIsStartedAgainWithTheWholeReport) {
     ASSERT_TRUE(keys(s, {"Enter"}));
     ASSERT_TRUE(gone(s, "Printer Not Ready!"));
     ASSERT_TRUE(printed(s));
-    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("out")), fixture("sheet_printer.bin")));
+    // A command is a spooler: it gets what a print file gets.
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("out")), fixture("sheet_file.txt")));
     EXPECT_TRUE(quits(s));
 }
 
@@ -743,6 +759,488 @@ TEST(PrintPreferences, APlaceThatTakesNoFileChangesNothingAndShowsNothing) {
     EXPECT_TRUE(quits(s));
     EXPECT_TRUE(fs::is_directory(c.file("TLY.PDF")));
     EXPECT_TRUE(fs::is_empty(c.file("TLY.PDF")));
+    for (const auto& e : fs::directory_iterator(c.dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// ---- Print files that are not regular files
+
+// A FIFO named as the print file (nobody reads it) is no print file: the
+// job says so at once, whatever the destination asked for it.
+TEST(PrintFiles, AFifoIsNoPrintFileForTheFileTheEditorOrTheDistributionScreen) {
+    struct Case {
+        const char* how;
+        int destination; // 1 File, 2 Editor
+        int button;      // in the exists dialog: 0 Append, 1 Overwrite
+        bool distribution;
+    } cases[] = {{"file, overwrite", 1, 1, false},
+                 {"file, append", 1, 0, false},
+                 {"editor, overwrite", 2, 1, false},
+                 {"distribution, overwrite", 1, 1, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        PrintClass c(three_students());
+        ASSERT_EQ(mkfifo(c.file("pipe.prn").c_str(), 0600), 0);
+        TerminalSession s;
+        ASSERT_TRUE(start(s, c));
+        if (k.distribution) {
+            ASSERT_TRUE(keys(s, {"Alt-d"}));
+            ASSERT_TRUE(shows(s, "[ Normalized Distributions ]"));
+            ASSERT_TRUE(keys(s, {"Tab", "Tab", "Enter"}));
+        } else {
+            ASSERT_TRUE(print_menu(s, "t"));
+        }
+        ASSERT_TRUE(destination(s, k.destination));
+        ASSERT_TRUE(file_name(s, "pipe.prn"));
+        ASSERT_TRUE(shows(s, "already exists."));
+        for (int i = 0; i < k.button; ++i)
+            ASSERT_TRUE(keys(s, {"Tab"}));
+        ASSERT_TRUE(keys(s, {"Enter"}));
+        ASSERT_TRUE(shows(s, "Could not access file!"));
+        ASSERT_TRUE(keys(s, {"Enter"}));
+        ASSERT_TRUE(gone(s, "Could not access file!"));
+        EXPECT_EQ(screen_text(s).find("Printing....."), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(lstat(c.file("pipe.prn").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        if (k.distribution) {
+            ASSERT_TRUE(keys(s, {"Tab", "Enter"})); // Exit
+            ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
+        }
+        EXPECT_TRUE(quits(s));
+    }
+}
+
+// ---- Printer commands: a spooler gets what a print file gets
+
+// Prints the grade sheet to a print file and then to the printer, and gives
+// both back.
+::testing::AssertionResult file_then_printer(TerminalSession& s, const std::string& letter,
+                                             const std::string& file_name_typed) {
+    auto ok = print_menu(s, letter);
+    if (!ok) return ok;
+    if (!(ok = destination(s, 1))) return ok;
+    if (!(ok = file_name(s, file_name_typed))) return ok;
+    if (!(ok = printed(s))) return ok;
+    if (!(ok = print_menu(s, letter))) return ok;
+    if (!(ok = destination(s, 0))) return ok;
+    return printed(s);
+}
+
+TEST(PrintSpooler, ACommandGetsThePrintFilesBytesOnEitherPort) {
+    // Graphics characters and compressed print on, headers off (the clock
+    // stays out of the comparison); a command line with a redirection.
+    struct Case {
+        const char* preferences;
+        const char* report; // the Print menu's letter
+    } cases[] = {{"0 1 1 0 0 -1 ", "t"}, {"1 1 1 0 0 -1 ", "t"}, {"0 0 1 0 0 -1 ", "r"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.preferences) + k.report);
+        PrintClass c(three_students(13), k.preferences);
+        TerminalSession s;
+        ASSERT_TRUE(
+            start(s, c, {"TALLYSLATE_LPT1=|cat > lpt1.out", "TALLYSLATE_LPT2=|cat > lpt2.out"}));
+        ASSERT_TRUE(file_then_printer(s, k.report, "report.prn"));
+        const std::string file = read_file_bytes(c.file("report.prn"));
+        ASSERT_FALSE(file.empty());
+        const bool lpt2 = k.preferences[0] == '1';
+        const std::string spooled = read_file_bytes(c.file(lpt2 ? "lpt2.out" : "lpt1.out"));
+        EXPECT_TRUE(same_bytes(spooled, file));
+        EXPECT_FALSE(file_exists(c.file(lpt2 ? "lpt1.out" : "lpt2.out")));
+        for (char pc : {'\r', '\x0f', '\x12'})
+            EXPECT_EQ(spooled.find(pc), std::string::npos) << static_cast<int>(pc);
+        EXPECT_NE(spooled.find("\u2500"), std::string::npos); // a rule or a box line in UTF-8
+        EXPECT_TRUE(quits(s));
+    }
+}
+
+TEST(PrintSpooler, AFailingCommandShowsTheFirstLineOfItsErrors) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c,
+                      {"TALLYSLATE_LPT1=|cat > /dev/null; echo 'lp: The printer or class does not "
+                       "exist.' >&2; echo 'second line' >&2; exit 1"}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(shows(s, "Printer Not Ready!"));
+    ASSERT_TRUE(shows(s, "lp: The printer or class does not exist."));
+    EXPECT_EQ(screen_text(s).find("second line"), std::string::npos);
+    ASSERT_TRUE(keys(s, {"Tab", "Enter"})); // Cancel
+    ASSERT_TRUE(gone(s, "Printer Not Ready!"));
+    ASSERT_TRUE(gone(s, "lp: The printer"));
+    EXPECT_TRUE(quits(s));
+}
+
+// The class's own texts never become part of the command: a gradebook and
+// a print file named like shell commands run nothing.
+TEST(PrintSpooler, NoTextOfTheClassBecomesACommand) {
+    PrintClass c(three_students());
+    write_file_bytes(c.file("$(touch made-by-name).tly"), read_file_bytes(c.file("class.tly")));
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {c.file("tallyslate"), "$(touch made-by-name).tly"};
+    o.working_dir = c.dir;
+    o.env = {"TALLYSLATE_LPT1=|cat > spooled.out"};
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(shows(s, "Adams, Ann"));
+    ASSERT_TRUE(print_menu(s, "o"));
+    ASSERT_TRUE(shows(s, "[ Print Options ]"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Space"}));
+    wait_quiet(s, 150);
+    ASSERT_TRUE(keys(s, {"y"})); // cover page: the file's name is printed
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(printed(s));
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession&) {
+            return read_file_bytes(c.file("spooled.out")).find("$(touch made-by-name).tly") !=
+                   std::string::npos;
+        },
+        kWait));
+    EXPECT_FALSE(file_exists(c.file("made-by-name")));
+    EXPECT_TRUE(quits(s));
+}
+
+// A command that takes a while before it reads (less than the 10 seconds
+// of a fault) is no fault, however long the pipe stays full.
+TEST(PrintSpooler, ACommandSlowToReadIsNoFault) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(
+        s, c,
+        {"TALLYSLATE_LPT1=|sleep 5; cat > spooled.out", "TALLYSLATE_LPT2=" + c.file("unused")}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(wait_for_text(s, "Still sending", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession& t) {
+            return screen_text(t).find("Still sending") == std::string::npos;
+        },
+        15000))
+        << dump_screen(s);
+    EXPECT_EQ(screen_text(s).find("Printer Not Ready!"), std::string::npos);
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("spooled.out")), fixture("sheet_file.txt")));
+    EXPECT_TRUE(quits(s));
+}
+
+// A 300-student grade sheet whose reader slows down near the end (it reads
+// all but the last 2,000 bytes, which the pipe holds, then a byte every
+// 0.2 s until the test lets it go on): the line counter shows every digit of
+// the count while the pipe is still being read, and the spooler gets the
+// whole report.
+TEST(PrintSpooler, ASlowReaderGetsTheWholeReportAndTheCounterHasRoomForFourDigits) {
+    std::vector<std::string> students;
+    for (int i = 0; i < 300; ++i)
+        students.push_back(student("  50.0", "F", i == 0 ? "Adams, Ann" : "Student", "1", "1", "0",
+                                   {{1, "50"}, {13, "50"}}));
+    PrintClass c(students, "0 0 0 0 0 -1 ");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c,
+                      {"TALLYSLATE_LPT1=|head -c \"$(cat first)\" > slow.out; while [ ! -e go ]; "
+                       "do head -c 1 >> slow.out; sleep 0.2; done; cat >> slow.out"}));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, "sheet.prn"));
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession& t) {
+            return screen_text(t).find("Printing.....") == std::string::npos;
+        },
+        60000))
+        << dump_screen(s);
+    const std::string file = read_file_bytes(c.file("sheet.prn"));
+    ASSERT_GT(file.size(), 40000u);
+    write_file_bytes(c.file("first"), std::to_string(file.size() - 2000));
+    ASSERT_TRUE(sheet_to_printer(s));
+    // Four lines a student (a rule, the line, its two continuations).
+    const std::regex counter(" Still sending  ([0-9]+)");
+    std::smatch m;
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession& t) {
+            std::string screen = screen_text(t);
+            return std::regex_search(screen, m, counter) && std::stoi(m[1].str()) >= 4 * 300;
+        },
+        60000))
+        << dump_screen(s) << read_file_bytes(c.file("slow.out")).size() << " of " << file.size();
+    EXPECT_EQ(screen_text(s).find("Printer Not Ready!"), std::string::npos);
+    write_file_bytes(c.file("go"), "");
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession& t) {
+            return screen_text(t).find("Still sending") == std::string::npos;
+        },
+        30000))
+        << dump_screen(s);
+    EXPECT_EQ(screen_text(s).find("Printer Not Ready!"), std::string::npos);
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file("slow.out")), file));
+    EXPECT_TRUE(quits(s));
+}
+
+// Esc while it is still sending asks first: No goes on, Yes cuts the print
+// short (the command is stopped) and the program goes on. The reader takes a
+// byte every 0.2 s until the test lets it go on.
+TEST(PrintSpooler, EscWhileStillSendingAsksBeforeItCutsThePrint) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c,
+                      {"TALLYSLATE_LPT1=|while [ ! -e go ]; do head -c 1 >> slow.out; sleep 0.2; "
+                       "done; cat >> slow.out"}));
+    ASSERT_TRUE(sheet_to_printer(s));
+    ASSERT_TRUE(wait_for_text(s, "Still sending", kWait)) << dump_screen(s);
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(shows(s, "Cut the print short?"));
+    ASSERT_TRUE(keys(s, {"Tab", "Enter"})); // No
+    ASSERT_TRUE(gone(s, "Cut the print short?"));
+    ASSERT_TRUE(shows(s, "Still sending"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(shows(s, "Cut the print short?"));
+    ASSERT_TRUE(keys(s, {"Enter"})); // Yes
+    ASSERT_TRUE(gone(s, "Cut the print short?"));
+    ASSERT_TRUE(gone(s, "Still sending"));
+    EXPECT_EQ(screen_text(s).find("Printer Not Ready!"), std::string::npos);
+    const std::string cut = read_file_bytes(c.file("slow.out"));
+    const std::string whole = fixture("sheet_file.txt");
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_EQ(whole.substr(0, cut.size()), cut);
+    // The command was stopped: nothing more arrives when it could go on.
+    write_file_bytes(c.file("go"), "");
+    wait_quiet(s, 500);
+    EXPECT_EQ(read_file_bytes(c.file("slow.out")), cut);
+    ASSERT_TRUE(keys(s, {"Alt-c"}));
+    EXPECT_TRUE(quits(s));
+}
+
+// LPT2 a FIFO that is read (a device: the PC bytes), LPT1 a command that is
+// not used.
+TEST(PrintSpooler, AFifoOnLpt2IsADeviceAndGetsThePcBytes) {
+    PrintClass c(three_students(13), "1 1 0 0 0 -1 ");
+    ASSERT_EQ(mkfifo(c.file("lpt2").c_str(), 0600), 0);
+    TerminalSession s;
+    ASSERT_TRUE(
+        start(s, c, {"TALLYSLATE_LPT1=|cat > lpt1.out", "TALLYSLATE_LPT2=" + c.file("lpt2")}));
+    // A reader, opened before the program prints; it reads until the writer
+    // has come and gone, for at most 20 seconds.
+    std::string got;
+    std::atomic<bool> open_for_reading{false};
+    std::thread reader([&] {
+        int fd = open(c.file("lpt2").c_str(), O_RDONLY | O_NONBLOCK);
+        open_for_reading = true;
+        if (fd < 0) return;
+        char buf[4096];
+        for (int waits = 0; waits < 2000; ++waits) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0 && !got.empty()) break; // the writer closed
+            usleep(10000);
+        }
+        close(fd);
+    });
+    while (!open_for_reading)
+        usleep(1000);
+    const bool ok = sheet_to_printer(s) && printed(s);
+    reader.join();
+    ASSERT_TRUE(ok) << dump_screen(s);
+    EXPECT_TRUE(same_bytes(got, fixture("sheet_compressed.bin")));
+    EXPECT_FALSE(file_exists(c.file("lpt1.out")));
+    EXPECT_TRUE(quits(s));
+}
+
+// The editor's Print to a spooler: the text as the print file holds it,
+// box lines in UTF-8, nothing of the PC printer's bytes.
+TEST(PrintSpooler, TheEditorsPrintGivesTheSpoolerTheFilesBytes) {
+    PrintClass c(three_students(13), "0 1 1 0 0 -1 ");
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c, {"TALLYSLATE_LPT1=|cat > spooled.out"}));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 2));
+    ASSERT_TRUE(file_name(s, "sheet.txt"));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "sheet.txt", kWait)) << dump_screen(s);
+    ASSERT_TRUE(shows(s, "Bartholomew,"));
+    const std::string report = read_file_bytes(c.file("sheet.txt"));
+    ASSERT_NE(report.find("\u2500"), std::string::npos);
+    ASSERT_TRUE(keys(s, {"Alt-p"}));
+    ASSERT_TRUE(wait_until(
+        s, [&](const TerminalSession&) { return read_file_bytes(c.file("spooled.out")) == report; },
+        kWait))
+        << same_bytes(read_file_bytes(c.file("spooled.out")), report).message();
+    ASSERT_TRUE(printed(s));
+    ASSERT_TRUE(keys(s, {"Alt-q"}));
+    ASSERT_TRUE(wait_for_text(s, 24, -1, "class.tly", kWait)) << dump_screen(s);
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- The gradebook's name in the reports
+
+TEST(PrintNames, ANonAsciiGradebookNameIsUtf8InAPrintFileAndCp437OnADevice) {
+    PrintClass c(three_students(), "0 0 0 1 1 -1 ");
+    write_file_bytes(c.file("M\u00fcller.tly"), read_file_bytes(c.file("class.tly")));
+    write_file_bytes(c.file("lpt1"), "");
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {c.file("tallyslate"), "M\u00fcller.tly"};
+    o.working_dir = c.dir;
+    o.env = {"TALLYSLATE_LPT1=" + c.file("lpt1")};
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(shows(s, "Adams, Ann"));
+    ASSERT_TRUE(file_then_printer(s, "t", "sheet.prn"));
+    const std::string file = read_file_bytes(c.file("sheet.prn"));
+    const std::string device = read_file_bytes(c.file("lpt1"));
+    struct Case {
+        const std::string& got;
+        std::string cover, header;
+    } cases[] = {
+        {file, "   TALLYSLATE     File: M\u00fcller.tly     Date:",
+         "TALLYSLATE    File: M\u00fcller.tly     Date:"},
+        {device, "   TALLYSLATE     File: M\x81ller.tly     Date:",
+         "TALLYSLATE    File: M\x81ller.tly     Date:"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_NE(k.got.find(k.cover), std::string::npos) << k.got.substr(0, 200);
+        EXPECT_NE(k.got.find("\n" + k.header), std::string::npos) << k.got.substr(0, 400);
+    }
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- The print file's prompt keeps a whole path
+
+TEST(PrintFiles, APathLongerThanThePromptIsKeptWhole) {
+    PrintClass c(three_students());
+    const std::string sub = "runs/2026_12_20/first_period/algebra";
+    fs::create_directories(c.file(sub));
+    const std::string path = sub + "/grade_sheet_final.prn";
+    ASSERT_GT(path.size(), 50u);
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "t"));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, path));
+    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(same_bytes(read_file_bytes(c.file(path)), fixture("sheet_file.txt")));
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- The distribution screen's chart stays in sight
+
+TEST(PrintDistribution, TheChartsTotalLineIsInSightAfterEachPrintedPage) {
+    PrintClass c(three_students());
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(keys(s, {"Alt-d"}));
+    ASSERT_TRUE(shows(s, "[ Normalized Distributions ]"));
+    ASSERT_TRUE(shows(s, "Total:"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(destination(s, 1));
+    ASSERT_TRUE(file_name(s, "chart.prn"));
+    ASSERT_TRUE(gone(s, "Printing....."));
+    EXPECT_TRUE(shows(s, "Total:"));
+    // The second page goes to the same job, and the chart is in sight again.
+    ASSERT_TRUE(keys(s, {"Enter"}));
+    ASSERT_TRUE(wait_quiet(s, 300));
+    EXPECT_EQ(screen_text(s).find("Printing....."), std::string::npos);
+    EXPECT_TRUE(shows(s, "Total:"));
+    ASSERT_TRUE(keys(s, {"Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Normalized Distributions ]"));
+    const std::string got = read_file_bytes(c.file("chart.prn"));
+    std::size_t pages = 0;
+    for (std::size_t at = got.find("Total:"); at != std::string::npos;
+         at = got.find("Total:", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 2u) << got;
+    EXPECT_TRUE(quits(s));
+}
+
+// ---- Where the preferences file is
+
+TEST(PrintPreferences, AFileOverFourKilobytesIsReadAndNotOverwrittenWithTheDefaults) {
+    const std::string numbers = "1 0 0 0 1 -1 ";
+    PrintClass c(three_students(), numbers + std::string(6000, ' '));
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT2"));
+    ASSERT_TRUE(keys(s, {"Esc"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    EXPECT_TRUE(quits(s));
+    EXPECT_EQ(read_file_bytes(c.file("TLY.PDF")), numbers);
+}
+
+// A preferences file that cannot be read (a FIFO: never waited on) is
+// neither read nor written over.
+TEST(PrintPreferences, AFileThatCannotBeReadIsNeverWrittenOver) {
+    PrintClass c(three_students(), "");
+    ASSERT_EQ(mkfifo(c.file("TLY.PDF").c_str(), 0600), 0);
+    TerminalSession s;
+    ASSERT_TRUE(start(s, c));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT1")); // the defaults
+    ASSERT_TRUE(choose_in(s, "l"));
+    ASSERT_TRUE(shows(s, "Printer port:  LPT2"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    EXPECT_TRUE(quits(s));
+    struct stat st {};
+    ASSERT_EQ(lstat(c.file("TLY.PDF").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(PrintPreferences, TheProgramsFolderIsTheRealFilesThroughALinksFullPath) {
+    PrintClass c(three_students(), "1 0 0 0 1 -1 ");
+    // Started by a link's full path from a folder of its own (which is also
+    // the start-up and the current folder, and holds no preferences).
+    const std::string other = c.file("elsewhere");
+    fs::create_directory(other);
+    write_file_bytes(other + "/class.tly", read_file_bytes(c.file("class.tly")));
+    fs::create_symlink(c.file("tallyslate"), other + "/tly");
+    TerminalSession s;
+    SessionOptions o;
+    o.argv = {other + "/tly", "class.tly"};
+    o.working_dir = other;
+    o.env = {"TALLYSLATE_LPT1=" + c.file("no-printer-here")};
+    ASSERT_EQ(start_session(s, o), 1);
+    ASSERT_TRUE(shows(s, "Adams, Ann"));
+    ASSERT_TRUE(print_menu(s, "o"));
+    EXPECT_TRUE(shows(s, "Printer port:  LPT2"));
+    ASSERT_TRUE(choose_in(s, "l"));
+    ASSERT_TRUE(shows(s, "Printer port:  LPT1"));
+    ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}));
+    ASSERT_TRUE(gone(s, "[ Print Options ]"));
+    EXPECT_TRUE(quits(s));
+    EXPECT_EQ(read_file_bytes(c.file("TLY.PDF")), "0 0 0 0 1 -1 ");
+    EXPECT_FALSE(file_exists(other + "/TLY.PDF"));
+}
+
+TEST(PrintPreferences, AFolderThatTakesNoNewFileHasItsFileWrittenInPlace) {
+    PrintClass c(three_students(), "1 0 0 0 1 -1 ");
+    // The class is elsewhere (the start-up and current folder, which would
+    // take a file); the program's folder takes no new file.
+    const std::string other = c.file("elsewhere");
+    fs::create_directory(other);
+    write_file_bytes(other + "/class.tly", read_file_bytes(c.file("class.tly")));
+    ClosedDirectory closed(c.dir);
+    if (!closed.ok()) GTEST_SKIP() << "cannot close the folder to new files here";
+    {
+        TerminalSession s;
+        SessionOptions o;
+        o.argv = {c.file("tallyslate"), "class.tly"};
+        o.working_dir = other;
+        o.env = {"TALLYSLATE_LPT1=" + other + "/no-printer-here"};
+        ASSERT_EQ(start_session(s, o), 1);
+        ASSERT_TRUE(shows(s, "Adams, Ann"));
+        ASSERT_TRUE(print_menu(s, "o"));
+        EXPECT_TRUE(shows(s, "Printer port:  LPT2"));
+        ASSERT_TRUE(choose_in(s, "l"));
+        ASSERT_TRUE(shows(s, "Printer port:  LPT1"));
+        ASSERT_TRUE(keys(s, {"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"}));
+        ASSERT_TRUE(gone(s, "[ Print Options ]"));
+        EXPECT_TRUE(quits(s));
+    }
+    EXPECT_EQ(read_file_bytes(c.file("TLY.PDF")), "0 0 0 0 1 -1 ");
+    EXPECT_FALSE(file_exists(other + "/TLY.PDF"));
     for (const auto& e : fs::directory_iterator(c.dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
