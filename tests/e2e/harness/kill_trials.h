@@ -67,14 +67,17 @@ inline bool settle(TerminalSession& s) {
     return wait_quiet(s, 60, 8000);
 }
 
-// A key, until the screen has settled. A new message on the status line
-// holds the next one back for its second (the program waits, drawing
-// nothing, and drops the keys typed meanwhile): that second is let pass, so
-// that the screen read next is the one the program has finished with.
+// A key, until the screen has settled. A message on the status line holds
+// the next one back for its second: the program waits, drawing nothing and
+// dropping the keys typed meanwhile, and draws what the command did only
+// after it. So after a key that shows a message (undo and redo always do; a
+// message that differs from the one before is seen), that second is let
+// pass, and the screen read next is the one the program has finished with.
 inline bool press(TerminalSession& s, const std::string& key) {
     const std::string status = text_at(s, 24, 0, 60);
     if (send_key(s, key) != 1 || !settle(s)) return false;
-    if (text_at(s, 24, 0, 60) == status) return true;
+    const bool message = key == "Alt-Backspace" || key == "Ctrl-Y";
+    if (!message && text_at(s, 24, 0, 60) == status) return true;
     const long long end = now_ms() + 1100;
     while (now_ms() < end)
         pump(s, static_cast<int>(end - now_ms()));
