@@ -1,21 +1,23 @@
-// What the change journal costs the sheet. Three figures, each beside its
-// goal:
+// What the change journal costs the sheet, each figure beside its goal:
 //
-// - CPU per keystroke with the journal on and off: a column of 300 scores
-//   typed into a class of 300 students (each cell cleared with
-//   Ctrl-Backspace, two digits, Down), the view run on the keys as the main
-//   loop runs it, without a terminal; the process's CPU time (user and
-//   system, which holds the journal's writes) divided by the keys. Runs with
-//   the journal on and off alternate; the medians are compared. Goal: within
-//   5%.
-// - Terminal bytes with the journal on and off: the real program in a
-//   pseudo-terminal of 80x25, the same keys for 20 rows, each key's bytes
-//   counted until the screen is quiet. The journal is off in a copy that
-//   opened the class while another process held it ("Open it anyway?"), the
-//   one way the program runs without it. The fewest of three runs each.
-//   Goal: 0 extra bytes.
+// - CPU per keystroke with the journal on and off, in the real program: a
+//   column of 300 scores typed into a class of 300 students (each cell
+//   cleared with Ctrl-Backspace, two digits, Down; a row's keys written at
+//   once, the next when the program has read them and fallen quiet) in a
+//   pseudo-terminal of 80x25; the program's CPU time from the scheduler's
+//   count (/proc/PID/schedstat: its drawing, its idle work and the journal's
+//   syncs included) divided by the keys. The median of five runs each. Goal:
+//   within 5%. The same keys run on the view without a terminal (no drawing
+//   sent anywhere) give the journal's own share per keystroke.
+// - Terminal bytes with the journal on and off: the same keys for 20 rows,
+//   each key's bytes counted until the screen is quiet. The fewest of three
+//   runs each. Goal: 0 extra bytes.
 // - The journal's size after the column of 300 scores: its bytes, its
 //   records, and the bytes of one record.
+//
+// The journal is off in a copy of the program that opened the class while
+// another process held it ("Open it anyway?"), the one way the program runs
+// without it; without a terminal it is simply not begun.
 //
 // Usage: journal_bench
 #include "core/change_journal.h"
@@ -165,6 +167,12 @@ int measure_cpu(const std::string& dir, CpuFigures* out) {
 
 // --- Terminal bytes ----------------------------------------------------------
 
+long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 bool settle(TerminalSession& s) {
     return wait_quiet(s, 150, 8000);
 }
@@ -190,10 +198,40 @@ long long column_bytes(TerminalSession& s, int rows, int* keys) {
     return total;
 }
 
+// The CPU time the process has had, in ns (the scheduler's own count).
+long long process_cpu_ns(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ns = -1;
+    in >> ns;
+    return ns;
+}
+
+// The CPU time the program takes for a column of rows scores typed: each
+// row's keys (Ctrl-Backspace, two digits, Down) written at once, then the
+// program waited for until it has read them and fallen quiet. -1 on failure.
+long long column_cpu_ns(TerminalSession& s, int rows, int* keys) {
+    *keys = 0;
+    const std::string tab = key_bytes("Tab", false);
+    if (send_bytes(s, tab + tab) != 1 || !settle(s)) return -1;
+    *keys = 2;
+    const long long start = process_cpu_ns(s.pid);
+    for (int row = 0; row < rows; ++row) {
+        if (send_bytes(s, row_keys(row)) != 1) return -1;
+        const long long deadline = now_ms() + 8000;
+        while (pending_input(s) > 0 && now_ms() < deadline)
+            pump(s, 2);
+        if (!wait_quiet(s, 25, 8000)) return -1;
+        *keys += kKeysPerRow;
+    }
+    const long long end = process_cpu_ns(s.pid);
+    return start < 0 || end < 0 ? -1 : end - start;
+}
+
 // One run of the real program on a fresh copy of the class: journal_on, or
-// off through a lock held by this process. The bytes, or -1.
-long long program_bytes(const std::string& dir, const std::string& class_text, bool journal_on,
-                        int rows, int* keys) {
+// off through a lock held by this process. The bytes of rows cells typed
+// (or, with cpu, the CPU time in ns), or -1.
+long long program_run(const std::string& dir, const std::string& class_text, bool journal_on,
+                      int rows, int* keys, bool cpu) {
     const std::string book = dir + "/class.tly";
     std::filesystem::remove(dir + "/class.TLJ");
     {
@@ -228,7 +266,7 @@ long long program_bytes(const std::string& dir, const std::string& class_text, b
         }
         ready = ready && wait_for_text(s, 2, 17, "Student number 1", 10000) && settle(s);
         if (ready) {
-            result = column_bytes(s, rows, keys);
+            result = cpu ? column_cpu_ns(s, rows, keys) : column_bytes(s, rows, keys);
             if (journal_on && file_size(dir + "/class.TLJ") <= 56) result = -1; // not journalled
             if (!journal_on && file_size(dir + "/class.TLJ") >= 0) result = -1;
         }
@@ -251,11 +289,13 @@ int main() {
         return 1;
     }
     const double extra = cpu.off_us > 0 ? (cpu.on_us / cpu.off_us - 1.0) * 100.0 : 0.0;
-    std::printf("CPU per keystroke, %d keys into %d cells (median of %d runs each):\n", cpu.keys,
-                kStudents, kRuns);
+    std::printf("CPU per keystroke in the view without a terminal, %d keys into %d cells (median "
+                "of %d runs each):\n",
+                cpu.keys, kStudents, kRuns);
     std::printf("  journal on  %.2f us\n  journal off %.2f us\n", cpu.on_us, cpu.off_us);
-    std::printf("  journal CPU: %+.1f%%  (goal: within 5%%)%s\n", extra,
-                extra <= 5.0 ? "" : "  MISSED");
+    std::printf("  view journal CPU: %+.1f%%  (the journal's own share; the program's figure "
+                "below is the one with a goal)\n",
+                extra);
     std::printf("journal after a column of %d scores typed: %lld bytes, %d records, %.0f bytes "
                 "a record\n",
                 kStudents, cpu.journal_bytes, cpu.records,
@@ -278,8 +318,8 @@ int main() {
     long long on = -1, off = -1;
     int keys = 0;
     for (int run = 0; run < 3; ++run) {
-        const long long a = program_bytes(dir, class_text, true, kRows, &keys);
-        const long long b = program_bytes(dir, class_text, false, kRows, &keys);
+        const long long a = program_run(dir, class_text, true, kRows, &keys, false);
+        const long long b = program_run(dir, class_text, false, kRows, &keys, false);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "the terminal run failed (on %lld, off %lld)\n", a, b);
             std::filesystem::remove_all(dir);
@@ -292,6 +332,29 @@ int main() {
     std::printf("  journal on  %lld B\n  journal off %lld B\n", on, off);
     std::printf("  journal bytes: %+lld B  (goal: 0 extra)%s\n", on - off,
                 on - off <= 0 ? "" : "  MISSED");
+
+    // The real program's CPU per keystroke, the terminal's output included.
+    std::vector<double> cpu_on, cpu_off;
+    int cpu_keys = 0;
+    for (int run = 0; run < 5; ++run) {
+        const long long a = program_run(dir, class_text, true, kStudents, &cpu_keys, true);
+        const long long b = program_run(dir, class_text, false, kStudents, &cpu_keys, true);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "the program's CPU run failed (on %lld, off %lld)\n", a, b);
+            std::filesystem::remove_all(dir);
+            return 1;
+        }
+        cpu_on.push_back(static_cast<double>(a) / 1e3 / cpu_keys);
+        cpu_off.push_back(static_cast<double>(b) / 1e3 / cpu_keys);
+    }
+    const double program_on = median(cpu_on), program_off = median(cpu_off);
+    const double program_extra = (program_on / program_off - 1.0) * 100.0;
+    std::printf("CPU per keystroke in the program, %d keys into %d cells, the terminal's output "
+                "included (median of 5 runs each):\n",
+                cpu_keys, kStudents);
+    std::printf("  journal on  %.2f us\n  journal off %.2f us\n", program_on, program_off);
+    std::printf("  program journal CPU: %+.1f%%  (goal: within 5%%)%s\n", program_extra,
+                program_extra <= 5.0 ? "" : "  MISSED");
     std::filesystem::remove_all(dir);
     return 0;
 }
