@@ -104,13 +104,26 @@ char* record_field(const GridState& grid, StudentRecord& r, int field, int* size
     return nullptr;
 }
 
-// A text into a record field of size bytes as the view's store puts it: up to
-// size - 1 characters and the first NUL. 1 when the field changed.
-bool put_text(char* dest, int size, const char* text, std::size_t length) {
-    std::size_t n = length < static_cast<std::size_t>(size - 1) ? length : size - 1;
+// The length of a text up to its first NUL (at most n), without the blanks
+// after it: what the teacher sees of it.
+std::size_t seen_length(const char* text, std::size_t n) {
     if (const void* nul = std::memchr(text, '\0', n))
         n = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-    if (std::strncmp(dest, text, n) == 0 && dest[n] == '\0') return false;
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+// A text into a record field of size bytes as the view's store puts it: up to
+// size - 1 characters and the first NUL. False, the field left alone, when
+// what it shows would not change (the view only pads its cells with blanks).
+bool put_text(char* dest, int size, const char* text, std::size_t length) {
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    std::size_t n = length < room ? length : room;
+    if (const void* nul = std::memchr(text, '\0', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    const std::size_t seen = seen_length(text, n);
+    if (seen_length(dest, room) == seen && std::memcmp(dest, text, seen) == 0) return false;
     std::memcpy(dest, text, n);
     dest[n] = '\0';
     return true;
