@@ -6,7 +6,7 @@
 //   once, the next when the program has read them and fallen quiet) in a
 //   pseudo-terminal of 80x25; the program's CPU time from the scheduler's
 //   count (/proc/PID/schedstat: its drawing, its idle work and the journal's
-//   syncs included) divided by the keys. The median of five runs each. Goal:
+//   syncs included) divided by the keys. The median of nine runs each. Goal:
 //   within 5%. The same keys run on the view without a terminal (no drawing
 //   sent anywhere) give the journal's own share per keystroke.
 // - Terminal bytes with the journal on and off: the same keys for 20 rows,
@@ -19,7 +19,7 @@
 // another process held it ("Open it anyway?"), the one way the program runs
 // without it; without a terminal it is simply not begun.
 //
-// Usage: journal_bench
+// Usage: journal_bench [directory]   (the scratch directory's parent, /tmp by default)
 #include "core/change_journal.h"
 #include "core/class_data.h"
 #include "core/class_record.h"
@@ -53,6 +53,7 @@ namespace {
 
 constexpr int kStudents = 300;
 constexpr int kRuns = 7;
+constexpr int kProgramRuns = 9;
 
 double cpu_us() {
     timespec ts{};
@@ -278,9 +279,11 @@ long long program_run(const std::string& dir, const std::string& class_text, boo
 
 } // namespace
 
-int main() {
-    char tmpl[] = "/tmp/journal_bench_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+int main(int argc, char** argv) {
+    // The class and its journal in a new directory under the one given (its
+    // disk's syncs are what the journal's idle work costs), /tmp by default.
+    std::string tmpl = std::string(argc > 1 ? argv[1] : "/tmp") + "/journal_bench_XXXXXX";
+    if (!mkdtemp(tmpl.data())) return 1;
     const std::string dir = tmpl;
 
     CpuFigures cpu;
@@ -336,7 +339,7 @@ int main() {
     // The real program's CPU per keystroke, the terminal's output included.
     std::vector<double> cpu_on, cpu_off;
     int cpu_keys = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < kProgramRuns; ++run) {
         const long long a = program_run(dir, class_text, true, kStudents, &cpu_keys, true);
         const long long b = program_run(dir, class_text, false, kStudents, &cpu_keys, true);
         if (a < 0 || b < 0) {
@@ -350,8 +353,8 @@ int main() {
     const double program_on = median(cpu_on), program_off = median(cpu_off);
     const double program_extra = (program_on / program_off - 1.0) * 100.0;
     std::printf("CPU per keystroke in the program, %d keys into %d cells, the terminal's output "
-                "included (median of 5 runs each):\n",
-                cpu_keys, kStudents);
+                "included (median of %d runs each):\n",
+                cpu_keys, kStudents, kProgramRuns);
     std::printf("  journal on  %.2f us\n  journal off %.2f us\n", program_on, program_off);
     std::printf("  program journal CPU: %+.1f%%  (goal: within 5%%)%s\n", program_extra,
                 program_extra <= 5.0 ? "" : "  MISSED");
