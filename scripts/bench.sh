@@ -2,8 +2,9 @@
 # Builds TALLYSLATE in Release (build-bench, apart from the test build) and
 # runs every benchmark of tests/bench: the grade computations, loading and
 # saving a gradebook, scrolling the score columns, and the bytes the terminal
-# is sent (compared with the spreadsheet sc when it is installed), and scores
-# brought in from CSV (beside Python's csv module reading the same file). Each
+# is sent (compared with the spreadsheet sc when it is installed), scores
+# brought in from CSV (beside Python's csv module reading the same file), and
+# what the change journal costs a keystroke. Each
 # benchmark's whole output is kept in build-bench/bench-results/; one table
 # with the goal beside each figure is printed at the end.
 #
@@ -161,5 +162,17 @@ if [ -f "$r/score_import_bench.txt" ]; then
     row "scores from CSV, 300 x 3: read and planned" "$(num "$planned") us" \
         "python3 csv: $(num "$python") us" "-"
     row "scores from CSV, 300 x 3: and written" "$(num "$written") us" "" "-"
+fi
+if [ -f "$r/journal_bench.txt" ]; then
+    jcpu=$(sed -n 's/^  program journal CPU: *\([-+0-9.]*%\).*/\1/p' "$r/journal_bench.txt")
+    jon=$(sed -n '/in the program/,$ s/^  journal on  *\([0-9.]*\) us/\1/p' "$r/journal_bench.txt")
+    joff=$(sed -n '/in the program/,$ s/^  journal off *\([0-9.]*\) us/\1/p' "$r/journal_bench.txt")
+    jbytes=$(sed -n 's/^  journal bytes: *\([-+0-9]*\) B.*/\1/p' "$r/journal_bench.txt")
+    jsize=$(sed -n 's/^journal after a column of 300 scores typed: *\([0-9]*\) bytes.*/\1/p' \
+        "$r/journal_bench.txt")
+    row "CPU per keystroke, journal on / off" "$(num "$jon") / $(num "$joff") us ($(num "$jcpu"))" "" \
+        "within 5%"
+    row "terminal bytes the journal adds" "$(num "$jbytes") B" "" "0 extra"
+    row "journal after a column of 300 scores" "$(num "$jsize") bytes" "" "-"
 fi
 [ -n "$sc_path" ] || echo "sc: not installed (Debian package sc), no comparison"

@@ -708,6 +708,7 @@ int TurnOff(Journal& journal, Report* report) {
 
 int JournalBegin(Journal& journal, const char* gradebook, Report* report) {
     Reset(journal);
+    if (journal.held_elsewhere) return 0;
     if (!gradebook || !*gradebook) return -1;
     journal.gradebook = gradebook;
     if (JournalName(gradebook, &journal.path) != 1 ||

@@ -140,6 +140,11 @@ struct Journal {
     bool pending = false; // written since the last sync
     long long last_sync_ms = 0;
     bool failed = false; // writing failed (told once); off until begun again
+    // The class was opened while another program held its lock: that
+    // program's journal is not this one's to write or recover, and no
+    // journal is kept for the class (JournalBegin keeps it off) until
+    // another class is opened or made.
+    bool held_elsewhere = false;
 
     Journal() = default;
     Journal(const Journal&) = delete;
@@ -150,7 +155,8 @@ struct Journal {
 // Starts a journal for the gradebook path names (as loaded or saved just
 // now, its identity taken from the disk); no file is made until a change is
 // appended. Any journal file held before is closed. 1, or -1 (with a
-// message) when the gradebook cannot be read: the journal is then off.
+// message) when the gradebook cannot be read: the journal is then off. 0
+// (off, nothing said) while the class is held elsewhere.
 int JournalBegin(Journal& journal, const char* gradebook, Report* report);
 // Goes on with the journal FindJournal read (changes for this gradebook),
 // after its changes were recovered: a torn last record is cut off and the

@@ -13,6 +13,7 @@
 #include "ui/messages.h"
 #include "ui/report_view.h"
 #include "ui/session.h"
+#include "ui/undo_history.h"
 
 #include <cstring>
 #include <vector>
@@ -22,7 +23,12 @@ namespace {
 int load_chosen(Session& s) {
     std::vector<char> path(kGradebookNameSize);
     if (LoadFileDialog(path.data(), static_cast<int>(path.size())) != 1) return 0;
-    return OpenGradebookOnScreen(s.cls, &s.gradebook, path.data(), static_cast<int>(path.size()));
+    std::vector<Change> recovered;
+    const int r = OpenGradebookOnScreen(s.cls, &s.gradebook, path.data(),
+                                        static_cast<int>(path.size()), &recovered);
+    // The changes taken back from the journal are the first steps of undo.
+    if (r == 1) AdoptRecoveredSteps(s, std::move(recovered));
+    return r;
 }
 
 int make_new(Session& s) {
@@ -39,6 +45,7 @@ int make_new(Session& s) {
     ResetClassRecord(s.cls);
     SealReplacedClass(s.cls);
     // The new class has no journal until its first save makes its file.
+    s.journal.held_elsewhere = false;
     JournalBegin(s.journal, "", nullptr);
     SetStatusFileName(name);
     return 1;

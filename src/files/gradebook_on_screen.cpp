@@ -2,6 +2,7 @@
 
 #include "core/change_journal.h"
 #include "core/class_change.h"
+#include "core/class_lock.h"
 #include "core/file_names.h"
 #include "core/gradebook_file.h"
 #include "core/gradebook_name.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 int SaveGradebookOnScreen(const ClassData& cls, GradebookFile* file) {
     ScreenReport report;
@@ -26,8 +28,12 @@ namespace {
 // The journal of a class just opened: changes for exactly this file are
 // offered back ("Recover unsaved changes?"); a journal of another version, or
 // one declined, is kept aside under a new name and never applied; then the
-// journal begins (again) for this class.
-void OpenJournal(ClassData& cls, GradebookFile* file) {
+// journal begins (again) for this class. The changes recovered go into
+// *recovered. A class opened without its lock (another program holds it,
+// or the lock could not be taken) belongs to the program that holds it,
+// and so does its journal: it is neither offered nor written, and the status
+// line says so.
+void OpenJournal(ClassData& cls, GradebookFile* file, std::vector<Change>* recovered) {
     if (!file->journal) return;
     Journal& journal = *file->journal;
     // A class opened read-only keeps no journal and leaves the one of the
@@ -37,6 +43,12 @@ void OpenJournal(ClassData& cls, GradebookFile* file) {
         return;
     }
     const char* gradebook = file->gradebook_name;
+    journal.held_elsewhere = !ClassLockHeld(*file);
+    if (journal.held_elsewhere) {
+        JournalBegin(journal, gradebook, nullptr); // off
+        StatusMessage(kNoJournalWhileHeld, STATUS_ALERT);
+        return;
+    }
     ScreenReport report;
     JournalContents contents;
     const JournalFound found = FindJournal(gradebook, &contents, &report);
@@ -54,6 +66,9 @@ void OpenJournal(ClassData& cls, GradebookFile* file) {
         if (AskYesNo("Recover unsaved changes?") == 1) {
             JournalRecovery recovery;
             if (RecoverChanges(cls, contents, &recovery) == 1) {
+                if (recovered)
+                    for (const JournalRecord& record : contents.records)
+                        recovered->push_back(record.change);
                 JournalResume(journal, gradebook, contents, &report);
                 ShowReport(&report);
                 return;
@@ -72,7 +87,9 @@ void OpenJournal(ClassData& cls, GradebookFile* file) {
 
 } // namespace
 
-int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size) {
+int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int size,
+                          std::vector<Change>* recovered) {
+    if (recovered) recovered->clear();
     ScreenReport report;
     int r = OpenNamedGradebook(cls, file, name, size, &report);
     if (r == kAnswerNeeded) {
@@ -90,7 +107,7 @@ int OpenGradebookOnScreen(ClassData& cls, GradebookFile* file, char* name, int s
         char bare[kGradebookNameSize];
         BareFileName(file->gradebook_name, bare, sizeof bare);
         SetStatusFileName(bare);
-        OpenJournal(cls, file);
+        OpenJournal(cls, file, recovered);
         SealReplacedClass(cls);
     }
     return r;

@@ -10,6 +10,7 @@
 #include "ui/colour_table.h"
 #include "ui/command_list.h"
 #include "ui/messages.h"
+#include "ui/undo_history.h"
 #include "sheet/sheet_cells.h"
 #include "sheet/student_data_box.h"
 
@@ -74,6 +75,79 @@ void on_row_change(Window* w, int, int new_row) {
     move_marker(session_of(w), w, new_row);
 }
 
+// The record field a view cell shows: its bytes and size, or null for a cell
+// the view only shows (the row number, the marker, the note flag).
+char* record_field(const GridState& grid, StudentRecord& r, int field, int* size) {
+    auto at = [&](char* bytes, std::size_t n) {
+        *size = static_cast<int>(n);
+        return bytes;
+    };
+    if (spreadsheet(grid)) {
+        switch (field) {
+        case GF_AVER:
+            return at(r.average, sizeof r.average);
+        case GF_GRADE:
+            return at(r.grade, sizeof r.grade);
+        case GF_SEC:
+            return at(r.section, sizeof r.section);
+        case GF_NAME:
+            return grid.show_names ? at(r.name, sizeof r.name) : at(r.id, sizeof r.id);
+        default:
+            if (field >= GF_TEST_1 && field <= GF_TEST_6)
+                return at(r.scores[score_column_of_field(grid, field - GF_TEST_1)],
+                          sizeof r.scores[0]);
+            return nullptr;
+        }
+    }
+    if (field == RF_NAME) return grid.show_names ? at(r.name, sizeof r.name) : at(r.id, sizeof r.id);
+    if (field == RF_SEC) return at(r.section, sizeof r.section);
+    return nullptr;
+}
+
+// The length of a text up to its first NUL (at most n), without the blanks
+// after it: what the teacher sees of it.
+std::size_t seen_length(const char* text, std::size_t n) {
+    if (const void* nul = std::memchr(text, '\0', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+// A text into a record field of size bytes as the view's store puts it: up to
+// size - 1 characters and the first NUL. False, the field left alone, when
+// what it shows would not change (the view only pads its cells with blanks).
+bool put_text(char* dest, int size, const char* text, std::size_t length) {
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    std::size_t n = length < room ? length : room;
+    if (const void* nul = std::memchr(text, '\0', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    const std::size_t seen = seen_length(text, n);
+    if (seen_length(dest, room) == seen && std::memcmp(dest, text, seen) == 0) return false;
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
+    return true;
+}
+
+// The cursor leaves a cell of the view: the cell goes into the class and is
+// one step of the undo history (and so of the change journal) before the
+// screen shows the move. A cell left unchanged is no step.
+void on_cell_left(Window* w, Field* f) {
+    Session& s = session_of(w);
+    GridView& g = s.view.view;
+    if (w != g.window || g.filling) return;
+    const int row = list_current_row(w);
+    if (row < 0 || row >= StudentCount(s.cls)) return;
+    StudentRecord r;
+    GetRecord(s.cls, row, &r);
+    int size = 0;
+    char* dest = record_field(s.view.grid, r, list_current_field(w), &size);
+    const std::string& text = field_text(f);
+    if (!dest || !put_text(dest, size, text.data(), text.size())) return;
+    PutRecord(s.cls, row, r);
+    CloseCellSteps(s);
+}
+
 int build_window(Session& s) {
     GridView& g = s.view.view;
     bool sheet = spreadsheet(s);
@@ -107,6 +181,8 @@ int build_window(Session& s) {
     g.start_on_name = true;
     g.cells.cls = &s.cls;
     g.cells.session = &s;
+    g.cells.cell_left = on_cell_left;
+    g.filling = false;
     window_set_user(w, &g.cells);
     g.window = w;
     g.marked_row = -1;
@@ -278,7 +354,26 @@ int ChangeLayout(Session& session) {
     return 1;
 }
 
+namespace {
+
+int fill_grid(Session& session);
+
+} // namespace
+
+// The cell being edited is given the table's text by the fill: it is not
+// put back into the class on the way.
 int FillGrid(Session& session) {
+    GridView& g = session.view.view;
+    const bool was = g.filling;
+    g.filling = true;
+    const int r = fill_grid(session);
+    g.filling = was;
+    return r;
+}
+
+namespace {
+
+int fill_grid(Session& session) {
     GridView& g = session.view.view;
     Window* w = g.window;
     if (!w) return -1;
@@ -320,8 +415,6 @@ int FillGrid(Session& session) {
     return 1;
 }
 
-namespace {
-
 // A view cell back into a record field of width places, trailing blanks kept
 // as the view holds them.
 void copy_back(Window* w, int row, int field, char* dest, int width) {
@@ -336,7 +429,13 @@ int StoreGrid(Session& session) {
     Window* w = session.view.view.window;
     ++session.view.stores;
     if (w) {
+        // The whole view is stored below: the cell finished here is no step
+        // of its own.
+        GridView& g = session.view.view;
+        const bool was = g.filling;
+        g.filling = true;
         form_finish_field(w);
+        g.filling = was;
         ++session.view.finishes;
     }
     int count = StudentCount(session.cls);
@@ -344,20 +443,13 @@ int StoreGrid(Session& session) {
     if (!w) return 1;
     const GridState& s = session.view.grid;
     StudentRecord r;
+    const int fields = spreadsheet(s) ? GF_TEST_6 + 1 : RF_SEC + 1;
     for (int i = 0; i < count && i < list_row_count(w); ++i) {
         GetRecord(session.cls, i, &r);
-        char* who = s.show_names ? r.name : r.id;
-        if (spreadsheet(s)) {
-            copy_back(w, i, GF_AVER, r.average, sizeof r.average);
-            copy_back(w, i, GF_GRADE, r.grade, sizeof r.grade);
-            copy_back(w, i, GF_SEC, r.section, sizeof r.section);
-            copy_back(w, i, GF_NAME, who, sizeof r.name);
-            for (int j = 0; j < 6; ++j)
-                copy_back(w, i, GF_TEST_1 + j, r.scores[score_column_of_field(s, j)],
-                          sizeof r.scores[0]);
-        } else {
-            copy_back(w, i, RF_NAME, who, sizeof r.name);
-            copy_back(w, i, RF_SEC, r.section, sizeof r.section);
+        for (int field = 0; field < fields; ++field) {
+            int size = 0;
+            if (char* dest = record_field(s, r, field, &size))
+                copy_back(w, i, field, dest, size);
         }
         PutRecord(session.cls, i, r);
     }

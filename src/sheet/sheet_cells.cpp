@@ -88,6 +88,14 @@ void calc_enter(Window*, Field* f) {
     field_set_scroll(f, 0);
 }
 
+// The window is told that the cursor leaves the cell (the view and the data
+// box close the cell as a step there). Always 1: the cell lets go.
+int tell_left(Window* w, Field* f) {
+    const CellMemory* m = memory_of(w);
+    if (m && m->cell_left) m->cell_left(w, f);
+    return 1;
+}
+
 // ---- score cell
 
 // A key for a locked cell: Left and Right move between fields, the standard
@@ -122,7 +130,7 @@ void score_enter(Window* w, Field* f) {
 int score_exit(Window* w, Field* f) {
     std::string t = field_text(f);
     const CellMemory* m = memory_of(w);
-    if (t.empty() || (m && t == m->score_on_entry)) return 1;
+    if (t.empty() || (m && t == m->score_on_entry)) return tell_left(w, f);
     char c = t[0];
     if (!std::strchr(" *EHLXx", c) || c == '\0') {
         t[0] = 'E';
@@ -130,7 +138,7 @@ int score_exit(Window* w, Field* f) {
         SoundBeep(1500, 1);
         screen_touch();
     }
-    return 1;
+    return tell_left(w, f);
 }
 
 // ---- text and grade cells
@@ -150,10 +158,14 @@ int text_key(Window* w, Field* f, KeyCode* key) {
     return field_edit_text(w, f, k);
 }
 
-int text_exit(Window*, Field* f) {
+void rewind_text(Field* f) {
     field_set_cursor(f, 0);
     field_set_scroll(f, 0);
-    return 1;
+}
+
+int text_exit(Window* w, Field* f) {
+    rewind_text(f);
+    return tell_left(w, f);
 }
 
 void grade_enter(Window* w, Field* f) {
@@ -167,10 +179,10 @@ void grade_enter(Window* w, Field* f) {
 }
 
 int grade_exit(Window* w, Field* f) {
-    text_exit(w, f);
+    rewind_text(f);
     if (CellMemory* m = memory_of(w))
         std::snprintf(m->last_grade, sizeof m->last_grade, "%.4s", field_text(f).c_str());
-    return 1;
+    return tell_left(w, f);
 }
 
 // ---- calculator cell

@@ -5,10 +5,12 @@
 #include "screen/list.h"
 #include "sheet/grid_view.h"
 #include "sheet/sheet_cells.h"
+#include "ui/choice_field.h"
 #include "ui/command_list.h"
 #include "ui/dialog_keys.h"
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
+#include "ui/session.h"
 #include "ui/undo_history.h"
 
 #include <cstdio>
@@ -136,7 +138,23 @@ int box_keys(Window* w, KeyCode key) {
     }
 }
 
-Window* build_window(StudentDataBox& box, ClassData& cls) {
+// The cursor leaves a cell of the box: the record goes into the class and the
+// cell is one step of the undo history (and so of the change journal) before
+// the screen shows the move.
+void on_cell_left(Window* w, Field* f) {
+    const CellMemory* m = static_cast<const CellMemory*>(window_user(w));
+    if (!m || !m->session) return;
+    Session& s = *m->session;
+    StudentDataBox& box = s.view.box;
+    if (w != box.window || box.row < 0 || box.row >= StudentCount(s.cls) ||
+        form_was_abandoned(w))
+        return;
+    StoreFieldRecord(w, f);
+    PutRecord(s.cls, box.row, box.record);
+    CloseCellSteps(s);
+}
+
+Window* build_window(Session& s, StudentDataBox& box, ClassData& cls) {
     StudentRecord& r = box.record;
     std::vector<ScreenLine> lines = {
         {kBoxText},
@@ -165,6 +183,8 @@ Window* build_window(StudentDataBox& box, ClassData& cls) {
     window_set_special(w, box_keys);
     box.cells.unlocked = true;
     box.cells.cls = &cls;
+    box.cells.session = &s;
+    box.cells.cell_left = on_cell_left;
     window_set_user(w, &box.cells);
     return w;
 }
@@ -182,7 +202,8 @@ int OpenStudentDataBox(Session& s, int row) {
     if (count < 1) return 1;
     if (row < 0 || row >= count) row = 0;
     box.box_open = 1;
-    box.window = build_window(box, s.cls);
+    box.row = -1;
+    box.window = build_window(s, box, s.cls);
     if (!box.window) {
         ShowMemoryWarning();
         box.box_open = 0;
@@ -195,12 +216,21 @@ int OpenStudentDataBox(Session& s, int row) {
         const int students = StudentCount(s.cls);
         if (row >= students) row = students - 1; // an undo took students out
         GetRecord(s.cls, row, &box.record);
+        box.row = row;
+        // Cancel gives the student back as shown, the cells already left
+        // (each a step) included: the giving back is a step of its own.
+        const StudentRecord shown = box.record;
         box.note_flag = box.record.note_slot ? '*' : ' ';
         for (int f = BF_NAME; f < BF_DONE; ++f)
             form_reload_field(w, f);
         window_paint(w);
         int result = form_run(w);
-        if (result == R_CANCEL) break;
+        if (result == R_CANCEL) {
+            PutRecord(s.cls, row, shown);
+            CloseCellSteps(s);
+            FillGrid(s);
+            break;
+        }
         PutRecord(s.cls, row, box.record);
         CloseCellSteps(s); // each cell the box changed is one step
         FillGrid(s);
@@ -255,6 +285,7 @@ int OpenStudentDataBox(Session& s, int row) {
     }
     window_close(w);
     box.window = nullptr;
+    box.row = -1;
     box.box_open = 0;
     return 1;
 }

@@ -22,6 +22,8 @@
 #include "ui/report_view.h"
 #include "shell/menu_bar.h"
 #include "ui/status_line.h"
+#include "ui/undo_history.h"
+#include "ui/messages.h"
 #include "shell/title_screen.h"
 #include "sheet/grid_view.h"
 #include "system/file_system.h"
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,8 +184,11 @@ int RunProgram(int argc, const char* const* argv) {
         // the name check, never cut into the name of another file.
         std::string name = cl.gradebook;
         name.resize(name.size() + kGradebookNameSize, '\0');
+        std::vector<Change> recovered;
         have_class = OpenGradebookOnScreen(s.cls, &s.gradebook, name.data(),
-                                           static_cast<int>(name.size())) == 1;
+                                           static_cast<int>(name.size()), &recovered) == 1;
+        // The changes taken back from the journal are the first steps of undo.
+        if (have_class) AdoptRecoveredSteps(s, std::move(recovered));
     }
     if (!have_class && RunTitleScreen(s) != 1) {
         shutdown(s);
@@ -195,6 +201,9 @@ int RunProgram(int argc, const char* const* argv) {
         return 0;
     }
     PaintMenuBar(s);
+    // Said once the status line is up: a class opened at the start while
+    // another program held it keeps no journal here.
+    if (s.journal.held_elsewhere) StatusMessage(kNoJournalWhileHeld, STATUS_ALERT);
     if (OpenGridView(s) != 1) {
         shutdown(s);
         return 0;

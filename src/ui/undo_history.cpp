@@ -105,19 +105,26 @@ void drop_oldest_beyond_budget(UndoHistory& h) {
 
 // Every change to the class goes to the change journal as it is made. A
 // journal that cannot be written (a folder that takes no new file) turns
-// itself off without a word in the middle of typing.
+// itself off and says so once, on the status line: no box stops the typing.
 void journal(Session& s, const Change& change) {
-    JournalAppend(s.journal, change, nullptr);
+    Report report;
+    JournalAppend(s.journal, change, &report);
+    for (const Notice& notice : report.notices)
+        StatusMessage(notice.text.c_str(), STATUS_ALERT);
 }
 
-void push(Session& s, UndoHistory& h, Change change) {
-    journal(s, change);
+void keep(UndoHistory& h, Change change) {
     for (const Change& c : h.undone)
         h.bytes -= StepBytes(c);
     h.undone.clear();
     h.bytes += StepBytes(change);
     h.done.push_back(std::move(change));
     drop_oldest_beyond_budget(h);
+}
+
+void push(Session& s, UndoHistory& h, Change change) {
+    journal(s, change);
+    keep(h, std::move(change));
 }
 
 // Takes what was caught, leaving the recorder empty. A class replaced
@@ -212,6 +219,13 @@ void ClearHistory(UndoHistory& h) {
     h.done.clear();
     h.undone.clear();
     h.bytes = 0;
+}
+
+void AdoptRecoveredSteps(Session& s, std::vector<Change> steps) {
+    ClearHistory(*s.history);
+    s.history->caught = Change{};
+    for (Change& step : steps)
+        if (!step.steps.empty()) keep(*s.history, std::move(step));
 }
 
 int CloseStep(Session& s, const std::string& label) {

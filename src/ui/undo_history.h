@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 struct Session;
 
@@ -43,6 +44,11 @@ struct UndoHistory {
 std::size_t StepBytes(const Change& change);
 // Everything forgotten (a load, a new class).
 void ClearHistory(UndoHistory& history);
+// The class was just opened and the changes of its change journal taken
+// again: the history begins with them as its steps, oldest first, so that
+// undo steps back through them to the file as saved. They are in the
+// journal already and are not appended to it again.
+void AdoptRecoveredSteps(Session& session, std::vector<Change> steps);
 
 // What was caught, as one step named label (nothing when it changed
 // nothing). 1 pushed, 0 nothing to push.

@@ -8,6 +8,7 @@
 #include <string>
 
 class ClassData;
+struct Field;
 struct Session;
 struct Window;
 
@@ -29,6 +30,11 @@ struct CellMemory {
     // The owner, for the window's special-key function (the view's hot keys
     // store their command in it).
     Session* session = nullptr;
+    // Called when the cursor leaves one of the window's cells (after the
+    // cell's own exit): the view and the data box put the cell into the
+    // class there and close it as a step of the undo history and the change
+    // journal, before the screen shows the move. Null: nothing is done.
+    void (*cell_left)(Window* window, Field* field) = nullptr;
 };
 
 struct GridView {
@@ -37,6 +43,9 @@ struct GridView {
     // The cursor is put on the name column by the first fill after the
     // window is built (before it the list has no rows to put it on).
     bool start_on_name = false;
+    // While the view is filled from the table or stored into it, its cells
+    // left on the way are not put into the class one by one.
+    bool filling = false;
     CellMemory cells; // the window's user data
 };
 
@@ -45,6 +54,7 @@ struct StudentDataBox {
     Window* window = nullptr;
     char note_flag = 0; // '*' when the record has a note, else ' '
     short box_open = 0;
+    int row = -1; // the student table row shown (-1: none)
     CellMemory cells; // the window's user data
 };
 

@@ -644,7 +644,9 @@ TEST(DroppedData, WhenTheFileMenusSaveFailsTheClassStays) {
         EXPECT_EQ(shown.find("[ Load File ]"), std::string::npos) << dump_screen(s);
         EXPECT_EQ(shown.find("[ New File ]"), std::string::npos) << dump_screen(s);
         EXPECT_NE(shown.find("Qdams, Ann"), std::string::npos) << dump_screen(s);
-        EXPECT_NE(row_text(s, kStatusRow).find("file: x.tly"), std::string::npos);
+        // The status line may still say that no change journal can be kept
+        // in the folder gone; after its second it names the class again.
+        EXPECT_TRUE(wait_for_text(s, kStatusRow, -1, "file: x.tly", kWait)) << dump_screen(s);
         close_session(s);
     }
 }

@@ -10,6 +10,7 @@
 #include "core/student_table.h"
 #include "screen/inspection.h"
 #include "screen/keyboard.h"
+#include "screen/list.h"
 #include "sheet/grid_view.h"
 #include "support/fixture_files.h"
 #include "ui/command_list.h"
@@ -85,6 +86,8 @@ struct Case {
     const char* name;
     std::size_t steps; // the steps the change makes
     std::function<void(UndoTest&, Session&)> act;
+    // What the class needs before the change (its own steps stay behind it).
+    std::function<void(UndoTest&, Session&)> prepare = nullptr;
 };
 
 // An operation run as a dialog runs it, closed as its command's step.
@@ -99,9 +102,48 @@ int code(Command c) {
     return CodeOf(c);
 }
 
+// The first three score columns may be dropped, and the third has scores.
+void droppable_columns(UndoTest&, Session& s) {
+    for (int k = 0; k < 3; ++k) {
+        ScoreColumn c;
+        GetColumn(s.cls, k, &c);
+        c.drop = 1;
+        std::snprintf(c.type, sizeof c.type, "Num");
+        c.points = 100.0;
+        PutColumn(s.cls, k, c);
+    }
+    const char* third[] = {"    55", "    95", "    85", "    65"};
+    for (int row = 0; row < 4; ++row)
+        SetScoreText(s.cls, row, 2, third[row]);
+    CloseStep(s, "Prepared");
+}
+
+// Averages that differ (whatever the cases before left in them).
+void spread_averages(UndoTest&, Session& s) {
+    const char* averages[] = {"  50.0", "  80.0", "  70.0", "  60.0"};
+    for (int row = 0; row < StudentCount(s.cls) && row < 4; ++row) {
+        StudentRecord r = s.cls.student(row);
+        std::snprintf(r.average, sizeof r.average, "%s", averages[row]);
+        PutRecord(s.cls, row, r);
+    }
+    CloseStep(s, "Prepared");
+}
+
+// The scores of the first three columns dropped low, as a step of its own.
+void dropped_low(UndoTest& t, Session& s) {
+    droppable_columns(t, s);
+    t.command(code(Command::DropLow));
+}
+
+// The fields locked, as a step of its own.
+void locked(UndoTest& t, Session&) {
+    t.command(code(Command::LockFields));
+}
+
 class UndoKinds : public UndoTest {
   public:
     void Run(const Case& c) {
+        if (c.prepare) c.prepare(*this, s);
         const std::string before = saved();
         const std::size_t at = steps();
         c.act(*this, s);
@@ -144,7 +186,30 @@ TEST_F(UndoKinds, EachKindOfChangeIsUndoneToTheFileBeforeAndRedoneToTheFileAfter
              CloseCellSteps(s);
              t.command(code(Command::UndropAll));
          }},
+        {"sort by score", 1,
+         [](UndoTest& t, Session& s) {
+             // In the spreadsheet layout, the cursor in the first score column.
+             ASSERT_EQ(ChangeLayout(s), 1);
+             ASSERT_EQ(FillGrid(s), 1);
+             ASSERT_EQ(list_goto(s.view.view.window, 0, GF_TEST_1), 1);
+             t.command(code(Command::SortByScore));
+             ASSERT_EQ(ChangeLayout(s), 1);
+             ASSERT_EQ(FillGrid(s), 1);
+         }},
+        {"z scores", 1, [](UndoTest& t, Session&) { t.command(code(Command::ZScores)); },
+         spread_averages},
+        {"drop low scores", 1,
+         [](UndoTest& t, Session&) { t.command(code(Command::DropLow)); }, droppable_columns},
+        {"drop next lowest", 1,
+         [](UndoTest& t, Session&) { t.command(code(Command::DropNextLowest)); }, dropped_low},
+        {"drop high and low", 1,
+         [](UndoTest& t, Session&) { t.command(code(Command::DropHighAndLow)); },
+         droppable_columns},
+        {"un-drop all after a drop command", 1,
+         [](UndoTest& t, Session&) { t.command(code(Command::UndropAll)); }, dropped_low},
         {"lock fields", 1, [](UndoTest& t, Session&) { t.command(code(Command::LockFields)); }},
+        {"unlock fields", 1,
+         [](UndoTest& t, Session&) { t.command(code(Command::UnlockFields)); }, locked},
         {"lock scores", 1, [](UndoTest& t, Session&) { t.command(code(Command::LockScores)); }},
         {"averaging method", 1,
          operation(code(Command::AveragingMethod),
