@@ -86,7 +86,7 @@ if [ -f "$r/sheet_bytes_bench.txt" ]; then
         END {
             # sc names two of its actions its own way.
             twin["digit into an empty score cell"] = "digit into a cell (edit line)"
-            twin["\">\" (one score column)"] = "Right one column"
+            twin["\">\" (one score column)"] = "Right on the last column (scroll)"
             for (i = 1; i <= n; i++) {
                 a = order[i]
                 b = (a in sc) ? a : ((a in twin) ? twin[a] : a)

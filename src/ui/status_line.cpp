@@ -144,12 +144,20 @@ void RefreshStatusLine(int first_form) {
     const bool wait = first_form == REFRESH_FIRST_FORM ||
                       (first_form == REFRESH_IDLE && !s.showing_message);
     if (wait && now <= s.next_refresh_ms) return;
-    set_message_colour(0);
+    s.next_refresh_ms = now + 1000;
+    // The idle text already shown is painted again only when it changed
+    // (the clock's minute, the free memory, the file name).
+    char message[sizeof s.message], clock[sizeof s.clock];
+    std::memcpy(message, s.message, sizeof message);
+    std::memcpy(clock, s.clock, sizeof clock);
     FormatIdleText(s.message, sizeof s.message);
     update_clock();
+    if (!s.showing_message && std::memcmp(message, s.message, sizeof message) == 0 &&
+        std::memcmp(clock, s.clock, sizeof clock) == 0)
+        return;
+    set_message_colour(0);
     paint();
     s.showing_message = false;
-    s.next_refresh_ms = now + 1000;
 }
 
 void SetStatusFlag(int which, char flag) {
