@@ -10,10 +10,13 @@
 //   - idle, with nothing typed: the sheet, and the text file editor on a
 //     file of 40 lines (milliseconds per second, the median of several
 //     spells);
+//   - in the text file editor: the processor time per typed key and the
+//     bytes a character typed into the middle of a line (and one deleted
+//     there) costs;
 //   - start-up to the first screen, at 10 and at 300 students: the wall time
 //     from starting the program until its first screen has settled and the
 //     processor time it took, each the median of many starts; and sc's on
-//     the same class, when it is installed.
+//     the same class, when it is installed, with sc's own Down for scale.
 // Pin it to processors of its own (taskset) for steady figures.
 //
 // Usage: screen_cpu_bench [path of sc] [keys per figure]
@@ -210,6 +213,32 @@ int main(int argc, char** argv) {
         e.argv = {EDITOR_DRIVER, dir + "/report.txt"};
         e.working_dir = dir;
         if (start_session(s, e) == 1 && wait_for_text(s, "Line 0", 10000)) {
+            // A character typed into the middle of a line and taken away
+            // again (Backspace), the bytes of each.
+            wait_quiet(s, 300, 5000);
+            for (int i = 0; i < 10; ++i)
+                send_key(s, "Right");
+            wait_quiet(s, 300, 5000);
+            std::vector<double> typed_bytes, deleted_bytes;
+            for (int i = 0; i < 9; ++i) {
+                typed_bytes.push_back(static_cast<double>(bytes_for_key(s, "q", "", 150, 5000)));
+                deleted_bytes.push_back(
+                    static_cast<double>(bytes_for_key(s, "Backspace", "", 150, 5000)));
+            }
+            std::printf("text file editor, a character typed mid-line: %.0f bytes (median of %zu)\n",
+                        median(typed_bytes), typed_bytes.size());
+            std::printf("text file editor, a character deleted mid-line: %.0f bytes (median of %zu)\n",
+                        median(deleted_bytes), deleted_bytes.size());
+            std::printf("cpu per typed key in the text file editor: %.1f us (median of %d)\n",
+                        [&] {
+                            std::vector<double> v;
+                            for (int i = 0; i < keys / 2; ++i) {
+                                v.push_back(key_ns(s, "q"));
+                                v.push_back(key_ns(s, "Backspace"));
+                            }
+                            return median(v) / 1e3;
+                        }(),
+                        keys / 2 * 2);
             std::printf("idle cpu, text file editor: %.3f ms/s\n", idle_ms_per_s(s, 5, 4000));
         } else {
             std::printf("idle cpu, text file editor: (did not start)\n");
@@ -229,6 +258,19 @@ int main(int argc, char** argv) {
         b.argv = {sc, "class.sc"};
         start_figures("sc", 10, a, "Adams, Ann", runs);
         start_figures("sc", 300, b, "Adams, Ann", runs);
+        // sc's own Down (and Up back) measured the same way, for scale.
+        TerminalSession s;
+        if (start_session(s, b) == 1 && wait_for_text(s, "Adams, Ann", 10000)) {
+            wait_quiet(s, 300, 5000);
+            std::vector<double> down;
+            for (int i = 0; i < keys; ++i) {
+                down.push_back(key_ns(s, "Down"));
+                key_ns(s, "Up");
+            }
+            std::printf("cpu per Down in sc: %.1f us (median of %zu)\n", median(down) / 1e3,
+                        down.size());
+        }
+        close_session(s);
     } else {
         std::printf("sc: not installed, no comparison\n");
     }

@@ -146,13 +146,13 @@ void measure_start(const SessionOptions& o, const char* expect, Figure& f) {
 std::vector<Figure> measure_tallyslate() {
     std::vector<Figure> figures = {{"digit into an empty score cell", {}, 24},
                                    {"first digit (also sets the * flag)", {}, 0},
-                                   {"Down to the next row", {}, 40},
-                                   {"Down on the bottom row (scroll)", {}, 700},
+                                   {"Down to the next row", {}, 46},
+                                   {"Down on the bottom row (scroll)", {}, 120},
                                    {"\">\" (one score column)", {}, 1800},
                                    {"PgDn (20 rows)", {}, 0},
                                    {"full redraw (SIGWINCH, same size)", {}, 0},
                                    {"Ctrl-L", {}, 0},
-                                   {"first screen, until settled", {}, 0}};
+                                   {"first screen, until settled", {}, 1850}};
     std::string dir = scratch_dir();
     write_file(dir + "/class.tly", bench_gradebook(300));
     TerminalSession s;
