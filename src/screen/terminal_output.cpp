@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -189,7 +189,8 @@ bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
            a.ech == b.ech && a.rep == b.rep && a.sgr0 == b.sgr0 && a.bold == b.bold &&
            a.rev == b.rev && a.setaf == b.setaf && a.setab == b.setab && a.smacs == b.smacs &&
            a.rmacs == b.rmacs && a.indn == b.indn && a.rin == b.rin && a.ich == b.ich &&
-           a.ich1 == b.ich1 && a.dch == b.dch && a.dch1 == b.dch1 && a.bce == b.bce && a.utf8 == b.utf8 && a.wraps == b.wraps &&
+           a.ich1 == b.ich1 && a.dch == b.dch && a.dch1 == b.dch1 && a.bce == b.bce &&
+           a.utf8 == b.utf8 && a.wraps == b.wraps &&
            std::memcmp(a.acs, b.acs, sizeof a.acs) == 0;
 }
 
@@ -211,7 +212,7 @@ void fill_cup_lengths(const std::string& cup, int (&out)[kRows][kCols]) {
     const int base = by_col[0];
     bool sums = base < kBig;
     const int probe_rows[] = {1, 8, 9, 10, kRows - 1};
-    const int probe_cols[] = {1, 8, 9, 10, 98 < kCols ? 98 : kCols - 2, kCols - 1};
+    const int probe_cols[] = {1, 8, 9, 10, kCols - 2, kCols - 1};
     for (int r : probe_rows)
         for (int c : probe_cols)
             if (sums && cap_len(cup, r, c) != by_row[r] + by_col[c] - base) sums = false;
@@ -920,8 +921,7 @@ bool can_clear(const Costs& k, const TerminalState& s, unsigned char attr) {
     return k.caps.bce || (pen.bg < 0 && !pen.reverse);
 }
 
-// Draws every row that differs, row by row, each by its cheapest plan from
-// where the cursor is.
+// A row of cells as they are to be drawn.
 void cells_row(const Costs& k, int colours, const ScreenCell* cells, RowCell* out) {
     const TerminalPen* pens = pens_for(k, colours);
     for (int c = 0; c < kCols; ++c) {
@@ -954,14 +954,6 @@ void delete_at(ScreenCell* row, int at, const RowCell* want) {
     row[kCols - 1] = unlike(want[kCols - 1]);
 }
 
-// A row whose cells from its first change on moved one place to the right (a
-// character inserted) or to the left (one deleted) is drawn by letting the
-// terminal move them (insert or delete a character at the cursor) and then
-// drawing what still differs, when that costs fewer bytes than plain_cost.
-// When the moved cells end before the row does (a window's border beyond
-// them), the cells past them are kept where they are by a delete at the end
-// of the moved cells before an insert at their start, or an insert there
-// after a delete at the start.
 // When row t is the last one to draw: the bytes of the cursor's move from
 // where drawing the row with plan from start leaves it to where the image
 // wants it; else 0.
@@ -979,6 +971,14 @@ int cursor_tail(const Costs& k, const TerminalState& s, const Frame& f, int t,
         move_bytes(k, probe.cursor_row, probe.cursor_col, f.cursor_row, f.cursor_col).size());
 }
 
+// A row whose cells from its first change on moved one place to the right (a
+// character inserted) or to the left (one deleted) is drawn by letting the
+// terminal move them (insert or delete a character at the cursor) and then
+// drawing what still differs, when that costs fewer bytes than plain_cost.
+// When the moved cells end before the row does (a window's border beyond
+// them), the cells past them are kept where they are by a delete at the end
+// of the moved cells before an insert at their start, or an insert there
+// after a delete at the start.
 bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const RowCell* shown,
                   const RowPlan& plain, int plain_start, int plain_cost, RowPlan& plan,
                   std::string& out) {
@@ -1072,6 +1072,8 @@ bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const
     return true;
 }
 
+// Draws every row that differs, row by row, each by its cheapest plan from
+// where the cursor is.
 void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& out) {
     RowPlan plan, shifted;
     RowCell shown[kCols];
