@@ -994,6 +994,17 @@ bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const
         ++right_end;
     while (left_end + 1 < kCols && looks_same(want[left_end], shown[left_end + 1]))
         ++left_end;
+    // A shift is tried only where it puts right at least a few cells that
+    // are wrong where they stand (a colour moved along a row is no shift).
+    auto fixes = [&](int from, int to) {
+        int n = 0;
+        for (int c = from; c <= to; ++c)
+            if (!looks_same(want[c], shown[c])) ++n;
+        return n;
+    };
+    constexpr int kFewestFixed = 3;
+    if (fixes(c0 + 1, right_end) < kFewestFixed) right_end = c0;
+    if (fixes(c0, left_end) < kFewestFixed) left_end = c0;
     struct Op {
         bool insert;
         int at;
