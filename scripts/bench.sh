@@ -46,6 +46,18 @@ for src in "$root"/tests/bench/*_bench.cpp; do
     case $name in
     gradebook_file_bench) run "$name" "$disk" ;;
     sheet_bytes_bench) run "$name" ${sc_path:+"$sc_path"} ;;
+    # Processor time: pinned to two processors of its own when taskset is
+    # there (the machine may be shared), so that the medians hold still.
+    screen_cpu_bench)
+        pin=""
+        command -v taskset >/dev/null && [ "$(nproc)" -ge 4 ] && pin="taskset -c 2,3"
+        echo "== $name"
+        if $pin "$build/tests/$name" "${sc_path:-}" >"$results/$name.txt" 2>&1; then
+            cat "$results/$name.txt"
+        else
+            cat "$results/$name.txt"
+            echo "($name failed)"
+        fi ;;
     *) run "$name" ;;
     esac
 done
@@ -80,6 +92,7 @@ if [ -f "$r/sheet_bytes_bench.txt" ]; then
                 order[++n] = action; median[action] = f[1]
                 fewest[action] = f[4]; ratio[action] = f[5]
                 goal[action] = (f[6] == "-") ? "within 10% of the fewest" : "at most " f[6] " B, within 10%"
+                if (action ~ /^PgDn/) goal[action] = goal[action] ", fewer than sc"
                 if (f[7] != "") goal[action] = goal[action] " (" f[7] ")"
             } else {
                 sc[action] = f[1]
@@ -88,7 +101,7 @@ if [ -f "$r/sheet_bytes_bench.txt" ]; then
         END {
             # sc names two of its actions its own way.
             twin["digit into an empty score cell"] = "digit into a cell (edit line)"
-            twin["\">\" (one score column)"] = "Right one column"
+            twin["\">\" (one score column)"] = "Right on the last column (scroll)"
             for (i = 1; i <= n; i++) {
                 a = order[i]
                 b = (a in sc) ? a : ((a in twin) ? twin[a] : a)
@@ -96,6 +109,25 @@ if [ -f "$r/sheet_bytes_bench.txt" ]; then
                 printf "| %-44s | %-26s | %-18s | %-34s |\n", a, median[a] " B (fewest " fewest[a] ", x" ratio[a] ")", s, goal[a]
             }
         }' "$r/sheet_bytes_bench.txt"
+fi
+# The screen's processor time, idle time, start-up and the text editor's
+# bytes, each beside its goal.
+if [ -f "$r/screen_cpu_bench.txt" ]; then
+    f="$r/screen_cpu_bench.txt"
+    us() { sed -n "s/^$1: *\([0-9.]*\) us.*/\1/p" "$f"; }
+    msps() { sed -n "s/^$1: *\([0-9.]*\) ms\/s.*/\1/p" "$f"; }
+    b() { sed -n "s/^$1: *\([0-9]*\) bytes.*/\1/p" "$f"; }
+    start() { sed -n "s/^start-up to the first screen, $1, $2 students: *\([0-9.]*\) ms wall, \([0-9.]*\) ms cpu.*/\1 ms (cpu \2)/p" "$f"; }
+    row "cpu per typed key in the sheet (median)" "$(num "$(us 'cpu per typed key in the sheet')") us" "" "<= 100 us"
+    row "cpu per Down in the sheet (median)" "$(num "$(us 'cpu per Down in the sheet')") us" "$(num "$(us 'cpu per Down in sc')") us" "<= 100 us"
+    row "cpu per score typed in the sheet (median)" "$(num "$(us 'cpu per score typed in the sheet')") us" "" "<= 100 us"
+    row "cpu per typed key in the text editor" "$(num "$(us 'cpu per typed key in the text file editor')") us" "" "<= 100 us"
+    row "idle cpu, sheet" "$(num "$(msps 'idle cpu, sheet')") ms/s" "" "< 0.1 ms/s"
+    row "idle cpu, text file editor" "$(num "$(msps 'idle cpu, text file editor')") ms/s" "" "< 0.1 ms/s"
+    row "text editor: a character typed mid-line" "$(num "$(b 'text file editor, a character typed mid-line')") B" "" "<= 25 B"
+    row "text editor: a character deleted mid-line" "$(num "$(b 'text file editor, a character deleted mid-line')") B" "" "<= 25 B"
+    row "start-up to the first screen, 10 students" "$(num "$(start TALLYSLATE 10)")" "$(num "$(start sc 10)")" "<= 5 ms, faster than sc"
+    row "start-up to the first screen, 300 students" "$(num "$(start TALLYSLATE 300)")" "$(num "$(start sc 300)")" "<= 5 ms, faster than sc"
 fi
 if [ -f "$r/terminal_bytes_bench.txt" ]; then
     typed=$(sed -n 's/.*typed character in a text field: *\([0-9.]*\) average.*/\1/p' \

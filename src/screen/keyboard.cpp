@@ -3,6 +3,7 @@
 #include "screen/display.h"
 #include "screen/key_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <deque>
@@ -27,6 +28,7 @@ std::deque<DecodedKey> g_fed; // keys fed instead of the terminal (key_feed_deco
 bool g_have_pushed = false;
 KeyCode g_pushed = KEY_NONE;
 IdleHook g_idle = nullptr;
+int g_idle_wait_ms = -1; // asked by the idle hook for its next call; -1 none
 unsigned g_shift = 0;
 bool g_insert = false;
 bool g_feed_mode = false;
@@ -154,12 +156,13 @@ KeyCode key_read() {
         if (g_feed_mode) return KEY_ESC; // a fed script that ran out ends what it drives
         display_update();
         if (g_idle) {
+            g_idle_wait_ms = -1;
             int r = g_idle(event);
             event = 1;
             if (r != IDLE_NO_KEY) return static_cast<KeyCode>(r);
             display_update();
         }
-        read_bytes(g_idle ? kIdleTickMs : -1);
+        read_bytes(!g_idle ? -1 : g_idle_wait_ms < 0 ? kIdleTickMs : g_idle_wait_ms);
     }
 }
 
@@ -185,6 +188,11 @@ void key_flush() {
 
 void idle_hook_set(IdleHook hook) {
     g_idle = hook;
+}
+
+void idle_call_again_in(int ms) {
+    ms = std::clamp(ms, 1, 1000);
+    if (g_idle_wait_ms < 0 || ms < g_idle_wait_ms) g_idle_wait_ms = ms;
 }
 unsigned key_shift_state() {
     return g_shift;

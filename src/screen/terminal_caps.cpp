@@ -59,7 +59,10 @@ TerminalCaps terminal_caps_from_terminfo(bool utf8) {
         {"cnorm", &TerminalCaps::cnorm}, {"cvvis", &TerminalCaps::cvvis},
         {"Ss", &TerminalCaps::ss},       {"Se", &TerminalCaps::se},
         {"smacs", &TerminalCaps::smacs}, {"rmacs", &TerminalCaps::rmacs},
-        {"enacs", &TerminalCaps::enacs},
+        {"enacs", &TerminalCaps::enacs}, {"indn", &TerminalCaps::indn},
+        {"rin", &TerminalCaps::rin},     {"ich", &TerminalCaps::ich},
+        {"ich1", &TerminalCaps::ich1},   {"dch", &TerminalCaps::dch},
+        {"dch1", &TerminalCaps::dch1},
     };
     for (const Named& n : kStrings)
         c.*(n.field) = terminfo_string(n.name);

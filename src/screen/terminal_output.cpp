@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -151,10 +153,28 @@ struct Costs {
     int cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1], cud[kRows + 1];
     int ech[kCols + 1], rep[kCols + 1]; // rep: the bytes after the character
     int cuf1, cub1, cuu1, cud1, cr, el, home;
+    bool cuf_grows = false; // a longer forward move is never shorter
+    // One blank inserted, one character deleted at the cursor (the rest of
+    // the row moving along), the shorter of each pair of capabilities.
+    std::string insert_one, delete_one;
     bool rep_ok = false;
     Glyph glyphs[256];
     int row[kCols][kCols]; // the cheapest move along a row
+    // The pen of each PC attribute in each colour mode (two colours, eight,
+    // sixteen), worked out once.
+    TerminalPen pens[3][256];
+    // The bytes of each change of pen met so far (pen_change_cost).
+    mutable std::unordered_map<std::uint64_t, int> pen_costs;
 };
+
+int colour_mode(int colours) {
+    return colours == COLOURS_MONO ? 0 : colours >= COLOURS_16 ? 2 : 1;
+}
+
+// The pens of every attribute in the given colour mode.
+const TerminalPen* pens_for(const Costs& k, int colours) {
+    return k.pens[colour_mode(colours)];
+}
 
 int cap_len(const std::string& cap, int p1 = 0, int p2 = 0) {
     if (cap.empty()) return kBig;
@@ -168,12 +188,37 @@ bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
            a.csr == b.csr && a.ind == b.ind && a.ri == b.ri && a.el == b.el && a.clear == b.clear &&
            a.ech == b.ech && a.rep == b.rep && a.sgr0 == b.sgr0 && a.bold == b.bold &&
            a.rev == b.rev && a.setaf == b.setaf && a.setab == b.setab && a.smacs == b.smacs &&
-           a.rmacs == b.rmacs && a.bce == b.bce && a.utf8 == b.utf8 && a.wraps == b.wraps &&
+           a.rmacs == b.rmacs && a.indn == b.indn && a.rin == b.rin && a.ich == b.ich &&
+           a.ich1 == b.ich1 && a.dch == b.dch && a.dch1 == b.dch1 && a.bce == b.bce &&
+           a.utf8 == b.utf8 && a.wraps == b.wraps &&
            std::memcmp(a.acs, b.acs, sizeof a.acs) == 0;
 }
 
 int repeated(int one, int n) {
     return one >= kBig ? kBig : one * n;
+}
+
+// The length of the cursor address at every cell. Its two parameters are
+// written one after the other, so a length is the row's part plus the
+// column's: worked out from the first row and the first column, and checked
+// at every place where a number gains a digit; an entry that does not add up
+// so is expanded at every cell.
+void fill_cup_lengths(const std::string& cup, int (&out)[kRows][kCols]) {
+    int by_row[kRows], by_col[kCols];
+    for (int r = 0; r < kRows; ++r)
+        by_row[r] = cap_len(cup, r, 0);
+    for (int c = 0; c < kCols; ++c)
+        by_col[c] = cap_len(cup, 0, c);
+    const int base = by_col[0];
+    bool sums = base < kBig;
+    const int probe_rows[] = {1, 8, 9, 10, kRows - 1};
+    const int probe_cols[] = {1, 8, 9, 10, kCols - 2, kCols - 1};
+    for (int r : probe_rows)
+        for (int c : probe_cols)
+            if (sums && cap_len(cup, r, c) != by_row[r] + by_col[c] - base) sums = false;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            out[r][c] = sums ? by_row[r] + by_col[c] - base : cap_len(cup, r, c);
 }
 
 const Costs& costs_for(const TerminalCaps& caps) {
@@ -193,9 +238,7 @@ const Costs& costs_for(const TerminalCaps& caps) {
         if (!caps.setab.empty()) k->bg_p[i] = sgr_params(terminal_cap(caps.setab, i), &ok);
     }
     k->merge = ok;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            k->cup[r][c] = cap_len(caps.cup, r, c);
+    fill_cup_lengths(caps.cup, k->cup);
     if (!caps.home.empty()) k->cup[0][0] = std::min(k->cup[0][0], cap_len(caps.home));
     for (int c = 0; c < kCols; ++c)
         k->hpa[c] = cap_len(caps.hpa, c);
@@ -208,12 +251,22 @@ const Costs& costs_for(const TerminalCaps& caps) {
     k->cr = cap_len(caps.cr);
     k->el = cap_len(caps.el);
     k->home = cap_len(caps.home);
+    auto shorter = [](const std::string& one, const std::string& n) {
+        const std::string a = terminal_cap(one), b = n.empty() ? "" : terminal_cap(n, 1);
+        if (a.empty()) return b;
+        return b.empty() || a.size() <= b.size() ? a : b;
+    };
+    k->insert_one = shorter(caps.ich1, caps.ich);
+    k->delete_one = shorter(caps.dch1, caps.dch);
     for (int n = 0; n <= kCols; ++n) {
         k->cuf[n] = n == 0 ? 0 : std::min(cap_len(caps.cuf, n), repeated(k->cuf1, n));
         k->cub[n] = n == 0 ? 0 : std::min(cap_len(caps.cub, n), repeated(k->cub1, n));
         k->ech[n] = n == 0 ? 0 : cap_len(caps.ech, n);
         k->rep[n] = kBig;
     }
+    k->cuf_grows = true;
+    for (int n = 2; n <= kCols; ++n)
+        if (k->cuf[n] < k->cuf[n - 1]) k->cuf_grows = false;
     for (int n = 0; n <= kRows; ++n) {
         k->cuu[n] = n == 0 ? 0 : std::min(cap_len(caps.cuu, n), repeated(k->cuu1, n));
         k->cud[n] = n == 0 ? 0 : std::min(cap_len(caps.cud, n), repeated(k->cud1, n));
@@ -228,6 +281,10 @@ const Costs& costs_for(const TerminalCaps& caps) {
     }
     for (int ch = 0; ch < 256; ++ch)
         k->glyphs[ch] = make_glyph(static_cast<unsigned char>(ch), caps);
+    for (int m = 0; m < 3; ++m)
+        for (int a = 0; a < 256; ++a)
+            k->pens[m][a] = pen_for_attr(static_cast<unsigned char>(a),
+                                         m == 0 ? COLOURS_MONO : m == 1 ? COLOURS_8 : COLOURS_16);
     for (int a = 0; a < kCols; ++a)
         for (int b = 0; b < kCols; ++b) {
             int best = 0;
@@ -288,6 +345,25 @@ std::string pen_change(const Costs& k, bool valid, const TerminalPen& from, cons
     if (to.acs && !acs_now) out += terminal_cap(caps.smacs);
     if (!to.acs && acs_now) out += terminal_cap(caps.rmacs);
     return out;
+}
+
+// The length of pen_change's bytes, kept for each pair of pens met.
+int pen_change_cost(const Costs& k, bool valid, const TerminalPen& from, const TerminalPen& to) {
+    if (valid && same_pen(from, to)) return 0;
+    auto code = [](const TerminalPen& p) {
+        return static_cast<std::uint32_t>((p.fg + 1) & 0x1FF) |
+               (static_cast<std::uint32_t>((p.bg + 1) & 0x1FF) << 9) |
+               (static_cast<std::uint32_t>(p.bold) << 18) |
+               (static_cast<std::uint32_t>(p.reverse) << 19) |
+               (static_cast<std::uint32_t>(p.acs) << 20);
+    };
+    const std::uint64_t key = (static_cast<std::uint64_t>(valid ? code(from) : 0x1FFFFF) << 21) |
+                              code(to);
+    auto at = k.pen_costs.find(key);
+    if (at != k.pen_costs.end()) return at->second;
+    const int n = static_cast<int>(pen_change(k, valid, from, to).size());
+    k.pen_costs.emplace(key, n);
+    return n;
 }
 
 // ---------------------------------------------------------------- cursor moves
@@ -396,6 +472,14 @@ bool pen_draws(const TerminalPen& pen, const RowCell& cell) {
 
 enum Step : unsigned char { S_DONE, S_WRITE, S_JUMP, S_EL, S_ECH, S_REP };
 
+// Where a step over unchanged cells can go from the column being planned
+// (see plan_row).
+struct Reach {
+    int hpa_cost = kBig, hpa_at = 0;
+    int near[kCols]; // targets, nearest first ...
+    int count = 0;   // ... kept from near[kCols - count]
+};
+
 // The cheapest way to draw one row: a search over (column, pen) from the
 // right end back. f[c][p] is the cost of finishing the row with the cursor
 // at column c and pen p.
@@ -406,6 +490,7 @@ struct RowPlan {
     std::vector<unsigned char> step;
     std::vector<short> arg; // jump target, run length
     std::vector<short> next_pen;
+    std::vector<Reach> reach; // for each pen
     int first_change = -1;
     int at(int c, int p) const { return c * static_cast<int>(pens.size()) + p; }
 };
@@ -434,10 +519,10 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     std::vector<int> change(static_cast<std::size_t>(np * np));
     for (int a = 0; a < np; ++a)
         for (int b = 0; b < np; ++b)
-            change[static_cast<std::size_t>(a * np + b)] = static_cast<int>(
-                pen_change(k, a == 0 ? entry_valid : true, plan.pens[static_cast<std::size_t>(a)],
-                           plan.pens[static_cast<std::size_t>(b)])
-                    .size());
+            change[static_cast<std::size_t>(a * np + b)] =
+                pen_change_cost(k, a == 0 ? entry_valid : true,
+                                plan.pens[static_cast<std::size_t>(a)],
+                                plan.pens[static_cast<std::size_t>(b)]);
     auto fits = [&](int p, int c) {
         if (p == 0 && !entry_valid) return false;
         return pen_draws(plan.pens[static_cast<std::size_t>(p)], want[c]);
@@ -465,13 +550,44 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     plan.next_pen.assign(n, 0);
     for (int p = 0; p < np; ++p)
         plan.f[static_cast<std::size_t>(plan.at(kCols, p))] = 0;
+    // The columns a step from c can reach are c + 1 up to the next changed
+    // cell. A step costs the shorter of a forward move by the distance
+    // (cuf, which does not grow shorter with the distance) and an absolute
+    // move to the column (hpa): for each pen the cheapest absolute step is
+    // kept as the reach grows, and of the forward steps only the targets
+    // with less left to do than every nearer one (no nearer target is worse
+    // for the same or less move).
+    std::vector<Reach>& reach = plan.reach;
+    reach.resize(static_cast<std::size_t>(np));
+    for (Reach& r : reach)
+        r = Reach{};
+    auto f_at = [&](int t, int p) { return plan.f[static_cast<std::size_t>(plan.at(t, p))]; };
     for (int c = kCols - 1; c >= 0; --c) {
+        const bool steps = k.cuf_grows && !changed[c] && c + 1 < kCols;
+        for (int p = 0; p < np; ++p) {
+            Reach& r = reach[static_cast<std::size_t>(p)];
+            if (!steps) {
+                r.hpa_cost = kBig;
+                r.count = 0;
+                continue;
+            }
+            const int t = c + 1, ft = f_at(t, p);
+            if (k.hpa[t] < kBig && k.hpa[t] + ft <= r.hpa_cost) r.hpa_cost = k.hpa[t] + ft, r.hpa_at = t;
+            while (r.count > 0 && f_at(r.near[kCols - r.count], p) >= ft)
+                --r.count;
+            r.near[kCols - ++r.count] = t;
+        }
         for (int p = 0; p < np; ++p) {
             const std::size_t here = static_cast<std::size_t>(plan.at(c, p));
             int best = kBig;
             unsigned char how = S_DONE;
             int arg = 0, np_next = p;
-            if (clean_to_end[c]) best = 0;
+            if (clean_to_end[c]) {
+                // Nothing is left to draw: nothing is cheaper than stopping.
+                plan.f[here] = 0;
+                plan.next_pen[here] = static_cast<short>(p);
+                continue;
+            }
             // Write the cell (again, when that is cheaper than stepping over it).
             {
                 int q = fits(p, c) ? p : own[c];
@@ -480,9 +596,19 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 if (cost < best) best = cost, how = S_WRITE, np_next = q;
             }
             // Step over unchanged cells.
-            for (int t = c + 1; t < kCols && !changed[t - 1]; ++t) {
-                int cost = k.row[c][t] + plan.f[static_cast<std::size_t>(plan.at(t, p))];
-                if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
+            if (k.cuf_grows) {
+                const Reach& r = reach[static_cast<std::size_t>(p)];
+                for (int i = kCols - r.count; i < kCols; ++i) {
+                    const int t = r.near[i];
+                    const int cost = k.cuf[t - c] + f_at(t, p);
+                    if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
+                }
+                if (r.hpa_cost < best) best = r.hpa_cost, how = S_JUMP, arg = r.hpa_at, np_next = p;
+            } else {
+                for (int t = c + 1; t < kCols && !changed[t - 1]; ++t) {
+                    int cost = k.row[c][t] + f_at(t, p);
+                    if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
+                }
             }
             // Erase to the end of the row, or a run of blanks.
             if (want[c].glyph->blank) {
@@ -611,10 +737,14 @@ struct Frame {
     RowCell cells[kRows][kCols];
     const ScreenCell* src[kRows];
     int rows;
+    int cursor_row = -1, cursor_col = 0; // the terminal row; -1: the cursor is hidden
 };
 
 void build_frame(const Costs& k, const TerminalState& s, const ScreenImage& img, Frame& f) {
     f.rows = s.rows;
+    f.cursor_row = img.cursor_on ? terminal_row_of(s, img.cursor_row) : -1;
+    f.cursor_col = img.cursor_col;
+    const TerminalPen* pens = pens_for(k, s.colours);
     for (int t = 0; t < f.rows; ++t) {
         int r = screen_row_of(s, t);
         f.src[t] = img.cells[r];
@@ -622,7 +752,7 @@ void build_frame(const Costs& k, const TerminalState& s, const ScreenImage& img,
             const ScreenCell& cell = img.cells[r][c];
             RowCell& rc = f.cells[t][c];
             rc.glyph = &k.glyphs[cell.ch];
-            rc.pen = pen_for_attr(cell.attr, s.colours);
+            rc.pen = pens[cell.attr];
             rc.pen.acs = rc.glyph->acs;
             rc.ch = cell.ch;
             rc.attr = cell.attr;
@@ -631,10 +761,11 @@ void build_frame(const Costs& k, const TerminalState& s, const ScreenImage& img,
 }
 
 void shown_row(const Costs& k, const TerminalState& s, int t, RowCell* out) {
+    const TerminalPen* pens = pens_for(k, s.colours);
     for (int c = 0; c < kCols; ++c) {
         const ScreenCell& cell = s.shown[t][c];
         out[c].glyph = &k.glyphs[cell.ch];
-        out[c].pen = pen_for_attr(cell.attr, s.colours);
+        out[c].pen = pens[cell.attr];
         out[c].pen.acs = out[c].glyph->acs;
         out[c].ch = cell.ch;
         out[c].attr = cell.attr;
@@ -695,14 +826,17 @@ void do_scroll(const Costs& k, TerminalState& s, const Frame& f, const Scroll& s
         s.pen_valid = true;
     }
     out += terminal_cap(k.caps.csr, sc.top, sc.bottom);
+    // A scroll of the region where the entry has one (it needs no cursor
+    // move), else an index at its edge.
+    auto shorter = [](std::string a, std::string b) { return a.empty() || b.size() < a.size() ? b : a; };
     if (sc.dir > 0) {
-        out += terminal_cap(k.caps.cup, sc.bottom, 0);
-        out += terminal_cap(k.caps.ind);
+        std::string at_edge = terminal_cap(k.caps.cup, sc.bottom, 0) + terminal_cap(k.caps.ind);
+        out += k.caps.indn.empty() ? at_edge : shorter(terminal_cap(k.caps.indn, 1), at_edge);
         for (int r = sc.top; r < sc.bottom; ++r)
             std::memcpy(s.shown[r], s.shown[r + 1], sizeof s.shown[r]);
     } else {
-        out += terminal_cap(k.caps.cup, sc.top, 0);
-        out += terminal_cap(k.caps.ri);
+        std::string at_edge = terminal_cap(k.caps.cup, sc.top, 0) + terminal_cap(k.caps.ri);
+        out += k.caps.rin.empty() ? at_edge : shorter(terminal_cap(k.caps.rin, 1), at_edge);
         for (int r = sc.bottom; r > sc.top; --r)
             std::memcpy(s.shown[r], s.shown[r - 1], sizeof s.shown[r]);
     }
@@ -724,18 +858,32 @@ Scroll choose_scroll(const Costs& k, const TerminalState& s, const Frame& f) {
     if (!can_scroll(k)) return none;
     for (int r = 0; r < s.rows; ++r)
         if (!s.row_valid[r]) return none;
+    constexpr int kScrollCost = 24;
+    constexpr int kRowCost = kCols / 2 + 20; // a row that comes in
+    constexpr int kLeastSaving = 40;
     RowCell shown[kRows][kCols];
-    for (int t = 0; t < s.rows; ++t)
-        shown_row(k, s, t, shown[t]);
     int same[kRows], up[kRows], down[kRows];
+    // A band is worth scrolling only when the rows as they stand differ by
+    // more than a scroll and a row drawn in cost: short of that (a cell or a
+    // line changed) nothing is compared across rows.
+    int differ = 0;
     for (int r = 0; r < s.rows; ++r) {
-        same[r] = row_difference(f.cells[r], shown[r]);
+        if (std::memcmp(s.shown[r], f.src[r], sizeof s.shown[r]) == 0) {
+            same[r] = 0;
+        } else {
+            shown_row(k, s, r, shown[r]);
+            same[r] = row_difference(f.cells[r], shown[r]);
+        }
+        differ += same[r];
+    }
+    if (differ <= kLeastSaving + kScrollCost + kRowCost) return none;
+    for (int r = 0; r < s.rows; ++r)
+        if (same[r] == 0) shown_row(k, s, r, shown[r]);
+    for (int r = 0; r < s.rows; ++r) {
         up[r] = r + 1 < s.rows ? row_difference(f.cells[r], shown[r + 1]) : 4 * kCols;
         down[r] = r > 0 ? row_difference(f.cells[r], shown[r - 1]) : 4 * kCols;
     }
-    constexpr int kScrollCost = 24;
-    constexpr int kRowCost = kCols / 2 + 20; // a row that comes in
-    int best = 40;
+    int best = kLeastSaving;
     Scroll pick;
     for (int a = 0; a < s.rows; ++a) {
         int plain = same[a], moved_up = 0, moved_down = 0;
@@ -773,17 +921,185 @@ bool can_clear(const Costs& k, const TerminalState& s, unsigned char attr) {
     return k.caps.bce || (pen.bg < 0 && !pen.reverse);
 }
 
+// A row of cells as they are to be drawn.
+void cells_row(const Costs& k, int colours, const ScreenCell* cells, RowCell* out) {
+    const TerminalPen* pens = pens_for(k, colours);
+    for (int c = 0; c < kCols; ++c) {
+        out[c].glyph = &k.glyphs[cells[c].ch];
+        out[c].pen = pens[cells[c].attr];
+        out[c].pen.acs = out[c].glyph->acs;
+        out[c].ch = cells[c].ch;
+        out[c].attr = cells[c].attr;
+    }
+}
+
+// A cell that differs from want whatever the terminal holds there: where a
+// shift leaves a cell of unknown looks, so that the plan writes it.
+ScreenCell unlike(const RowCell& want) {
+    return want.glyph->blank ? ScreenCell{'#', want.attr} : ScreenCell{' ', want.attr};
+}
+
+// The terminal's insert-character and delete-character at column at of a
+// row it shows: the cells on the right move along, and the cell that comes
+// in (the inserted one, or the last column's) is marked to be drawn.
+void insert_at(ScreenCell* row, int at, const RowCell* want) {
+    for (int c = kCols - 1; c > at; --c)
+        row[c] = row[c - 1];
+    row[at] = unlike(want[at]);
+}
+
+void delete_at(ScreenCell* row, int at, const RowCell* want) {
+    for (int c = at; c + 1 < kCols; ++c)
+        row[c] = row[c + 1];
+    row[kCols - 1] = unlike(want[kCols - 1]);
+}
+
+// When row t is the last one to draw: the bytes of the cursor's move from
+// where drawing the row with plan from start leaves it to where the image
+// wants it; else 0.
+int cursor_tail(const Costs& k, const TerminalState& s, const Frame& f, int t,
+                const RowPlan& plan, int start) {
+    if (f.cursor_row < 0) return 0;
+    for (int r = t + 1; r < s.rows; ++r)
+        if (!(s.shown_valid && s.row_valid[r]) ||
+            std::memcmp(s.shown[r], f.src[r], sizeof s.shown[r]) != 0)
+            return 0;
+    TerminalState probe = s;
+    std::string ignored;
+    if (start >= 0) emit_row(k, probe, t, f.cells[t], f.src[t], plan, start, ignored);
+    return static_cast<int>(
+        move_bytes(k, probe.cursor_row, probe.cursor_col, f.cursor_row, f.cursor_col).size());
+}
+
+// A row whose cells from its first change on moved one place to the right (a
+// character inserted) or to the left (one deleted) is drawn by letting the
+// terminal move them (insert or delete a character at the cursor) and then
+// drawing what still differs, when that costs fewer bytes than plain_cost.
+// When the moved cells end before the row does (a window's border beyond
+// them), the cells past them are kept where they are by a delete at the end
+// of the moved cells before an insert at their start, or an insert there
+// after a delete at the start.
+bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const RowCell* shown,
+                  const RowPlan& plain, int plain_start, int plain_cost, RowPlan& plan,
+                  std::string& out) {
+    const RowCell* want = f.cells[t];
+    int c0 = 0;
+    while (c0 < kCols && looks_same(want[c0], shown[c0]))
+        ++c0;
+    if (c0 + 1 >= kCols) return false;
+    // How far the cells moved: [c0, right_end] one place right, [c0,
+    // left_end] one place left.
+    int right_end = c0, left_end = c0;
+    while (right_end + 1 < kCols && looks_same(want[right_end + 1], shown[right_end]))
+        ++right_end;
+    while (left_end + 1 < kCols && looks_same(want[left_end], shown[left_end + 1]))
+        ++left_end;
+    // A shift is tried only where it puts right at least a few cells that
+    // are wrong where they stand (a colour moved along a row is no shift).
+    auto fixes = [&](int from, int to) {
+        int n = 0;
+        for (int c = from; c <= to; ++c)
+            if (!looks_same(want[c], shown[c])) ++n;
+        return n;
+    };
+    constexpr int kFewestFixed = 3;
+    if (fixes(c0 + 1, right_end) < kFewestFixed) right_end = c0;
+    if (fixes(c0, left_end) < kFewestFixed) left_end = c0;
+    struct Op {
+        bool insert;
+        int at;
+    };
+    struct Candidate {
+        Op ops[2];
+        int count;
+    };
+    Candidate candidates[4];
+    int n = 0;
+    if (!k.insert_one.empty() && right_end > c0) {
+        candidates[n++] = Candidate{{{true, c0}, {}}, 1};
+        if (!k.delete_one.empty() && right_end + 1 < kCols)
+            candidates[n++] = Candidate{{{false, right_end}, {true, c0}}, 2};
+    }
+    if (!k.delete_one.empty() && left_end > c0) {
+        candidates[n++] = Candidate{{{false, c0}, {}}, 1};
+        if (!k.insert_one.empty() && left_end + 1 < kCols)
+            candidates[n++] = Candidate{{{false, c0}, {true, left_end}}, 2};
+    }
+    if (n == 0) return false;
+    int best = plain_cost + cursor_tail(k, s, f, t, plain, plain_start);
+    int best_start = -1, best_col = 0;
+    ScreenCell best_row[kCols];
+    std::string best_pre;
+    RowPlan candidate;
+    for (int i = 0; i < n; ++i) {
+        const Candidate& cand = candidates[i];
+        ScreenCell moved[kCols];
+        std::memcpy(moved, s.shown[t], sizeof moved);
+        std::string pre;
+        int row = s.cursor_row, col = s.cursor_col;
+        for (int j = 0; j < cand.count; ++j) {
+            const Op& op = cand.ops[j];
+            pre += move_bytes(k, row, col, t, op.at);
+            pre += op.insert ? k.insert_one : k.delete_one;
+            row = t;
+            col = op.at;
+            if (op.insert)
+                insert_at(moved, op.at, want);
+            else
+                delete_at(moved, op.at, want);
+        }
+        if (static_cast<int>(pre.size()) >= best) continue;
+        RowCell moved_cells[kCols];
+        cells_row(k, s.colours, moved, moved_cells);
+        plan_row(k, want, moved_cells, true, s.pen_valid, s.pen, candidate);
+        int start;
+        int cost = static_cast<int>(pre.size()) + plan_entry(k, candidate, t, t, col, &start);
+        if (cost >= best) continue;
+        {
+            TerminalState probe = s;
+            probe.cursor_row = t;
+            probe.cursor_col = col;
+            std::memcpy(probe.shown[t], moved, sizeof moved);
+            cost += cursor_tail(k, probe, f, t, candidate, start);
+        }
+        if (cost < best) {
+            best = cost;
+            best_start = start;
+            best_col = col;
+            best_pre = pre;
+            std::memcpy(best_row, moved, sizeof best_row);
+            std::swap(plan, candidate);
+        }
+    }
+    if (best_pre.empty()) return false;
+    out += best_pre;
+    s.cursor_row = t;
+    s.cursor_col = best_col;
+    std::memcpy(s.shown[t], best_row, sizeof best_row);
+    if (best_start >= 0)
+        emit_row(k, s, t, want, f.src[t], plan, best_start, out);
+    else
+        std::memcpy(s.shown[t], f.src[t], sizeof s.shown[t]);
+    return true;
+}
+
 // Draws every row that differs, row by row, each by its cheapest plan from
 // where the cursor is.
 void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& out) {
-    RowPlan plan;
+    RowPlan plan, shifted;
     RowCell shown[kCols];
+    const bool can_shift = !k.insert_one.empty() || !k.delete_one.empty();
     for (int t = 0; t < s.rows; ++t) {
         const bool known = s.shown_valid && s.row_valid[t];
+        // A row the terminal already shows as it is needs no plan.
+        if (known && std::memcmp(s.shown[t], f.src[t], sizeof s.shown[t]) == 0) continue;
         if (known) shown_row(k, s, t, shown);
         plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, plan);
         int start;
-        plan_entry(k, plan, t, s.cursor_row, s.cursor_col, &start);
+        const int cost = plan_entry(k, plan, t, s.cursor_row, s.cursor_col, &start);
+        if (known && can_shift && start >= 0 &&
+            draw_shifted(k, s, f, t, shown, plan, start, cost, shifted, out))
+            continue;
         if (start >= 0)
             emit_row(k, s, t, f.cells[t], f.src[t], plan, start, out);
         else
@@ -920,101 +1236,4 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
     }
     draw_rows(k, s, f, out);
     set_cursor(k, s, img, out);
-}
-
-long long terminal_minimum_bytes(const TerminalState& state, const ScreenImage& img) {
-    const Costs& k = costs_for(state.caps);
-    Frame f;
-    build_frame(k, state, img, f);
-    std::vector<TerminalState> starts;
-    starts.push_back(state);
-    std::vector<long long> pre_cost(1, 0);
-    // Every clear, in every background the image's blanks show.
-    bool seen[256] = {};
-    for (int t = 0; t < state.rows; ++t)
-        for (int c = 0; c < kCols; ++c) {
-            const RowCell& cell = f.cells[t][c];
-            if (!cell.glyph->blank || seen[cell.attr] || !can_clear(k, state, cell.attr)) continue;
-            seen[cell.attr] = true;
-            TerminalState cleared = state;
-            std::string pre;
-            do_clear(k, cleared, cell.attr, pre);
-            cleared.shown_valid = true;
-            starts.push_back(cleared);
-            pre_cost.push_back(static_cast<long long>(pre.size()));
-        }
-    // Every band scrolled by one row, either way.
-    bool all_known = state.shown_valid;
-    for (int t = 0; t < state.rows; ++t)
-        all_known = all_known && state.row_valid[t];
-    if (all_known && can_scroll(k))
-        for (int a = 0; a < state.rows; ++a)
-            for (int b = a + 1; b < state.rows; ++b)
-                for (int dir : {1, -1}) {
-                    TerminalState scrolled = state;
-                    std::string pre;
-                    do_scroll(k, scrolled, f, Scroll{a, b, dir}, pre);
-                    starts.push_back(scrolled);
-                    pre_cost.push_back(static_cast<long long>(pre.size()));
-                }
-    long long best = LLONG_MAX;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const TerminalState& s = starts[i];
-        // Across the rows: every cursor column and pen a row can be left
-        // with, carried to the next row (a search over the path between rows).
-        struct Entry {
-            int row, col;
-            TerminalPen pen;
-            bool pen_valid;
-            long long cost;
-        };
-        std::vector<Entry> states = {{s.cursor_row, s.cursor_col, s.pen, s.pen_valid, pre_cost[i]}};
-        RowPlan plan;
-        RowCell shown[kCols];
-        for (int t = 0; t < s.rows; ++t) {
-            const bool known = s.shown_valid && s.row_valid[t];
-            if (known) shown_row(k, s, t, shown);
-            std::vector<Entry> next;
-            for (const Entry& e : states) {
-                plan_row(k, f.cells[t], shown, known, e.pen_valid, e.pen, plan);
-                if (plan.first_change < 0) {
-                    next.push_back(e);
-                    continue;
-                }
-                for (int c = 0; c <= plan.first_change; ++c) {
-                    long long cost = e.cost + move_cost(k, e.row, e.col, t, c) +
-                                     plan.f[static_cast<std::size_t>(plan.at(c, 0))];
-                    // Where that plan leaves the cursor and the pen.
-                    TerminalState probe = s;
-                    probe.pen = e.pen;
-                    probe.pen_valid = e.pen_valid;
-                    probe.cursor_row = t;
-                    probe.cursor_col = c;
-                    std::string ignored;
-                    emit_row(k, probe, t, f.cells[t], f.src[t], plan, c, ignored);
-                    Entry out{probe.cursor_row, probe.cursor_col, probe.pen, probe.pen_valid, cost};
-                    bool merged = false;
-                    for (Entry& n : next)
-                        if (n.row == out.row && n.col == out.col && n.pen_valid == out.pen_valid &&
-                            same_pen(n.pen, out.pen)) {
-                            n.cost = std::min(n.cost, out.cost);
-                            merged = true;
-                        }
-                    if (!merged) next.push_back(out);
-                }
-            }
-            states.swap(next);
-        }
-        for (const Entry& e : states) {
-            TerminalState end = s;
-            end.cursor_row = e.row;
-            end.cursor_col = e.col;
-            end.pen = e.pen;
-            end.pen_valid = e.pen_valid;
-            std::string tail;
-            set_cursor(k, end, img, tail);
-            best = std::min(best, e.cost + static_cast<long long>(tail.size()));
-        }
-    }
-    return best;
 }

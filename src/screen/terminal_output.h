@@ -24,6 +24,8 @@ struct TerminalCaps {
                 cuf = "\033[%p1%dC", cub = "\033[%p1%dD", cuu1 = "\033[A", cud1 = "\n",
                 cuf1 = "\033[C", cub1 = "\b", cr = "\r";
     std::string csr = "\033[%i%p1%d;%p2%dr", ind = "\n", ri = "\033M", el = "\033[K",
+                indn = "\033[%p1%dS", rin = "\033[%p1%dT", // scroll the region by n rows
+                ich = "\033[%p1%d@", ich1, dch = "\033[%p1%dP", dch1 = "\033[P",
                 clear = "\033[H\033[2J", ech = "\033[%p1%dX", rep = "%p1%c\033[%p2%{1}%-%db";
     std::string sgr0 = "\033(B\033[m", bold = "\033[1m", rev = "\033[7m",
                 setaf = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
@@ -81,13 +83,6 @@ void terminal_invalidate(TerminalState& state);
 // The terminal row that shows a screen row (-1: left out), and back.
 int terminal_row_of(const TerminalState& state, int screen_row);
 int screen_row_of(const TerminalState& state, int terminal_row);
-
-// The reference for the byte figures: the fewest bytes this model of the
-// terminal's operations needs to turn state's screen into img, found by a
-// search wider than terminal_update's (every scroll band, the screen cleared
-// in each background or not, every cursor path between rows). state is not
-// changed.
-long long terminal_minimum_bytes(const TerminalState& state, const ScreenImage& img);
 
 // A capability with its parameters filled in and any padding left out.
 std::string terminal_cap(const std::string& cap, int p1 = 0, int p2 = 0);

@@ -194,6 +194,9 @@ void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col
     if (!ld || !ld->row_layout) return;
     const Layout* rl = ld->row_layout;
     int rows = static_cast<int>(ld->cells.size());
+    // One field stands for each cell in turn; assigned, not made anew, so
+    // that its strings keep their room from cell to cell.
+    Field tmp;
     for (int v = 0; v < ld->visible; ++v) {
         int r = ld->top + v;
         if (r >= rows) break;
@@ -211,10 +214,12 @@ void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col
                 }
                 continue;
             }
-            Field tmp;
             tmp.def = rl->fields[fi];
             const auto& rowcells = ld->cells[r];
-            tmp.text = fi < static_cast<int>(rowcells.size()) ? rowcells[fi] : std::string();
+            if (fi < static_cast<int>(rowcells.size()))
+                tmp.text = rowcells[fi];
+            else
+                tmp.text.clear();
             tmp.text.resize(tmp.def.length, ' ');
             draw_field(img, w, orow, origin_col, tmp, false);
         }

@@ -15,6 +15,7 @@
 #include "system/tagged_memory.h"
 #include "system/text_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <cstring>
@@ -131,7 +132,30 @@ int StatusMessage(const char* text, int type) {
     return 1;
 }
 
+namespace {
+
+void refresh(int first_form);
+
+} // namespace
+
 void RefreshStatusLine(int first_form) {
+    refresh(first_form);
+    if (!g_line || !g_line->window) return;
+    // The idle hooks need not run again before the line's next deadline:
+    // the end of a message's second, or the next refresh of the idle text.
+    const StatusLineState& s = *g_line;
+    const long long now = MonotonicMs();
+    long long due = now + 1000;
+    if (!s.question)
+        due = s.showing_message && first_form != REFRESH_FIRST_FORM
+                  ? s.idle_after_ms + 1
+                  : std::max(s.idle_after_ms, s.next_refresh_ms) + 1;
+    idle_call_again_in(static_cast<int>(std::clamp(due - now, 1LL, 1000LL)));
+}
+
+namespace {
+
+void refresh(int first_form) {
     if (!g_line) return;
     StatusLineState& s = *g_line;
     if (!s.window) return;
@@ -144,13 +168,23 @@ void RefreshStatusLine(int first_form) {
     const bool wait = first_form == REFRESH_FIRST_FORM ||
                       (first_form == REFRESH_IDLE && !s.showing_message);
     if (wait && now <= s.next_refresh_ms) return;
-    set_message_colour(0);
+    s.next_refresh_ms = now + 1000;
+    // The idle text already shown is painted again only when it changed
+    // (the clock's minute, the free memory, the file name).
+    char message[sizeof s.message], clock[sizeof s.clock];
+    std::memcpy(message, s.message, sizeof message);
+    std::memcpy(clock, s.clock, sizeof clock);
     FormatIdleText(s.message, sizeof s.message);
     update_clock();
+    if (!s.showing_message && std::memcmp(message, s.message, sizeof message) == 0 &&
+        std::memcmp(clock, s.clock, sizeof clock) == 0)
+        return;
+    set_message_colour(0);
     paint();
     s.showing_message = false;
-    s.next_refresh_ms = now + 1000;
 }
+
+} // namespace
 
 void SetStatusFlag(int which, char flag) {
     if (const MessageOutput* out = CurrentMessageOutput()) return out->status_flag(which, flag);
@@ -183,7 +217,14 @@ void SetStatusFileName(const char* name) {
 }
 
 void IdleJournalSync() {
-    if (g_line && g_line->journal) JournalIdle(*g_line->journal, MonotonicMs());
+    if (!g_line || !g_line->journal) return;
+    Journal& journal = *g_line->journal;
+    const long long now = MonotonicMs();
+    JournalIdle(journal, now);
+    // Changes not yet synced are synced a second after the last sync.
+    if (journal.pending)
+        idle_call_again_in(static_cast<int>(
+            std::clamp(journal.last_sync_ms + 1000 - now + 1, 1LL, 1000LL)));
 }
 
 int IdleHandler(int event) {

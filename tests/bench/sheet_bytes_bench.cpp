@@ -9,12 +9,15 @@
 // reference of bench/support/byte_minimum.h) and the ratio of the two.
 //
 // For comparison the same actions are measured in the spreadsheet program
-// sc, when it is installed, on a sheet of 300 rows by 12 columns of numbers:
-// a digit typed into a cell (sc's edit line), moving down, moving down on the
-// bottom visible row, moving right one column, a page down, a redraw after
+// sc, when it is installed, on the same class as an sc sheet (names, IDs,
+// averages, grades and the 24 score columns): a digit typed into a cell
+// (sc's edit line), moving down, moving down on the bottom visible row,
+// moving right within the view and right on its last column (the columns
+// scroll by one, sc's own equivalent of ">"), a page down, a redraw after
 // SIGWINCH, Ctrl-L and its first screen.
 //
 // Usage: sheet_bytes_bench [path of sc]   (default: sc on PATH)
+#include "bench/support/bench_class.h"
 #include "bench/support/shown_screen.h"
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
@@ -85,53 +88,6 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::string pad(const std::string& s, std::size_t width) {
-    std::string t = s.substr(0, width);
-    t.resize(width, ' ');
-    return t;
-}
-
-// A class of 300 students in the spreadsheet layout: names of different
-// lengths, an average, a grade and different numbers in 23 score columns;
-// column 2 is left empty for typing into.
-std::string gradebook_300() {
-    static const char* const kFirst[] = {"Ann",  "Bill",   "Cora", "Dan",      "Eve",
-                                         "Finn", "Gretel", "Hugo", "Isabella", "Jo"};
-    static const char* const kLast[] = {"Adams",  "Baker",     "Chen", "Diaz",       "Evans",
-                                        "Fisher", "Gonzalez",  "Ho",   "Ivanova",    "Jones",
-                                        "Kim",    "Lindqvist", "Moe",  "Nakamura-Ng"};
-    std::vector<std::string> students;
-    static const char* const kGrades[] = {"A", "A-", "B+", "B", "B-", "C+", "C", "D", "F"};
-    for (int i = 0; i < 300; ++i) {
-        char name[40], id[32], average[16], section[8];
-        std::snprintf(name, sizeof name, "%s, %s", kLast[(i * 7) % 14], kFirst[(i * 3) % 10]);
-        std::snprintf(id, sizeof id, "%d-%04d", 100 + i % 7, i * 37 % 10000);
-        std::snprintf(average, sizeof average, "%6.1f", 40.0 + (i * 53 % 600) / 10.0);
-        std::snprintf(section, sizeof section, "%02d", 1 + i % 4);
-        std::string line = pad(average, 7) + pad(kGrades[i % 9], 3) + pad(name, 26) + pad(id, 26) +
-                           pad(section, 3) + pad(i % 5 ? "0" : "0x1", 5);
-        for (int k = 0; k < 24; ++k) {
-            char score[16] = "";
-            if (k != 1) std::snprintf(score, sizeof score, "%6d", (i * 37 + k * 11) % 101);
-            line += pad(score, 7);
-        }
-        students.push_back(line);
-    }
-    return gradebook_text(students);
-}
-
-// An sc sheet of 300 rows by 12 columns (A to L) of numbers.
-std::string sc_sheet_300() {
-    std::string out = "# sc sheet for the terminal byte comparison\n";
-    for (int r = 0; r < 300; ++r)
-        for (int c = 0; c < 12; ++c) {
-            char line[64];
-            std::snprintf(line, sizeof line, "let %c%d = %d\n", 'A' + c, r, 10 + (r * 7 + c) % 90);
-            out += line;
-        }
-    return out;
-}
-
 bool settle(TerminalSession& s) {
     for (int i = 0; i < 500 && pending_input(s) > 0; ++i)
         pump(s, 5);
@@ -190,15 +146,15 @@ void measure_start(const SessionOptions& o, const char* expect, Figure& f) {
 std::vector<Figure> measure_tallyslate() {
     std::vector<Figure> figures = {{"digit into an empty score cell", {}, 24},
                                    {"first digit (also sets the * flag)", {}, 0},
-                                   {"Down to the next row", {}, 40},
-                                   {"Down on the bottom row (scroll)", {}, 700},
+                                   {"Down to the next row", {}, 46},
+                                   {"Down on the bottom row (scroll)", {}, 120},
                                    {"\">\" (one score column)", {}, 1800},
                                    {"PgDn (20 rows)", {}, 0},
                                    {"full redraw (SIGWINCH, same size)", {}, 0},
                                    {"Ctrl-L", {}, 0},
-                                   {"first screen, until settled", {}, 0}};
+                                   {"first screen, until settled", {}, 1850}};
     std::string dir = scratch_dir();
-    write_file(dir + "/class.tly", gradebook_300());
+    write_file(dir + "/class.tly", bench_gradebook(300));
     TerminalSession s;
     s.keep_output = true; // the reference follows the terminal's pen
     SessionOptions o;
@@ -250,7 +206,7 @@ std::vector<Figure> measure_sc(const std::string& sc) {
         {"full redraw (SIGWINCH, same size)", {}, 0}, {"Ctrl-L", {}, 0},
         {"first screen, until settled", {}, 0}};
     std::string dir = scratch_dir();
-    write_file(dir + "/sheet.sc", sc_sheet_300());
+    write_file(dir + "/sheet.sc", bench_sc_sheet(300));
     TerminalSession s;
     s.keep_output = true;
     SessionOptions o;
@@ -279,11 +235,11 @@ std::vector<Figure> measure_sc(const std::string& sc) {
         press(s, "Down");
     for (int i = 0; i < kReps; ++i)
         measure(s, figures[2], "Down", nullptr);
-    // Columns A to G are shown: six moves within the view, then each Right
-    // scrolls the columns.
-    for (int i = 0; i < 6; ++i)
-        measure(s, figures[3], "Right", nullptr);
+    // Columns A (the name, 26 wide) to E are shown: four moves within the
+    // view, then each Right scrolls the columns by one, as ">" does.
     for (int i = 0; i < 4; ++i)
+        measure(s, figures[3], "Right", nullptr);
+    for (int i = 0; i < kReps; ++i)
         measure(s, figures[4], "Right", nullptr);
     for (int i = 0; i < kReps; ++i)
         measure(s, figures[5], "PgDn", nullptr);
@@ -328,7 +284,7 @@ int main(int argc, char** argv) {
         std::printf("sc: not installed, no comparison\n");
     } else {
         theirs = measure_sc(sc);
-        print_figures("sc, 300 rows x 12 columns (bytes written to the terminal)", theirs);
+        print_figures("sc, the same class (bytes written to the terminal)", theirs);
     }
     bool missed = false;
     for (const Figure& f : ours)

@@ -212,12 +212,153 @@ TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
     const std::size_t full = out.size();
     out.clear();
     terminal_update(state, sheet(1, 22), out);
-    // A scroll region over the list rows, scrolled up by one index (the
-    // entry's scroll region and index capabilities).
+    // A scroll region over the list rows, scrolled up by the entry's scroll
+    // of the region by one row (no cursor move needed).
     EXPECT_EQ(out.rfind("\033[3;", 0), 0u) << out.substr(0, 40);
-    EXPECT_NE(out.find(";1H" + terminal_cap(state.caps.ind) + terminal_cap(state.caps.csr, 0, 24)),
+    EXPECT_NE(out.find(terminal_cap(state.caps.indn, 1) + terminal_cap(state.caps.csr, 0, 24)),
               std::string::npos);
     EXPECT_LT(out.size(), full / 5);
+}
+
+// Capabilities of three kinds of terminal: the default (xterm-256color),
+// one with insert and delete character but no scroll by n (the Linux
+// console), and one with neither (vt100).
+struct Caps {
+    const char* name;
+    bool scroll_n, insert_delete;
+};
+
+TerminalCaps caps_of(const Caps& c) {
+    TerminalCaps caps;
+    if (!c.scroll_n) caps.indn = caps.rin = "";
+    if (!c.insert_delete) {
+        caps.ich = caps.ich1 = caps.dch = caps.dch1 = "";
+    } else if (!c.scroll_n) {
+        caps.ich1 = "\033[@";
+    }
+    return caps;
+}
+
+const Caps kCaps[] = {{"xterm", true, true}, {"linux", false, true}, {"vt100", false, false}};
+
+TEST(TerminalOutput, ScrollsUseTheRegionScrollOnlyWhereTheEntryHasIt) {
+    for (const Caps& c : kCaps) {
+        SCOPED_TRACE(c.name);
+        for (int dir : {1, -1}) {
+            Emulator e;
+            TerminalState state;
+            state.caps = caps_of(c);
+            terminal_invalidate(state);
+            ScreenImage img = sheet(5, dir > 0 ? 22 : 2);
+            std::string out;
+            terminal_update(state, img, out);
+            e.play(out);
+            out.clear();
+            ScreenImage next = sheet(5 + dir, dir > 0 ? 22 : 2);
+            terminal_update(state, next, out);
+            e.play(out);
+            expect_shows(e, next, state.colours);
+            const std::string region = dir > 0 ? "\033[1S" : "\033[1T";
+            // The index at the band's edge: a move to its first column, then
+            // a newline at the bottom or a reverse index at the top.
+            const std::string edge = dir > 0 ? ";1H\n" : ";1H\033M";
+            if (c.scroll_n) {
+                EXPECT_NE(out.find(region), std::string::npos) << out.substr(0, 40);
+                EXPECT_EQ(out.find(edge), std::string::npos);
+            } else {
+                EXPECT_EQ(out.find(region), std::string::npos);
+                EXPECT_NE(out.find(edge), std::string::npos) << out.substr(0, 40);
+            }
+        }
+    }
+}
+
+// A line of text in a bordered window, as the text editor shows it.
+ScreenImage text_line(const std::string& text, int cursor) {
+    ScreenImage img = filled(0x17);
+    for (int r = 1; r < 24; ++r) {
+        img.cells[r][0] = ScreenCell{179, 0x17};
+        img.cells[r][79] = ScreenCell{179, 0x17};
+    }
+    write_text(img, 5, 1, text.c_str(), 0x1E);
+    img.cursor_on = true;
+    img.cursor_row = 5;
+    img.cursor_col = cursor;
+    return img;
+}
+
+TEST(TerminalOutput, ACharacterInsertedOrDeletedMidLineMovesTheRestInTheTerminal) {
+    const std::string line = "Line 3 of a printed report, with some words on it.";
+    struct Edit {
+        const char* name;
+        std::string after;
+        int cursor_before, cursor_after;
+    };
+    const Edit edits[] = {
+        {"insert", line.substr(0, 12) + "q" + line.substr(12), 13, 14},
+        {"delete", line.substr(0, 12) + line.substr(13), 14, 13},
+        {"insert at the start", "q" + line, 1, 2},
+        {"delete the last", line.substr(0, line.size() - 1), static_cast<int>(line.size()) + 1,
+         static_cast<int>(line.size())},
+    };
+    for (const Caps& c : kCaps)
+        for (const Edit& ed : edits) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ed.name);
+            Emulator e;
+            TerminalState state;
+            state.caps = caps_of(c);
+            terminal_invalidate(state);
+            std::string out;
+            terminal_update(state, text_line(line, ed.cursor_before), out);
+            e.play(out);
+            out.clear();
+            const ScreenImage next = text_line(ed.after, ed.cursor_after);
+            terminal_update(state, next, out);
+            e.play(out);
+            expect_shows(e, next, state.colours);
+            const bool inserted = ed.after.size() > line.size();
+            const bool mid = ed.cursor_after < static_cast<int>(ed.after.size()) - 5;
+            const std::string op = inserted ? (c.scroll_n ? "\033[1@" : "\033[@") : "\033[P";
+            if (c.insert_delete && mid) {
+                EXPECT_NE(out.find(op), std::string::npos) << out;
+                EXPECT_LE(out.size(), 32u) << out;
+            } else if (!c.insert_delete) {
+                EXPECT_EQ(out.find("\033[@"), std::string::npos) << out;
+                EXPECT_EQ(out.find("\033[1@"), std::string::npos) << out;
+                EXPECT_EQ(out.find("\033[P"), std::string::npos) << out;
+            }
+        }
+}
+
+TEST(TerminalOutput, TypingAndDeletingAlongALineAlwaysShowsTheLine) {
+    // Characters typed and deleted at random places of a line, each update
+    // played into the emulator, on each kind of terminal.
+    for (const Caps& c : kCaps) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        Emulator e;
+        TerminalState state;
+        state.caps = caps_of(c);
+        terminal_invalidate(state);
+        std::string line = "The quick brown fox jumps over the lazy dog";
+        std::string out;
+        terminal_update(state, text_line(line, 1), out);
+        e.play(out);
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t at = rng() % (line.size() + 1);
+            if (rng() % 2 && line.size() < 77)
+                line.insert(at, 1, static_cast<char>('a' + rng() % 26));
+            else if (at < line.size())
+                line.erase(at, 1);
+            out.clear();
+            const ScreenImage next = text_line(line, 1 + static_cast<int>(at));
+            terminal_update(state, next, out);
+            e.play(out);
+            SCOPED_TRACE("step " + std::to_string(step));
+            expect_shows(e, next, state.colours);
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 } // namespace

@@ -1,74 +1,524 @@
+// The byte floor, worked out apart from the program's encoder (nothing of
+// src/screen is used): a plain search over the sequences an xterm-256color
+// entry offers, written here from the entry itself.
+//
+// The model. Cursor moves: cup, home, cuf1/cuf, cub1 (backspace)/cub, hpa,
+// cud1 (newline)/cud, cuu1/cuu, vpa, ri (reverse index), cr, and the wrap at
+// the end of a row before a character. Colours: one SGR sequence with the
+// parameters that differ, or a reset (0) and the parameters wanted; 30-37,
+// 90-97, 38;5;n, 39 and the backgrounds likewise. Drawing: the characters
+// (their UTF-8 bytes), el, ech, rep (a character and its repeat). A row may
+// first be shifted by the terminal with ich and dch (one character each, up
+// to two of them: a delete and an insert). The screen may first be cleared
+// (in any background its blanks show) or, when its contents are known, a
+// band of rows scrolled by one row with csr and indn or rin (or an index at
+// the band's edge), the region reset after it. Rows are drawn left to right;
+// the order of the rows is searched when at most four rows change, else
+// they are drawn top to bottom or bottom to top. Last the cursor is moved
+// where the screen shows it and shown or hidden.
 #include "bench/support/byte_minimum.h"
-
-#include "core/cp437.h"
-#include "screen/terminal_output.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// The terminal's colour numbers (red 1, blue 4) back to the PC's (blue 1).
-int pc_colour(int index, int otherwise) {
-    static const int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (index < 0 || index > 15) return otherwise;
-    return (index & 8) | kAnsiToPc[index & 7];
+constexpr int R = 25, C = 80;
+constexpr long long kInf = LLONG_MAX / 4;
+
+int digits(int n) {
+    int d = 1;
+    while (n >= 10)
+        n /= 10, ++d;
+    return d;
 }
 
-ScreenImage image_of(const ShownScreen& s) {
-    ScreenImage img;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            const ShownCell& cell = s.cells[r][c];
-            int ch = cell.ch == U' ' || cell.ch == 0 ? ' ' : cp437_from_unicode(cell.ch);
-            img.cells[r][c].ch = static_cast<unsigned char>(ch < 0 ? '?' : ch);
-            int fg = pc_colour(cell.fg, 7), bg = pc_colour(cell.bg, 0) & 7;
-            img.cells[r][c].attr = static_cast<unsigned char>((bg << 4) | fg);
+int utf8_len(char32_t ch) {
+    return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+}
+
+bool is_blank(const ShownCell& c) {
+    return c.ch == U' ' || c.ch == 0 || c.ch == 0xA0;
+}
+
+// What the eye sees: a blank shows only its background.
+bool same_look(const ShownCell& a, const ShownCell& b) {
+    if (is_blank(a) || is_blank(b)) return is_blank(a) && is_blank(b) && a.bg == b.bg;
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+}
+
+struct Pen {
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false;
+    bool known = true;
+    bool operator==(const Pen& o) const {
+        return known == o.known && fg == o.fg && bg == o.bg && bold == o.bold &&
+               reverse == o.reverse;
+    }
+};
+
+int fg_len(int fg) {
+    return fg < 0 ? 2 : fg < 16 ? 2 : 5 + digits(fg);  // 39, 3x or 9x, 38;5;n
+}
+int bg_len(int bg) {
+    return bg < 0 ? 2 : bg < 8 ? 2 : bg < 16 ? 3 : 5 + digits(bg); // 49, 4x, 10x, 48;5;n
+}
+
+// The bytes of the shortest SGR sequence from a to b.
+int sgr_cost(const Pen& a, const Pen& b) {
+    if (a == b) return 0;
+    // With a reset: 0, then what b has beyond the defaults.
+    int reset = 1, count = 1;
+    if (b.fg >= 0) reset += fg_len(b.fg), ++count;
+    if (b.bg >= 0) reset += bg_len(b.bg), ++count;
+    if (b.bold) reset += 1, ++count;
+    if (b.reverse) reset += 1, ++count;
+    long long best = 2 + reset + (count - 1);
+    if (count == 1) best = 3; // ESC [ m
+    if (a.known) {
+        int plain = 0, n = 0;
+        if (a.fg != b.fg) plain += fg_len(b.fg), ++n;
+        if (a.bg != b.bg) plain += bg_len(b.bg), ++n;
+        if (a.bold != b.bold) plain += b.bold ? 1 : 2, ++n;       // 1 or 22
+        if (a.reverse != b.reverse) plain += b.reverse ? 1 : 2, ++n; // 7 or 27
+        if (n > 0) best = std::min<long long>(best, 2 + plain + (n - 1) + 1);
+    }
+    return static_cast<int>(best);
+}
+
+// A pen that writes the cell as the screen shows it.
+bool draws(const Pen& p, const ShownCell& want) {
+    if (!p.known || p.bold || p.reverse) return false;
+    if (is_blank(want)) return p.bg == want.bg;
+    return p.fg == want.fg && p.bg == want.bg;
+}
+
+// A cursor move along a row, from c0 (80: waiting to wrap, at column 79) to c.
+int hmove(int c0, int c) {
+    if (c0 >= C) c0 = C - 1;
+    if (c0 == c) return 0;
+    int best = 3 + digits(c + 1); // hpa
+    if (c > c0) {
+        int d = c - c0;
+        best = std::min(best, d == 1 ? 3 : 3 + digits(d));
+    } else {
+        int d = c0 - c;
+        best = std::min({best, d, 3 + digits(d)});
+    }
+    best = std::min(best, 1 + (c == 0 ? 0 : (c == 1 ? 3 : 3 + digits(c)))); // cr, then right
+    return best;
+}
+
+int vmove(int r0, int r) {
+    if (r0 == r) return 0;
+    int best = 3 + digits(r + 1); // vpa
+    if (r > r0) {
+        int d = r - r0;
+        best = std::min({best, d, 3 + digits(d)}); // newlines, cud
+    } else {
+        int d = r0 - r;
+        best = std::min({best, 2 * d, d == 1 ? 3 : 3 + digits(d)}); // ri, cuu
+    }
+    return best;
+}
+
+// Any move; r0 -1: the cursor's place is not known.
+int move(int r0, int c0, int r, int c) {
+    int cup = (r == 0 && c == 0) ? 3 : 4 + digits(r + 1) + digits(c + 1);
+    if (r0 < 0) return cup;
+    if (r0 == r && c0 == c) return 0;
+    return std::min(cup, vmove(r0, r) + hmove(c0, c));
+}
+
+struct Exit {
+    int row, col;
+    Pen pen;
+    long long cost;
+};
+
+// The pens a row can be drawn with: the entry's and those of its cells.
+void row_pens(const ShownCell* want, const std::vector<Exit>& entries, std::vector<Pen>& pens) {
+    pens.clear();
+    auto add = [&](const Pen& p) {
+        if (std::find(pens.begin(), pens.end(), p) == pens.end()) pens.push_back(p);
+    };
+    for (const Exit& e : entries)
+        add(e.pen);
+    for (int c = 0; c < C; ++c) {
+        Pen p;
+        p.fg = is_blank(want[c]) ? -1 : want[c].fg;
+        p.bg = want[c].bg;
+        add(p);
+    }
+}
+
+// Draws one row left to right from the given entries; returns where it can
+// be left (column, pen) with the least cost to get there. shown: the row as
+// the terminal shows it (nullptr: not known, every cell is drawn).
+std::vector<Exit> draw_row(int r, const ShownCell* want, const ShownCell* shown,
+                           const std::vector<Exit>& entries) {
+    bool changed[C];
+    int first = -1, last = -1;
+    for (int c = 0; c < C; ++c) {
+        changed[c] = !shown || !same_look(want[c], shown[c]);
+        if (changed[c]) {
+            if (first < 0) first = c;
+            last = c;
         }
-    img.cursor_on = s.cursor_visible;
-    img.cursor_row = s.cursor_row;
-    img.cursor_col = s.cursor_col;
-    return img;
+    }
+    if (first < 0) return entries;
+    std::vector<Pen> pens;
+    row_pens(want, entries, pens);
+    const int np = static_cast<int>(pens.size());
+    std::vector<int> sgr(static_cast<std::size_t>(np * np));
+    for (int a = 0; a < np; ++a)
+        for (int b = 0; b < np; ++b)
+            sgr[static_cast<std::size_t>(a * np + b)] =
+                sgr_cost(pens[static_cast<std::size_t>(a)], pens[static_cast<std::size_t>(b)]);
+    auto pid = [&](const Pen& p) {
+        return static_cast<int>(std::find(pens.begin(), pens.end(), p) - pens.begin());
+    };
+    // g[c][p]: every changed cell left of c drawn, the cursor at c, pen p.
+    std::vector<long long> g(static_cast<std::size_t>((C + 1) * np), kInf);
+    auto at = [&](int c, int p) -> long long& { return g[static_cast<std::size_t>(c * np + p)]; };
+    for (const Exit& e : entries) {
+        const int p = pid(e.pen);
+        const bool wrapping = e.row >= 0 && e.col >= C;
+        // From the end of the row above, a character goes to this row's
+        // start by itself.
+        if (wrapping && e.row == r - 1 && draws(e.pen, want[0]))
+            at(1, p) = std::min(at(1, p), e.cost + utf8_len(want[0].ch));
+        for (int c = 0; c <= first; ++c)
+            at(c, p) = std::min(at(c, p), e.cost + move(e.row, wrapping ? C - 1 : e.col, r, c));
+    }
+    std::vector<Exit> exits;
+    for (int c = 0; c <= C; ++c) {
+        // A change of pen where the cursor stands.
+        for (int p = 0; p < np; ++p) {
+            if (at(c, p) >= kInf) continue;
+            for (int q = 0; q < np; ++q)
+                at(c, q) = std::min(at(c, q), at(c, p) + sgr[static_cast<std::size_t>(p * np + q)]);
+        }
+        for (int p = 0; p < np; ++p) {
+            const long long here = at(c, p);
+            if (here >= kInf) continue;
+            const Pen& pen = pens[static_cast<std::size_t>(p)];
+            if (c > last) exits.push_back({r, c, pen, here});
+            if (c >= C) continue;
+            // The cell written.
+            if (draws(pen, want[c]))
+                at(c + 1, p) = std::min(at(c + 1, p), here + utf8_len(want[c].ch));
+            // A character and its repeat.
+            if (draws(pen, want[c]) && !is_blank(want[c]))
+                for (int n = 1; c + n < C && want[c + n].ch == want[c].ch &&
+                                draws(pen, want[c + n]);
+                     ++n)
+                    at(c + n + 1, p) =
+                        std::min(at(c + n + 1, p), here + utf8_len(want[c].ch) + 3 + digits(n));
+            // Over unchanged cells.
+            for (int t = c + 1; t <= C - 1 && !changed[t - 1]; ++t)
+                at(t, p) = std::min(at(t, p), here + hmove(c, t));
+            // Blanks erased: to the end of the row, or n of them.
+            if (pen.known && !pen.reverse) {
+                int n = 0;
+                while (c + n < C && is_blank(want[c + n]) && want[c + n].bg == pen.bg)
+                    ++n;
+                if (c + n == C) exits.push_back({r, c, pen, here + 3});
+                for (int k = 2; k <= n; ++k) {
+                    const long long erased = here + 3 + digits(k);
+                    if (c + k > last) exits.push_back({r, c, pen, erased});
+                    for (int t = c + k; t < C && (t == c + k || !changed[t - 1]); ++t)
+                        at(t, p) = std::min(at(t, p), erased + hmove(c, t));
+                }
+            }
+        }
+    }
+    // Keep the cheapest way to each exit.
+    std::vector<Exit> kept;
+    for (const Exit& e : exits) {
+        bool merged = false;
+        for (Exit& k : kept)
+            if (k.col == e.col && k.pen == e.pen) {
+                k.cost = std::min(k.cost, e.cost);
+                merged = true;
+            }
+        if (!merged) kept.push_back(e);
+    }
+    return kept;
+}
+
+// The terminal's insert and delete of one character at column at.
+void shift_in(ShownCell* row, int at, bool insert, int bg) {
+    if (insert) {
+        for (int c = C - 1; c > at; --c)
+            row[c] = row[c - 1];
+        row[at] = ShownCell{U' ', -1, bg};
+    } else {
+        for (int c = at; c + 1 < C; ++c)
+            row[c] = row[c + 1];
+        row[C - 1] = ShownCell{U' ', -1, bg};
+    }
+}
+
+// One row with the shifts the terminal can make first: none, an insert or a
+// delete at any column, or a delete and an insert.
+std::vector<Exit> draw_row_shifted(int r, const ShownCell* want, const ShownCell* shown,
+                                   const std::vector<Exit>& entries) {
+    std::vector<Exit> best = draw_row(r, want, shown, entries);
+    if (!shown) return best;
+    int c0 = 0;
+    while (c0 < C && same_look(want[c0], shown[c0]))
+        ++c0;
+    if (c0 + 1 >= C) return best;
+    const bool moved_right = same_look(want[c0 + 1], shown[c0]);
+    const bool moved_left = same_look(want[c0], shown[c0 + 1]);
+    if (!moved_right && !moved_left) return best;
+    struct Op {
+        bool insert;
+        int at;
+    };
+    // How far the cells moved one place right or left from c0.
+    int right_end = c0, left_end = c0;
+    while (right_end + 1 < C && same_look(want[right_end + 1], shown[right_end]))
+        ++right_end;
+    while (left_end + 1 < C && same_look(want[left_end], shown[left_end + 1]))
+        ++left_end;
+    std::vector<std::vector<Op>> plans;
+    for (int e : {c0, right_end, left_end, right_end + 1, left_end + 1, C - 1}) {
+        if (e < c0 || e >= C) continue;
+        if (moved_right) {
+            if (e == c0) plans.push_back({{true, c0}});
+            else plans.push_back({{false, e}, {true, c0}});
+        }
+        if (moved_left) {
+            if (e == c0) plans.push_back({{false, c0}});
+            else plans.push_back({{false, c0}, {true, e}});
+        }
+    }
+    auto merge = [&](const std::vector<Exit>& more) {
+        for (const Exit& e : more) {
+            bool merged = false;
+            for (Exit& k : best)
+                if (k.col == e.col && k.row == e.row && k.pen == e.pen) {
+                    k.cost = std::min(k.cost, e.cost);
+                    merged = true;
+                }
+            if (!merged) best.push_back(e);
+        }
+    };
+    for (const std::vector<Op>& plan : plans) {
+        // The first shift is reached from the cheapest entry of each pen.
+        std::vector<Exit> starts;
+        for (const Exit& in : entries) {
+            const long long cost =
+                in.cost + move(in.row, in.col >= C ? C - 1 : in.col, r, plan[0].at);
+            bool merged = false;
+            for (Exit& k : starts)
+                if (k.pen == in.pen) {
+                    k.cost = std::min(k.cost, cost);
+                    merged = true;
+                }
+            if (!merged) starts.push_back({r, plan[0].at, in.pen, cost});
+        }
+        for (const Exit& in : starts) {
+            ShownCell row[C];
+            std::memcpy(row, shown, sizeof row);
+            long long cost = in.cost;
+            int cc = in.col;
+            for (const Op& op : plan) {
+                cost += move(r, cc, r, op.at) + (op.insert ? 4 : 3); // ESC [ 1 @, ESC [ P
+                cc = op.at;
+                shift_in(row, op.at, op.insert, in.pen.known ? in.pen.bg : -1);
+            }
+            merge(draw_row(r, want, row, {{r, cc, in.pen, cost}}));
+        }
+    }
+    return best;
+}
+
+struct Screen {
+    ShownCell cells[R][C];
+};
+
+// Draws the rows in the given order from the entries; the least total with
+// the cursor put where after shows it.
+long long draw_screen(const Screen& want, const Screen* shown, const std::vector<int>& order,
+                      std::vector<Exit> states, const ShownScreen& after, bool visibility_known,
+                      bool visible_before) {
+    for (int r : order) {
+        std::vector<Exit> next =
+            draw_row_shifted(r, want.cells[r], shown ? shown->cells[r] : nullptr, states);
+        states.swap(next);
+    }
+    long long best = kInf;
+    for (const Exit& e : states) {
+        long long tail = 0;
+        if (after.cursor_visible) tail += move(e.row, e.col, after.cursor_row, after.cursor_col);
+        if (!visibility_known || visible_before != after.cursor_visible)
+            tail += after.cursor_visible ? 12 : 6; // cnorm, civis
+        best = std::min(best, e.cost + tail);
+    }
+    return best;
+}
+
+std::vector<std::vector<int>> orders(const Screen& want, const Screen* shown) {
+    std::vector<int> rows;
+    for (int r = 0; r < R; ++r) {
+        bool differs = !shown;
+        for (int c = 0; c < C && !differs; ++c)
+            differs = !same_look(want.cells[r][c], shown->cells[r][c]);
+        if (differs) rows.push_back(r);
+    }
+    std::vector<std::vector<int>> out;
+    if (rows.size() <= 4) {
+        std::vector<int> p = rows;
+        do
+            out.push_back(p);
+        while (std::next_permutation(p.begin(), p.end()));
+    } else {
+        out.push_back(rows);
+        std::reverse(rows.begin(), rows.end());
+        out.push_back(rows);
+    }
+    return out;
+}
+
+long long least(const Screen& want, const Screen* shown, const std::vector<Exit>& start,
+                const ShownScreen& after, bool visibility_known, bool visible_before) {
+    long long best = kInf;
+    for (const std::vector<int>& order : orders(want, shown))
+        best = std::min(best,
+                        draw_screen(want, shown, order, start, after, visibility_known, visible_before));
+    return best;
+}
+
+Screen screen_of(const ShownScreen& s) {
+    Screen out;
+    std::memcpy(out.cells, s.cells, sizeof out.cells);
+    return out;
 }
 
 } // namespace
 
 long long fewest_bytes(const ShownScreen& before, const ShownScreen& after, bool known) {
-    TerminalState state;
-    terminal_invalidate(state);
-    const ScreenImage old_image = image_of(before);
-    const ScreenImage new_image = image_of(after);
-    if (!known) return terminal_minimum_bytes(state, new_image);
-    for (int r = 0; r < kScreenRows; ++r) {
-        for (int c = 0; c < kScreenCols; ++c)
-            state.shown[r][c] = old_image.cells[r][c];
-        state.row_valid[r] = true;
+    const Screen want = screen_of(after);
+    long long best = kInf;
+    // The screen cleared in each background its blanks show (clear is
+    // ESC [ H ESC [ 2 J; the cursor is then at home).
+    std::vector<int> backgrounds;
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c)
+            if (is_blank(want.cells[r][c]) &&
+                std::find(backgrounds.begin(), backgrounds.end(), want.cells[r][c].bg) ==
+                    backgrounds.end())
+                backgrounds.push_back(want.cells[r][c].bg);
+    // The pens the terminal may have: the one its output left, else any pen
+    // the screen before shows (or none known).
+    std::vector<Pen> entry_pens;
+    if (known && before.pen_known) {
+        Pen p;
+        p.fg = before.pen_fg;
+        p.bg = before.pen_bg;
+        p.bold = before.pen_bold;
+        p.reverse = before.pen_reverse;
+        entry_pens.push_back(p);
+    } else if (known) {
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c) {
+                Pen p;
+                p.fg = before.cells[r][c].fg;
+                p.bg = before.cells[r][c].bg;
+                if (std::find(entry_pens.begin(), entry_pens.end(), p) == entry_pens.end())
+                    entry_pens.push_back(p);
+            }
+    } else {
+        Pen unknown;
+        unknown.known = false;
+        entry_pens.push_back(unknown);
     }
-    state.shown_valid = true;
-    state.cursor_row = before.cursor_row;
-    state.cursor_col = before.cursor_col;
-    state.cursor_visible = before.cursor_visible;
-    state.cursor_known = true;
-    if (before.pen_known) {
-        state.pen.fg = before.pen_fg;
-        state.pen.bg = before.pen_bg;
-        state.pen.bold = before.pen_bold;
-        state.pen.reverse = before.pen_reverse;
-        state.pen_valid = true;
-        return terminal_minimum_bytes(state, new_image);
-    }
-    // Every pen the screen shows could be the terminal's.
-    std::vector<unsigned char> attrs;
-    for (int r = 0; r < kScreenRows; ++r)
-        for (int c = 0; c < kScreenCols; ++c)
-            if (std::find(attrs.begin(), attrs.end(), old_image.cells[r][c].attr) == attrs.end())
-                attrs.push_back(old_image.cells[r][c].attr);
-    long long best = LLONG_MAX;
-    for (unsigned char a : attrs) {
-        state.pen = pen_for_attr(a, state.colours);
-        state.pen_valid = true;
-        best = std::min(best, terminal_minimum_bytes(state, new_image));
+    for (const Pen& pen : entry_pens) {
+        for (int bg : backgrounds) {
+            Pen fill = pen;
+            if (!fill.known || fill.bg != bg || fill.reverse) {
+                Pen p;
+                p.bg = bg;
+                if (fill.known) p.fg = fill.fg;
+                fill = p;
+            }
+            const long long pre = sgr_cost(pen, fill) + 7;
+            Screen cleared;
+            for (auto& row : cleared.cells)
+                for (auto& cell : row)
+                    cell = ShownCell{U' ', -1, bg};
+            best = std::min(best, least(want, &cleared, {{0, 0, fill, pre}}, after, known,
+                                        before.cursor_visible));
+        }
+        if (!known) {
+            best = std::min(best, least(want, nullptr, {{-1, -1, pen, 0}}, after, false, false));
+            continue;
+        }
+        const Screen shown = screen_of(before);
+        const Exit here{before.cursor_row, before.cursor_col, pen, 0};
+        best = std::min(best, least(want, &shown, {here}, after, true, before.cursor_visible));
+        // A band scrolled by one row: bands that start and end beside a run
+        // of rows that the scroll would bring into place.
+        for (int dir : {1, -1}) {
+            std::vector<int> tops, bottoms;
+            for (int r = 0; r < R; ++r) {
+                const int from = r + dir;
+                bool moved = from >= 0 && from < R;
+                for (int c = 0; moved && c < C; ++c)
+                    moved = same_look(want.cells[r][c], before.cells[from][c]);
+                const bool prev = r > 0 && [&] {
+                    const int f2 = r - 1 + dir;
+                    if (f2 < 0 || f2 >= R) return false;
+                    for (int c = 0; c < C; ++c)
+                        if (!same_look(want.cells[r - 1][c], before.cells[f2][c])) return false;
+                    return true;
+                }();
+                if (moved && !prev) tops.push_back(r);
+                if (!moved && prev) bottoms.push_back(r - 1);
+                if (moved && r == R - 1) bottoms.push_back(r);
+            }
+            for (int a0 : tops)
+                for (int b0 : bottoms) {
+                    if (b0 < a0) continue;
+                    for (int a = std::max(0, a0 - 2); a <= a0; ++a)
+                        for (int b = b0; b <= std::min(R - 1, b0 + 2); ++b) {
+                            if (b <= a) continue;
+                            // The band is [a, b]: the rows move up (dir 1) or
+                            // down, and the row that comes in is blank in
+                            // the pen's background.
+                            for (int bg : backgrounds) {
+                                Pen at_scroll = pen;
+                                if (!at_scroll.known || at_scroll.bg != bg || at_scroll.reverse) {
+                                    at_scroll = Pen{};
+                                    at_scroll.bg = bg;
+                                    if (pen.known) at_scroll.fg = pen.fg;
+                                }
+                                Screen moved = shown;
+                                if (dir > 0) {
+                                    for (int r = a; r < b; ++r)
+                                        std::memcpy(moved.cells[r], shown.cells[r + 1],
+                                                    sizeof moved.cells[r]);
+                                } else {
+                                    for (int r = b; r > a; --r)
+                                        std::memcpy(moved.cells[r], shown.cells[r - 1],
+                                                    sizeof moved.cells[r]);
+                                }
+                                const int in = dir > 0 ? b : a;
+                                for (auto& cell : moved.cells[in])
+                                    cell = ShownCell{U' ', -1, at_scroll.bg};
+                                const int csr = 4 + digits(a + 1) + digits(b + 1);
+                                const long long pre = sgr_cost(pen, at_scroll) + csr + 4 + 8;
+                                best = std::min(best, least(want, &moved, {{0, 0, at_scroll, pre}},
+                                                            after, true, before.cursor_visible));
+                            }
+                        }
+                }
+        }
     }
     return best;
 }

@@ -1,0 +1,226 @@
+// The shorter forms of terminal output, each on the terminals that offer it
+// and on those that do not: a band of rows scrolled by the terminal's own
+// scroll of a region (xterm's indn and rin) or by an index at the band's edge
+// (the Linux console, vt100), and a character inserted or deleted in the
+// middle of a line by the terminal's insert and delete character (xterm, the
+// Linux console) or by drawing the rest of the line again (vt100). Right
+// after each, the screen must be the one a full redraw (Ctrl-L) then shows,
+// cell for cell with its colours.
+#include "e2e/harness/gradebook_text.h"
+#include "e2e/harness/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+struct Term {
+    const char* name;
+    bool scroll_region; // indn and rin
+    const char* insert; // the insert-character sequence, "" for none
+    bool delete_char;
+};
+
+const Term kTerms[] = {
+    {"xterm-256color", true, "\033[1@", true},
+    {"linux", false, "\033[@", true},
+    {"vt100", false, "", false},
+};
+
+void PrintTo(const Term& t, std::ostream* os) {
+    *os << t.name;
+}
+
+std::string pad(const std::string& s, std::size_t width) {
+    std::string t = s.substr(0, width);
+    t.resize(width, ' ');
+    return t;
+}
+
+std::string class_of(int n) {
+    std::vector<std::string> students;
+    for (int i = 1; i <= n; ++i) {
+        char name[32], score[16];
+        std::snprintf(name, sizeof name, "Student %03d", i);
+        std::snprintf(score, sizeof score, "%6d", 50 + i);
+        std::string line = pad("", 7) + pad("", 3) + pad(name, 26) + pad("", 26) + pad("01", 3) +
+                           pad("0", 5) + pad(score, 7);
+        for (int k = 1; k < 24; ++k)
+            line += pad("", 7);
+        students.push_back(line);
+    }
+    return gradebook_text(students);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Every cell's character and colours (a blank's background only), but the
+// clock's (the last six columns of the status line), which may turn over
+// between two readings.
+std::vector<std::string> cells(const TerminalSession& s) {
+    std::vector<std::string> out;
+    for (int r = 0; r < s.rows; ++r) {
+        std::string row;
+        for (int c = 0; c < s.cols; ++c) {
+            if (r == s.rows - 1 && c >= s.cols - 6) continue;
+            ScreenCell cell = screen_cell(s, r, c);
+            // A blank shows only its background.
+            if (cell.ch == 0 || cell.ch == U' ') {
+                cell.fg_default = true;
+                cell.bold = false;
+            }
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%x/%d%d/%d%d/%d|",
+                          static_cast<unsigned>(cell.ch == 0 ? U' ' : cell.ch),
+                          cell.fg_default ? -1 : cell.fg_index, cell.bold,
+                          cell.bg_default ? -1 : cell.bg_index, cell.reverse, cell.width);
+            row += buf;
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+// What the key sent since mark wrote, and the screen right after it
+// compared with the same screen drawn whole (Ctrl-L).
+void expect_same_as_redrawn(TerminalSession& s, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(wait_quiet(s, 150, kWait));
+    const std::vector<std::string> shown = cells(s);
+    const std::string text = screen_text(s);
+    const std::uint64_t before = total_bytes(s);
+    ASSERT_EQ(send_key(s, "Ctrl-L"), 1);
+    ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return total_bytes(t) > before; },
+                           kWait));
+    ASSERT_TRUE(wait_quiet(s, 150, kWait));
+    EXPECT_EQ(screen_text(s), text);
+    const std::vector<std::string> redrawn = cells(s);
+    ASSERT_EQ(shown.size(), redrawn.size());
+    for (std::size_t r = 0; r < shown.size(); ++r)
+        EXPECT_EQ(shown[r], redrawn[r]) << "row " << r << " differs from the redrawn screen\n"
+                                        << text;
+}
+
+class ScreenFormsTest : public ::testing::TestWithParam<Term> {
+  protected:
+    std::string dir;
+    TerminalSession s;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/screen_forms_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = fs::canonical(tmpl).string();
+    }
+    void TearDown() override {
+        close_session(s);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void start(const std::vector<std::string>& argv) {
+        s.keep_output = true;
+        SessionOptions o;
+        o.argv = argv;
+        o.working_dir = dir;
+        o.env = {std::string("TERM=") + GetParam().name};
+        ASSERT_EQ(start_session(s, o), 1);
+    }
+    // The bytes written since mark.
+    std::string since(std::size_t mark) const { return s.output.substr(mark); }
+};
+
+TEST_P(ScreenFormsTest, TheListScrolledByOneRowShowsWhatARedrawShows) {
+    write_file(dir + "/class.tly", class_of(60));
+    start({TALLY_BINARY, "class.tly"});
+    ASSERT_TRUE(wait_for_text(s, 2, 17, "Student 001", kWait)) << dump_screen(s);
+    // Down to the last row of the list, then once more: the list scrolls up.
+    std::string last;
+    for (int i = 0; i < 40 && last.empty(); ++i) {
+        ASSERT_EQ(send_key(s, "Down"), 1);
+        ASSERT_TRUE(wait_quiet(s, 60, kWait));
+        if (text_at(s, 2, 17, 11) != "Student 001") last = "scrolled";
+    }
+    ASSERT_EQ(last, "scrolled") << dump_screen(s);
+    for (const char* key : {"Down", "Up"}) {
+        // Up on the list's first row scrolls it back down.
+        if (std::string(key) == "Up")
+            for (int i = 0; i < 30 && text_at(s, 2, 15, 1) == " "; ++i) {
+                ASSERT_EQ(send_key(s, "Up"), 1);
+                ASSERT_TRUE(wait_quiet(s, 60, kWait));
+            }
+        const std::string top = text_at(s, 2, 17, 11);
+        const std::size_t mark = s.output.size();
+        ASSERT_EQ(send_key(s, key), 1);
+        ASSERT_TRUE(wait_until(
+            s, [&](const TerminalSession& t) { return text_at(t, 2, 17, 11) != top; }, kWait))
+            << key << "\n" << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 150, kWait));
+        const std::string out = since(mark);
+        const std::string region = std::string(key) == "Down" ? "\033[1S" : "\033[1T";
+        if (GetParam().scroll_region)
+            EXPECT_NE(out.find(region), std::string::npos) << key;
+        else
+            EXPECT_EQ(out.find(region), std::string::npos) << key;
+        expect_same_as_redrawn(s, key);
+    }
+}
+
+TEST_P(ScreenFormsTest, ACharacterTypedOrDeletedMidLineShowsWhatARedrawShows) {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "Line " + std::to_string(i) + " of a printed report, with some words on it.\n";
+    write_file(dir + "/report.txt", text);
+    start({EDITOR_DRIVER, dir + "/report.txt"});
+    ASSERT_TRUE(wait_for_text(s, "Line 0 of a printed", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 150, kWait));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(send_key(s, "Right"), 1);
+    ASSERT_TRUE(wait_quiet(s, 150, kWait));
+    struct Edit {
+        const char* key;
+        const char* shows;
+    };
+    const Edit edits[] = {{"q", "Line 0 of qa printed"},
+                          {"z", "Line 0 of qza printed"},
+                          {"Backspace", "Line 0 of qa printed"},
+                          {"Del", "Line 0 of q printed"}};
+    for (const Edit& e : edits) {
+        const std::size_t mark = s.output.size();
+        ASSERT_EQ(send_key(s, e.key), 1);
+        ASSERT_TRUE(wait_for_text(s, e.shows, kWait)) << e.key << "\n" << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 150, kWait));
+        const std::string out = since(mark);
+        const bool typed = std::string(e.key).size() == 1;
+        if (typed && *GetParam().insert) {
+            EXPECT_NE(out.find(GetParam().insert), std::string::npos) << e.key;
+        } else if (!typed && GetParam().delete_char) {
+            EXPECT_NE(out.find("\033[P"), std::string::npos) << e.key;
+        } else {
+            EXPECT_EQ(out.find("\033[P"), std::string::npos) << e.key;
+            EXPECT_EQ(out.find("@"), std::string::npos) << e.key;
+        }
+        expect_same_as_redrawn(s, e.key);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ScreenFormsTest, ::testing::ValuesIn(kTerms),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+} // namespace
