@@ -34,6 +34,71 @@ std::string Number(double value) {
 
 } // namespace
 
+namespace {
+
+bool StartsFormula(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A sign, digits with at most one point (at least one digit), and an
+// optional exponent: what every spreadsheet reads as a number.
+bool PlainNumber(const std::string& s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && Digit(s[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && Digit(s[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exponent = 0;
+        while (i < n && Digit(s[i])) {
+            ++i;
+            ++exponent;
+        }
+        if (exponent == 0) return false;
+    }
+    return i == n;
+}
+
+// Apostrophes, then a formula's first character.
+bool ApostrophesBeforeFormula(const std::string& s) {
+    const std::size_t first = s.find_first_not_of('\'');
+    return first != 0 && first != std::string::npos && StartsFormula(s[first]);
+}
+
+} // namespace
+
+std::string CsvFormulaGuarded(const std::string& field) {
+    if (field.empty()) return field;
+    if ((StartsFormula(field[0]) && !PlainNumber(field)) || ApostrophesBeforeFormula(field))
+        return "'" + field;
+    return field;
+}
+
+std::string CsvFormulaUnguarded(const std::string& field) {
+    if (!ApostrophesBeforeFormula(field)) return field;
+    const std::string rest = field.substr(1);
+    // "'-3" came from "-3" only if "-3" were guarded, which a number is not.
+    if (rest[0] != '\'' && PlainNumber(rest)) return field;
+    return rest;
+}
+
 std::string CsvField(const std::string& field) {
     if (!NeedsQuotes(field)) return field;
     const std::size_t need = csv_write(nullptr, 0, field.data(), field.size());
@@ -41,6 +106,17 @@ std::string CsvField(const std::string& field) {
     csv_write(quoted.data(), quoted.size(), field.data(), field.size());
     return quoted;
 }
+
+namespace {
+
+void AppendExportRow(std::string* out, std::vector<std::string> fields, bool raw) {
+    if (!raw)
+        for (std::string& f : fields)
+            f = CsvFormulaGuarded(f);
+    AppendCsvRow(out, fields);
+}
+
+} // namespace
 
 void AppendCsvRow(std::string* out, const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -62,7 +138,7 @@ int ExportCsv(const ClassData& cls, const CsvExportOptions& options, std::string
         std::string title = Trimmed(column.title);
         row.push_back(title.empty() ? "Score " + std::to_string(i + 1) : title);
     }
-    AppendCsvRow(out, row);
+    AppendExportRow(out, row, options.raw);
     if (options.with_points) {
         // Under Average: what the averages are out of.
         row = {"Points and weight", "", "", "points " + Number(GetTotalPoints(cls)), ""};
@@ -73,7 +149,7 @@ int ExportCsv(const ClassData& cls, const CsvExportOptions& options, std::string
             const double points = column.type[0] == 'N' ? column.points : TopGradeValue(cls);
             row.push_back("points " + Number(points) + "; weight " + Number(column.weight));
         }
-        AppendCsvRow(out, row);
+        AppendExportRow(out, row, options.raw);
     }
     int written = 0;
     for (int r = 0; r < count; ++r) {
@@ -90,7 +166,7 @@ int ExportCsv(const ClassData& cls, const CsvExportOptions& options, std::string
             if (options.cell_filter) options.cell_filter(cell);
             row.push_back(Trimmed(cell));
         }
-        AppendCsvRow(out, row);
+        AppendExportRow(out, row, options.raw);
         ++written;
     }
     return written;

@@ -123,6 +123,9 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
         Tell(report, not_backed_up);
         return -1;
     }
+    // What a write that was killed left beside either file goes first.
+    sys_remove_stale_temps(note);
+    sys_remove_stale_temps(backup);
     SysFile* b = sys_create_beside(backup, perms_of, backup_temp, sizeof backup_temp);
     bool ok = b && sys_write(b, old.data(), old.size()) == 1 && sys_flush_and_sync(b) == 1;
     if (b && sys_close(b) != 1) ok = false;
@@ -250,6 +253,7 @@ int EnsureNoteFile(ClassData& cls, GradebookFile* file, Report* report, Answer a
     bool made = false;
     if (file && file->note_name[0] && !sys_is_directory(file->note_name)) {
         char temp[kPathSize];
+        sys_remove_stale_temps(file->note_name);
         SysFile* f = sys_create_beside(file->note_name, file->gradebook_name, temp, sizeof temp);
         made = f && sys_flush_and_sync(f) == 1;
         if (f && sys_close(f) != 1) made = false;

@@ -1,5 +1,8 @@
 #include "core/roster_import.h"
 
+#include "core/csv_export.h"
+#include "core/shown_text.h"
+
 #include "core/student_table.h"
 #include "core/class_data_internal.h"
 #include "core/cp437.h"
@@ -85,12 +88,11 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// A text as it is shown in a one-line message: control characters as "?".
+// A refused text as it is shown in its one-line message: its control
+// characters escaped, and cut well past the widest field it could fill.
+constexpr std::size_t kShownCharacters = 40;
 std::string Shown(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
+    return ShownText(text, kShownCharacters);
 }
 
 std::string Row(int row) {
@@ -174,7 +176,9 @@ int FirstBadLine(const std::string& bytes, std::string* what) {
 
 std::string Field(const std::vector<std::string>& fields, int index) {
     if (index < 0 || index >= static_cast<int>(fields.size())) return {};
-    return Trim(fields[static_cast<std::size_t>(index)]);
+    // A field a spreadsheet would take for a formula comes from the export
+    // with an apostrophe before it, which is taken off again.
+    return CsvFormulaUnguarded(Trim(fields[static_cast<std::size_t>(index)]));
 }
 
 // One row into a student, or the reason it is refused. 0 for a row whose

@@ -15,6 +15,7 @@
 #include "core/line_file.h"
 #include "core/report.h"
 #include "core/roster_import.h"
+#include "core/shown_text.h"
 #include "core/cp437.h"
 #include "system/file_system.h"
 
@@ -30,11 +31,18 @@ namespace {
 // The file the messages are about.
 std::string g_subject;
 
+// Every line names files as they are given, with their control characters
+// escaped: a name holding a terminal's escape sequence is shown, never run.
 void Say(const std::string& line) {
     if (g_subject.empty())
-        std::fprintf(stderr, "tallyslate: %s\n", line.c_str());
+        std::fprintf(stderr, "tallyslate: %s\n", ShownText(line).c_str());
     else
-        std::fprintf(stderr, "tallyslate: %s: %s\n", g_subject.c_str(), line.c_str());
+        std::fprintf(stderr, "tallyslate: %s: %s\n", ShownText(g_subject).c_str(),
+                     ShownText(line).c_str());
+}
+
+std::string Shown(const char* name) {
+    return ShownText(name ? name : "");
 }
 
 // A program message (PC character set) as one line.
@@ -146,6 +154,15 @@ bool Saved(const ClassData& cls, GradebookFile& current) {
     return SaveGradebook(cls, &current, &report) == 1;
 }
 
+// The empty note file made for a new class whose gradebook was never
+// written is removed; a note file with anything in it is kept.
+void RemoveEmptyNoteOfMissingClass(const GradebookFile& current) {
+    if (!current.note_name[0] || sys_exists(current.gradebook_name)) return;
+    SysFileIdentity note;
+    if (sys_file_identity(current.note_name, &note) == 1 && note.size == 0)
+        sys_remove(current.note_name);
+}
+
 // A new gradebook's name checked into the current one; its messages said.
 bool NameChecked(GradebookFile& current, char* name, int size) {
     ConsoleReport report;
@@ -209,6 +226,7 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     SelectColumnsWithScores(cls, options.columns);
     options.with_points = r.with_points;
     if (r.strip_marks) options.cell_filter = RemoveDropMark;
+    options.raw = r.raw;
     std::string csv;
     const int students = ExportCsv(cls, options, &csv);
     if (students < 0) return BATCH_REFUSED;
@@ -222,7 +240,8 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     }
     g_subject = out_path;
     if (WriteReplacing(out_path, csv) != 1) return BATCH_REFUSED;
-    std::printf("%s: %d students written to %s\n", r.files[0], students, out_path);
+    std::printf("%s: %d students written to %s\n", Shown(r.files[0]).c_str(), students,
+                Shown(out_path).c_str());
     return BATCH_OK;
 }
 
@@ -289,9 +308,12 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
         } else if (!Saved(cls, current)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
+            // A new class that could not be saved leaves nothing behind:
+            // the empty note file made with its name goes again.
+            if (!existing) RemoveEmptyNoteOfMissingClass(current);
         }
     }
-    std::printf("%s: %d added, %d skipped, %d refused%s\n", gradebook, counts.added, counts.skipped,
+    std::printf("%s: %d added, %d skipped, %d refused%s\n", Shown(gradebook).c_str(), counts.added, counts.skipped,
                 counts.refused, written);
     return status;
 }
@@ -360,7 +382,8 @@ int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r
         char mean[32];
         ClassAverageText(cls, mean, sizeof mean);
         const int students = StudentsInUse(cls);
-        std::printf("%s: %d student%s, %d column%s, class average %s%s\n", path, students,
+        std::printf("%s: %d student%s, %d column%s, class average %s%s\n", Shown(path).c_str(),
+                    students,
                     students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
                     r.dry_run ? " (dry run, not saved)" : "");
     }
