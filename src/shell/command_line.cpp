@@ -164,8 +164,7 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
 
 const char* UsageText() {
     return "Usage: tallyslate [-B | -L] [GRADEBOOK]\n"
-           "       tallyslate --export-csv [--with-points] [--strip-marks] [--raw]\n"
-           "                  CLASS.tly [OUT]\n"
+           "       tallyslate --export-csv [--with-points] [--strip-marks] CLASS.tly [OUT]\n"
            "       tallyslate --import-roster [--columns LIST] ROSTER.csv CLASS.tly\n"
            "       tallyslate --average [--dry-run] CLASS.tly...\n"
            "A teacher's gradebook for one class at a time (.tly is added to a bare name).\n"
@@ -175,10 +174,8 @@ const char* UsageText() {
            "  --export-csv     the class as CSV on standard output, or in the file OUT\n"
            "  --with-points    a second header row of the columns' points and weights\n"
            "  --strip-marks    dropped scores written without their drop marks\n"
-           "  --raw            cells written as they are: no apostrophe before a cell\n"
-           "                   that starts with = + - @ (a spreadsheet runs those)\n"
-           "  --import-roster  adds a roster's students (Name or Last/First name, ID,\n"
-           "                   Section) below those of the class, or to a new class\n"
+           "  --raw            cells that start with = + - @ as they are (no apostrophe)\n"
+           "  --import-roster  adds a roster's students (Name, ID, Section) to the class\n"
            "  --columns LIST   a roster without a header: its columns, as name,id,section\n"
            "  --average        computes every average as Compute average does, and saves\n"
            "  --dry-run        prints the summary lines without saving\n"

@@ -571,3 +571,38 @@ TEST_F(TerminalTest, TheKernelsSizeAtStartWinsOverLinesAndColumnsAndIsClamped) {
 }
 
 } // namespace
+
+namespace {
+
+// A folder whose path is longer than any fixed buffer would hold: the list
+// shows its files and opens the one chosen.
+TEST_F(TerminalTest, TheFileListWorksInAFolderWithAPathOfThousandsOfBytes) {
+    for (std::size_t length : {1100u, 3000u}) {
+        SCOPED_TRACE(length);
+        std::string deep = dir;
+        while (deep.size() < length)
+            deep += "/" + std::string(std::min<std::size_t>(200, length - deep.size() + 1), 'd');
+        fs::create_directories(deep);
+        ASSERT_GT(deep.size(), 1023u);
+        write_file_bytes(deep + "/deep.tly",
+                         read_file_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"));
+        SessionOptions o;
+        o.argv = {TALLY_BINARY};
+        o.working_dir = deep;
+        ASSERT_EQ(start_session(s, o), 1);
+        ASSERT_TRUE(wait_for_text(s, 14, 15, " Load File ", kWait)) << dump_screen(s);
+        settle();
+        press("Enter"); // Load File
+        ASSERT_TRUE(wait_for_text(s, "deep    .tly", kWait)) << dump_screen(s);
+        int row = -1;
+        for (int r = 5; r < 20 && row < 0; ++r)
+            if (row_text(s, r).find("deep    .tly") != std::string::npos) row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(send_click(s, row, 35), 1);
+        ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
+        EXPECT_TRUE(wait_for_text(s, kStatusRow, -1, "file: deep.tly", kWait)) << dump_screen(s);
+        close_session(s);
+    }
+}
+
+} // namespace
