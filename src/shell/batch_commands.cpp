@@ -183,13 +183,29 @@ int StudentsInUse(const ClassData& cls) {
     return n;
 }
 
-int ReadWholeFile(const char* path, std::string* out) {
+// The largest roster read: a school's whole list of students fits many
+// times over; a larger file is refused unread rather than held in memory.
+constexpr std::size_t kMaxRosterBytes = 64u << 20;
+
+// The whole file: 1, -1 when it cannot be read, 0 when it is larger than max.
+int ReadWholeFile(const char* path, std::string* out, std::size_t max) {
     SysFile* f = sys_open_read(path);
     if (!f) return -1;
+    const long size = sys_file_size(path);
+    if (size > 0 && static_cast<unsigned long>(size) > max) {
+        sys_close(f);
+        return 0;
+    }
     char buffer[65536];
     int n;
-    while ((n = sys_read_chunk(f, buffer, sizeof buffer)) > 0)
+    while ((n = sys_read_chunk(f, buffer, sizeof buffer)) > 0) {
+        if (out->size() + static_cast<std::size_t>(n) > max) {
+            sys_close(f);
+            out->clear();
+            return 0;
+        }
         out->append(buffer, static_cast<std::size_t>(n));
+    }
     sys_close(f);
     return n < 0 ? -1 : 1;
 }
@@ -262,7 +278,12 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     }
     g_subject = roster;
     std::string bytes;
-    if (ReadWholeFile(roster, &bytes) != 1) {
+    const int read_roster = ReadWholeFile(roster, &bytes, kMaxRosterBytes);
+    if (read_roster == 0) {
+        Say("larger than 64 MB: not a roster; nothing added");
+        return BATCH_REFUSED;
+    }
+    if (read_roster != 1) {
         Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
         return BATCH_REFUSED;
     }
