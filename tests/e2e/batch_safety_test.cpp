@@ -176,4 +176,15 @@ TEST(BatchLeftovers, AnImportIntoANewClassThatCannotBeSavedLeavesNoNoteFile) {
     EXPECT_FALSE(file_exists(dir.file("fresh.TLN")));
 }
 
+TEST(BatchBounds, ARosterOfGigabytesIsRefusedUnread) {
+    TempDir dir;
+    const std::string roster = dir.file("huge.csv");
+    write_file_bytes(roster, "Name\nAdams, Ann\n");
+    ASSERT_EQ(truncate(roster.c_str(), 3LL << 30), 0); // 3 GB, sparse
+    Result r = run({"--import-roster", "huge.csv", "class.tly"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "tallyslate: huge.csv: larger than 64 MB: not a roster; nothing added\n");
+    EXPECT_FALSE(file_exists(dir.file("class.tly")));
+}
+
 } // namespace
