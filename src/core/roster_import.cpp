@@ -9,6 +9,7 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -114,20 +115,23 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
             return false;
         }
         i += static_cast<std::size_t>(n);
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+        // The code is written out only for a character that is refused.
+        auto code = [cp] {
+            char text[16];
+            std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+            return std::string(text);
+        };
         if (cp < 0x20 || cp == 0x7F) {
-            *why = std::string("holds a control character (") + code + ")";
+            *why = "holds a control character (" + code() + ")";
             return false;
         }
         const int byte = cp437_from_unicode(cp);
         if (byte < 0) {
-            *why = std::string("holds a character the PC character set has no byte for (") + code +
-                   ")";
+            *why = "holds a character the PC character set has no byte for (" + code() + ")";
             return false;
         }
         if (byte == 0 || byte == '\n' || byte == '\r') {
-            *why = std::string("holds a character a gradebook line cannot keep (") + code + ")";
+            *why = "holds a character a gradebook line cannot keep (" + code() + ")";
             return false;
         }
         *out += static_cast<char>(byte);
@@ -283,6 +287,10 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
     }
     Parse parse;
     const std::size_t length = input.size() - skip;
+    // The parser grows its field buffer by a fixed block: a block of an
+    // eighth of the file keeps a field of megabytes from being copied
+    // thousands of times over as it grows.
+    csv_set_blk_size(&parser, std::max<std::size_t>(4096, length / 8));
     const std::size_t taken =
         csv_parse(&parser, input.data() + skip, length, OnField, OnRow, &parse);
     int status = 0;

@@ -12,6 +12,7 @@
 #include "system/fatal_error.h"
 #include "system/file_system.h"
 #include "system/signal_handling.h"
+#include "system/small_files.h"
 #include "system/tagged_memory.h"
 
 #include <algorithm>
@@ -243,6 +244,16 @@ std::vector<std::string> NewerEmergencyCopies(const char* gradebook) {
             sys_resolve_path((folder + "/.").c_str(), &b) != 1 || a != b)
             places.push_back(home);
     }
+    // A copy made when nothing had changed holds the class's own bytes: it
+    // is not offered.
+    constexpr std::size_t kLargestCompared = 16u << 20;
+    std::string book_bytes;
+    const bool book_read = sys_read_small_file(gradebook, &book_bytes, kLargestCompared) == 1;
+    auto same_as_book = [&](const std::string& path) {
+        std::string bytes;
+        return book_read && sys_read_small_file(path.c_str(), &bytes, kLargestCompared) == 1 &&
+               bytes == book_bytes;
+    };
     std::vector<std::pair<long long, std::string>> copies;
     for (const std::string& place : places) {
         std::vector<SysDirEntry> entries;
@@ -251,7 +262,8 @@ std::vector<std::string> NewerEmergencyCopies(const char* gradebook) {
             if (e.is_directory || std::strncmp(e.name, prefix.c_str(), prefix.size()) != 0) continue;
             const std::string path = (place == "/" ? "" : place) + "/" + e.name;
             SysFileIdentity copy;
-            if (sys_file_identity(path.c_str(), &copy) == 1 && copy.mtime_ns > book.mtime_ns)
+            if (sys_file_identity(path.c_str(), &copy) == 1 && copy.mtime_ns > book.mtime_ns &&
+                !same_as_book(path))
                 copies.emplace_back(copy.mtime_ns, path);
         }
     }

@@ -24,7 +24,8 @@ void EmergencyCopyName(const char* gradebook, long long when, int serial, char* 
 
 // The emergency copies of a gradebook written after the gradebook itself
 // was last written, in its folder and in the home directory, the newest
-// first.
+// first; a copy that holds the gradebook's own bytes (nothing had changed)
+// is left out.
 std::vector<std::string> NewerEmergencyCopies(const char* gradebook);
 
 // Says that an emergency copy newer than the session's class exists and

@@ -567,6 +567,11 @@ TEST_F(TerminalTest, TheKernelsSizeAtStartWinsOverLinesAndColumnsAndIsClamped) {
                 << dump_screen(s);
         }
         close_session(s);
+        // Closing the terminal left an emergency copy; the next run starts
+        // as the first did.
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("class.tly.emergency-", 0) == 0)
+                fs::remove(e.path());
     }
 }
 

@@ -135,9 +135,10 @@ TEST(EmergencyCopies, OnlyCopiesNewerThanTheClassAreFoundNewestFirstAlsoAtHome) 
         {dir.file("class.tly.emergency"), 2000000050}, // as an older version named it
         {dir.file("other.tly.emergency-newer"), 2000000300},
         {dir.file("CLASS.tly.emergency-newer"), 2000000300},
+        {dir.file("class.tly.emergency-same"), 2000000400}, // the class's own bytes
     };
     for (const auto& f : files) {
-        write_file_bytes(f.path, "copy");
+        write_file_bytes(f.path, f.path == dir.file("class.tly.emergency-same") ? "class" : "copy");
         at(f.path, f.when);
     }
     EXPECT_EQ(NewerEmergencyCopies(book.c_str()),
