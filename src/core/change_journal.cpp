@@ -16,7 +16,7 @@ namespace {
 // The largest change journal read: hundreds of thousands of changes, far
 // more than a class takes between two saves; a larger file is not read whole.
 constexpr std::size_t kMaxJournalBytes = 64u << 20;
-}
+} // namespace
 
 namespace {
 

@@ -334,8 +334,8 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
             if (!existing) RemoveEmptyNoteOfMissingClass(current);
         }
     }
-    std::printf("%s: %d added, %d skipped, %d refused%s\n", Shown(gradebook).c_str(), counts.added, counts.skipped,
-                counts.refused, written);
+    std::printf("%s: %d added, %d skipped, %d refused%s\n", Shown(gradebook).c_str(), counts.added,
+                counts.skipped, counts.refused, written);
     return status;
 }
 
@@ -404,8 +404,7 @@ int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r
         ClassAverageText(cls, mean, sizeof mean);
         const int students = StudentsInUse(cls);
         std::printf("%s: %d student%s, %d column%s, class average %s%s\n", Shown(path).c_str(),
-                    students,
-                    students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
+                    students, students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
                     r.dry_run ? " (dry run, not saved)" : "");
     }
     return status;

@@ -127,7 +127,11 @@ void leave_on_error(const char* what) {
         where = save_emergency_copy(*g_session, &tried);
     }
     display_abandon();
-    const std::string line = std::string("\n") + what + copy_told(where, tried);
+    // Without a class (before one is opened, after the session ends) there
+    // was nothing to save, and nothing is said about it.
+    const bool had_class = g_session && g_session->gradebook.gradebook_name[0];
+    const std::string line =
+        std::string("\n") + what + (had_class ? copy_told(where, tried) : "\n");
     console_print_now(line.c_str());
     std::_Exit(5);
 }
@@ -259,7 +263,8 @@ std::vector<std::string> NewerEmergencyCopies(const char* gradebook) {
         std::vector<SysDirEntry> entries;
         if (sys_list_directory(place.c_str(), &entries) != 1) continue;
         for (const SysDirEntry& e : entries) {
-            if (e.is_directory || std::strncmp(e.name, prefix.c_str(), prefix.size()) != 0) continue;
+            if (e.is_directory || std::strncmp(e.name, prefix.c_str(), prefix.size()) != 0)
+                continue;
             const std::string path = (place == "/" ? "" : place) + "/" + e.name;
             SysFileIdentity copy;
             if (sys_file_identity(path.c_str(), &copy) == 1 && copy.mtime_ns > book.mtime_ns &&
@@ -267,7 +272,8 @@ std::vector<std::string> NewerEmergencyCopies(const char* gradebook) {
                 copies.emplace_back(copy.mtime_ns, path);
         }
     }
-    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(copies.begin(), copies.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& c : copies)
         found.push_back(std::move(c.second));
     return found;

@@ -102,9 +102,13 @@ TEST(ShownText, ControlCharactersAreEscapedAndLongTextsCut) {
         {"caf\xC3\xA9.tly", 0, "caf\xC3\xA9.tly"},
         {"\x1B]0;owned\x07x.tly", 0, "\\x1B]0;owned\\x07x.tly"},
         {"a\nb\rc\x7F", 0, "a\\x0Ab\\x0Dc\\x7F"},
-        {"\xC2\x9B" "31m red", 0, "\\u009B31m red"}, // C1 CSI, as UTF-8
+        {"\xC2\x9B"
+         "31m red",
+         0, "\\u009B31m red"}, // C1 CSI, as UTF-8
         {"\xC2\x85next", 0, "\\u0085next"},
-        {"\x9B" "bad", 0, "\\x9Bbad"}, // a byte that is not UTF-8
+        {"\x9B"
+         "bad",
+         0, "\\x9Bbad"},               // a byte that is not UTF-8
         {"\xE2\x82", 0, "\\xE2\\x82"}, // a character cut short
         {"abcdef", 3, "abc... (6 characters)"},
         {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9... (3 characters)"},
@@ -122,15 +126,20 @@ TEST(ShownText, ControlCharactersAreEscapedAndLongTextsCut) {
 TEST(ShownText, ARosterRefusalEscapesC1CharactersAndCutsAHugeField) {
     const std::string huge(10 * 1024 * 1024, 'x');
     const std::string csv = "Name,ID\n"
-                            "\xC2\x9B" "2J\xC2\x9D" "0;t\xC2\x9C,1\n" // C1 CSI, OSC, ST
-                            "\"" + huge + "\",2\n";
+                            "\xC2\x9B"
+                            "2J\xC2\x9D"
+                            "0;t\xC2\x9C,1\n" // C1 CSI, OSC, ST
+                            "\"" +
+                            huge + "\",2\n";
     RosterRead r;
     ASSERT_EQ(ReadRoster(csv, nullptr, &r), 1) << r.error;
     ASSERT_EQ(r.refusals.size(), 2u);
     EXPECT_EQ(r.refusals[0].rfind("row 2: name \"\\u009B2J\\u009D0;t\\u009C\"", 0), 0u)
         << r.refusals[0];
     EXPECT_EQ(r.refusals[0].find("\xC2\x9B"), std::string::npos);
-    EXPECT_EQ(r.refusals[1].rfind("row 3: name \"" + std::string(40, 'x') + "... (10485760 characters)\"", 0), 0u)
+    EXPECT_EQ(r.refusals[1].rfind(
+                  "row 3: name \"" + std::string(40, 'x') + "... (10485760 characters)\"", 0),
+              0u)
         << r.refusals[1].substr(0, 200);
     EXPECT_LT(r.refusals[1].size(), 200u);
 }

@@ -137,7 +137,8 @@ TEST(BatchText, TheExportGuardsFormulasRawWritesThemAndTheImportTakesTheGuardOff
 
 TEST(BatchText, FileNamesInMessagesShowTheirControlCharactersEscaped) {
     TempDir dir;
-    const std::string hostile = "a\x1B]0;owned\x07\xC2\x9B" "2J.tly";
+    const std::string hostile = "a\x1B]0;owned\x07\xC2\x9B"
+                                "2J.tly";
     const std::string shown = "a\\x1B]0;owned\\x07\\u009B2J.tly";
     // Not there: the refusal names it.
     Result missing = run({"--average", hostile}, dir.path);
