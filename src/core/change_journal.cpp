@@ -13,6 +13,12 @@
 #include <type_traits>
 
 namespace {
+// The largest change journal read: hundreds of thousands of changes, far
+// more than a class takes between two saves; a larger file is not read whole.
+constexpr std::size_t kMaxJournalBytes = 64u << 20;
+} // namespace
+
+namespace {
 
 // --- Bytes in and out -----------------------------------------------------
 
@@ -621,8 +627,9 @@ JournalFound FindJournal(const char* gradebook, JournalContents* out, Report* re
         return refuse("cannot be read");
     }
     std::string bytes;
-    const int read = sys_record_read_all(file, &bytes);
+    const int read = sys_record_read_all(file, &bytes, kMaxJournalBytes);
     sys_record_close(file);
+    if (read == 0) return refuse("is larger than any change journal");
     if (read != 1) return refuse("cannot be read");
     const int r = ReadJournalBytes(bytes, &contents);
     if (r < 0) return refuse("is not a change journal");

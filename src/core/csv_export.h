@@ -22,7 +22,21 @@ struct CsvExportOptions {
     // Applied to a copy of each score cell before it is written (for example
     // taking out a drop mark); null writes the cell as it stands.
     int (*cell_filter)(char* text) = nullptr;
+    // Every field as it stands, formulas too (CsvFormulaGuarded is not
+    // applied).
+    bool raw = false;
 };
+
+// A field that a spreadsheet would take for a formula (one that starts with
+// "=", "+", "-", "@", a tab or a carriage return) with an apostrophe before
+// it, which spreadsheets show as text; a plain number ("-3", "+2.5", "-1e3")
+// is a number and stays as it is. A field that starts with apostrophes
+// before such a character gets one more, so that CsvFormulaUnguarded gives
+// every field back exactly.
+std::string CsvFormulaGuarded(const std::string& field);
+// The field as it was before CsvFormulaGuarded: one apostrophe less where
+// apostrophes stand before a formula's first character.
+std::string CsvFormulaUnguarded(const std::string& field);
 
 // The CSV text of the student table and the class record into out
 // (replaced). Records not in use are left out. The number of student rows

@@ -46,17 +46,21 @@ int Refuse(Report* report, const char* message) {
     return 0;
 }
 
-// Proves that a new file of that name can be made: creates it (it must not
-// exist, and a symbolic link planted at the name is not followed) and
-// deletes it again. 1, or 0.
+// Proves that a new file can be made at that name: nothing stands there
+// (checked by the caller), and the directory takes a new file, made beside
+// the name under one of its own and deleted again, so that a program killed
+// meanwhile leaves a leftover that the next save of the class removes, never
+// an empty gradebook under the name. 1, or 0.
 int ProveNewName(const char* path, Report* report) {
-    SysFile* f = sys_create_new(path, nullptr);
+    sys_remove_stale_temps(path);
+    std::string temp;
+    SysFile* f = sys_create_beside(path, nullptr, &temp);
     if (!f) {
         if (report) report->Message("Can't open file");
         return 0;
     }
     sys_close(f);
-    sys_remove(path);
+    sys_remove(temp.c_str());
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "system/text_helpers.h"
 #include "core/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,18 +92,31 @@ bool backup_path(const char* note, char* out) {
     return DerivedFileName(note, ".bkn", out, kPathSize) == 1;
 }
 
+// The largest note file read. One the program writes holds a class note
+// (at most 24,576 bytes) and at most 255 live records (at most 8,192 bytes
+// of text each, with a short header), about 2 MB; the texts of deleted notes
+// stay in it under slot 0, so room is left for thousands of those. A larger
+// file is not a note file of this program and is never read whole.
+constexpr std::size_t kMaxNoteFileBytes = 16u << 20;
+
 // The whole file: 1, 0 when it cannot be opened (or is a directory), -1 on a
-// read error.
+// read error or when it is larger than any note file.
 int read_whole(const char* path, std::string* out) {
     out->clear();
     if (sys_is_directory(path)) return 0;
     SysFile* f = sys_open_read(path);
     if (!f) return 0;
+    const long size = sys_file_size(path);
+    if (size < 0 || static_cast<unsigned long>(size) > kMaxNoteFileBytes) {
+        sys_close(f);
+        return -1;
+    }
     char chunk[8192];
     for (;;) {
         int n = sys_read_chunk(f, chunk, sizeof chunk);
-        if (n < 0) {
+        if (n < 0 || out->size() + static_cast<std::size_t>(std::max(n, 0)) > kMaxNoteFileBytes) {
             sys_close(f);
+            out->clear();
             return -1;
         }
         if (n == 0) break;
@@ -129,6 +143,9 @@ int replace_note_file(const char* note, const char* gradebook, const std::string
         Tell(report, not_backed_up);
         return -1;
     }
+    // What a write that was killed left beside either file goes first.
+    sys_remove_stale_temps(note);
+    sys_remove_stale_temps(backup);
     SysFile* b = sys_create_beside(backup, perms_of, backup_temp, sizeof backup_temp);
     if (b) sys_cap_permissions(b, gradebook);
     bool ok = b && sys_write(b, old.data(), old.size()) == 1 && sys_flush_and_sync(b) == 1;
@@ -363,6 +380,7 @@ int EnsureNoteFile(ClassData& cls, GradebookFile* file, Report* report, Answer a
     bool made = false;
     if (file && file->note_name[0] && !sys_is_directory(file->note_name)) {
         char temp[kPathSize];
+        sys_remove_stale_temps(file->note_name);
         SysFile* f = sys_create_beside(file->note_name, file->gradebook_name, temp, sizeof temp);
         made = f && sys_flush_and_sync(f) == 1;
         if (f && sys_close(f) != 1) made = false;

@@ -1,11 +1,15 @@
 #include "core/roster_import.h"
 
+#include "core/csv_export.h"
+#include "core/shown_text.h"
+
 #include "core/student_table.h"
 #include "core/class_data_internal.h"
 #include "core/cp437.h"
 
 #include <csv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -85,12 +89,11 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// A text as it is shown in a one-line message: control characters as "?".
+// A refused text as it is shown in its one-line message: its control
+// characters escaped, and cut well past the widest field it could fill.
+constexpr std::size_t kShownCharacters = 40;
 std::string Shown(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
+    return ShownText(text, kShownCharacters);
 }
 
 std::string Row(int row) {
@@ -112,8 +115,8 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
             return false;
         }
         i += static_cast<std::size_t>(n);
-        // The character's code for a refusal, formatted only then.
-        const auto code = [cp] {
+        // The code is written out only for a character that is refused.
+        auto code = [cp] {
             char text[16];
             std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
             return std::string(text);
@@ -177,7 +180,9 @@ int FirstBadLine(const std::string& bytes, std::string* what) {
 
 std::string Field(const std::vector<std::string>& fields, int index) {
     if (index < 0 || index >= static_cast<int>(fields.size())) return {};
-    return Trim(fields[static_cast<std::size_t>(index)]);
+    // A field a spreadsheet would take for a formula comes from the export
+    // with an apostrophe before it, which is taken off again.
+    return CsvFormulaUnguarded(Trim(fields[static_cast<std::size_t>(index)]));
 }
 
 // One row into a student, or the reason it is refused. 0 for a row whose
@@ -282,6 +287,10 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
     }
     Parse parse;
     const std::size_t length = input.size() - skip;
+    // The parser grows its field buffer by a fixed block: a block of an
+    // eighth of the file keeps a field of megabytes from being copied
+    // thousands of times over as it grows.
+    csv_set_blk_size(&parser, std::max<std::size_t>(4096, length / 8));
     const std::size_t taken =
         csv_parse(&parser, input.data() + skip, length, OnField, OnRow, &parse);
     int status = 0;

@@ -170,12 +170,14 @@ int run_list(const std::vector<Entry>& entries) {
 } // namespace
 
 int LoadFileDialog(char* path, int size) {
-    char start[1024];
-    if (sys_get_cwd(start, sizeof start) != 1) return 0;
+    // Paths are whole, however deep the folder: no buffer of a fixed size.
+    std::string start;
+    if (sys_get_cwd(&start) != 1) return 0;
+    const int start_handle = sys_hold_directory();
     int result = 0;
     for (;;) {
-        char here[1024];
-        if (sys_get_cwd(here, sizeof here) != 1) break;
+        std::string here;
+        if (sys_get_cwd(&here) != 1) break;
         std::vector<Entry> entries = collect(".");
         int chosen = run_list(entries);
         if (chosen < 0) break;
@@ -201,6 +203,6 @@ int LoadFileDialog(char* path, int size) {
         }
         break;
     }
-    sys_chdir(start);
+    if (sys_return_to_directory(start_handle) != 1) sys_chdir(start.c_str());
     return result;
 }

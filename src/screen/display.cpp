@@ -47,6 +47,9 @@ int g_colours = 8;
 unsigned long g_drawn_generation = 0;
 TerminalState g_terminal; // what the terminal shows
 bool g_too_small = false;
+// The terminal changed size: the scroll region the library set for the old
+// size is set again for the new one before the next screen is drawn.
+bool g_region_stale = false;
 bool g_mouse = false;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_stop_noted = 0;
@@ -175,10 +178,59 @@ bool check_size(int* rows) {
         c = ws.ws_col;
     }
     const int lr = std::clamp(r, 1, kLibraryMaxRows), lc = std::clamp(c, 1, kLibraryMaxCols);
-    if (lr != LINES || lc != COLS) resize_term(lr, lc);
+    if (lr != LINES || lc != COLS) {
+        resize_term(lr, lc);
+        g_region_stale = true;
+    }
     *rows = std::min(r, kScreenRows);
     return r >= kFewestRows && c >= kScreenCols;
 }
+
+// Keeps the environment's LINES and COLUMNS and puts the kernel's size in
+// their place, clamped, while the library builds its screen: the library
+// takes its size from them, and neither a variable left over in the
+// environment nor an absurd report makes it allocate more than the program
+// ever draws. The variables are given back as they were afterwards.
+class LibrarySize {
+  public:
+    explicit LibrarySize(int fd) {
+        keep("LINES", &lines_);
+        keep("COLUMNS", &columns_);
+        int r = kScreenRows, c = kScreenCols;
+        struct winsize ws {};
+        if (ioctl(fd, TIOCGWINSZ, &ws) == 0) {
+            r = ws.ws_row;
+            c = ws.ws_col;
+        }
+        setenv("LINES", std::to_string(std::clamp(r, 1, kLibraryMaxRows)).c_str(), 1);
+        setenv("COLUMNS", std::to_string(std::clamp(c, 1, kLibraryMaxCols)).c_str(), 1);
+        use_env(TRUE);
+    }
+    ~LibrarySize() {
+        give_back("LINES", lines_);
+        give_back("COLUMNS", columns_);
+    }
+    LibrarySize(const LibrarySize&) = delete;
+    LibrarySize& operator=(const LibrarySize&) = delete;
+
+  private:
+    struct Kept {
+        bool set = false;
+        std::string value;
+    };
+    static void keep(const char* name, Kept* k) {
+        const char* v = std::getenv(name);
+        k->set = v != nullptr;
+        if (v) k->value = v;
+    }
+    static void give_back(const char* name, const Kept& k) {
+        if (k.set)
+            setenv(name, k.value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    Kept lines_, columns_;
+};
 
 void install_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
@@ -206,7 +258,10 @@ int display_open(int mono) {
     del_curterm(cur_term);
     if (!addressable) return DISPLAY_NO_CURSOR;
     g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
-    g_screen = newterm(nullptr, g_out, stdin);
+    {
+        const LibrarySize size(fileno(g_out));
+        g_screen = newterm(nullptr, g_out, stdin);
+    }
     if (!g_screen) return DISPLAY_UNKNOWN_TERMINAL;
     set_term(g_screen);
     raw();
@@ -371,6 +426,12 @@ void display_update() {
     }
     if (g_too_small) {
         g_too_small = false;
+        terminal_invalidate(g_terminal);
+    }
+    if (g_region_stale) {
+        g_region_stale = false;
+        const TerminalCaps& c = g_terminal.caps;
+        if (!c.csr.empty()) emit(terminal_cap(c.csr, 0, rows - 1));
         terminal_invalidate(g_terminal);
     }
     if (rows != g_terminal.rows) {

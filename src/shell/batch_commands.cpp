@@ -17,6 +17,7 @@
 #include "core/report.h"
 #include "core/roster_import.h"
 #include "core/score_import.h"
+#include "core/shown_text.h"
 #include "core/cp437.h"
 #include "system/file_system.h"
 
@@ -33,11 +34,18 @@ namespace {
 // The file the messages are about.
 std::string g_subject;
 
+// Every line names files as they are given, with their control characters
+// escaped: a name holding a terminal's escape sequence is shown, never run.
 void Say(const std::string& line) {
     if (g_subject.empty())
-        std::fprintf(stderr, "tallyslate: %s\n", line.c_str());
+        std::fprintf(stderr, "tallyslate: %s\n", ShownText(line).c_str());
     else
-        std::fprintf(stderr, "tallyslate: %s: %s\n", g_subject.c_str(), line.c_str());
+        std::fprintf(stderr, "tallyslate: %s: %s\n", ShownText(g_subject).c_str(),
+                     ShownText(line).c_str());
+}
+
+std::string Shown(const char* name) {
+    return ShownText(name ? name : "");
 }
 
 // A program message (PC character set) as one line.
@@ -149,6 +157,15 @@ bool Saved(const ClassData& cls, GradebookFile& current) {
     return SaveGradebook(cls, &current, &report) == 1;
 }
 
+// The empty note file made for a new class whose gradebook was never
+// written is removed; a note file with anything in it is kept.
+void RemoveEmptyNoteOfMissingClass(const GradebookFile& current) {
+    if (!current.note_name[0] || sys_exists(current.gradebook_name)) return;
+    SysFileIdentity note;
+    if (sys_file_identity(current.note_name, &note) == 1 && note.size == 0)
+        sys_remove(current.note_name);
+}
+
 // A new gradebook's name checked into the current one; its messages said.
 bool NameChecked(GradebookFile& current, char* name, int size) {
     ConsoleReport report;
@@ -169,13 +186,29 @@ int StudentsInUse(const ClassData& cls) {
     return n;
 }
 
-int ReadWholeFile(const char* path, std::string* out) {
+// The largest roster read: a school's whole list of students fits many
+// times over; a larger file is refused unread rather than held in memory.
+constexpr std::size_t kMaxRosterBytes = 64u << 20;
+
+// The whole file: 1, -1 when it cannot be read, 0 when it is larger than max.
+int ReadWholeFile(const char* path, std::string* out, std::size_t max) {
     SysFile* f = sys_open_read(path);
     if (!f) return -1;
+    const long size = sys_file_size(path);
+    if (size > 0 && static_cast<unsigned long>(size) > max) {
+        sys_close(f);
+        return 0;
+    }
     char buffer[65536];
     int n;
-    while ((n = sys_read_chunk(f, buffer, sizeof buffer)) > 0)
+    while ((n = sys_read_chunk(f, buffer, sizeof buffer)) > 0) {
+        if (out->size() + static_cast<std::size_t>(n) > max) {
+            sys_close(f);
+            out->clear();
+            return 0;
+        }
         out->append(buffer, static_cast<std::size_t>(n));
+    }
     sys_close(f);
     return n < 0 ? -1 : 1;
 }
@@ -225,6 +258,7 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     SelectColumnsWithScores(cls, options.columns);
     options.with_points = r.with_points;
     if (r.strip_marks) options.cell_filter = RemoveDropMark;
+    options.raw = r.raw;
     std::string csv;
     const int students = ExportCsv(cls, options, &csv);
     if (students < 0) return BATCH_REFUSED;
@@ -238,7 +272,8 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     }
     g_subject = out_path;
     if (WriteReplacing(out_path, csv, found.data()) != 1) return BATCH_REFUSED;
-    std::printf("%s: %d students written to %s\n", r.files[0], students, out_path);
+    std::printf("%s: %d students written to %s\n", Shown(r.files[0]).c_str(), students,
+                Shown(out_path).c_str());
     return BATCH_OK;
 }
 
@@ -259,7 +294,12 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     }
     g_subject = roster;
     std::string bytes;
-    if (ReadWholeFile(roster, &bytes) != 1) {
+    const int read_roster = ReadWholeFile(roster, &bytes, kMaxRosterBytes);
+    if (read_roster == 0) {
+        Say("larger than 64 MB: not a roster; nothing added");
+        return BATCH_REFUSED;
+    }
+    if (read_roster != 1) {
         Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
         return BATCH_REFUSED;
     }
@@ -305,10 +345,13 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
         } else if (!Saved(cls, current)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
+            // A new class that could not be saved leaves nothing behind:
+            // the empty note file made with its name goes again.
+            if (!existing) RemoveEmptyNoteOfMissingClass(current);
         }
     }
-    std::printf("%s: %d added, %d skipped, %d refused%s\n", gradebook, counts.added, counts.skipped,
-                counts.refused, written);
+    std::printf("%s: %d added, %d skipped, %d refused%s\n", Shown(gradebook).c_str(), counts.added,
+                counts.skipped, counts.refused, written);
     return status;
 }
 
@@ -395,8 +438,8 @@ int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r
         char mean[32];
         ClassAverageText(cls, mean, sizeof mean);
         const int students = StudentsInUse(cls);
-        std::printf("%s: %d student%s, %d column%s, class average %s%s\n", path, students,
-                    students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
+        std::printf("%s: %d student%s, %d column%s, class average %s%s\n", Shown(path).c_str(),
+                    students, students == 1 ? "" : "s", used, used == 1 ? "" : "s", mean,
                     r.dry_run ? " (dry run, not saved)" : "");
     }
     return status;
@@ -444,7 +487,12 @@ int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchReque
     if (!ScoreOptions(r, &options, &bad)) return BadLine(bad);
     g_subject = scores;
     std::string bytes;
-    if (ReadWholeFile(scores, &bytes) != 1) {
+    const int read_scores = ReadWholeFile(scores, &bytes, kMaxRosterBytes);
+    if (read_scores == 0) {
+        Say("larger than 64 MB: not a file of scores; nothing written");
+        return BATCH_REFUSED;
+    }
+    if (read_scores != 1) {
         Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
         return BATCH_REFUSED;
     }
@@ -475,10 +523,11 @@ int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchReque
         }
     }
     for (const std::string& line : plan.notes)
-        std::printf("%s: %s\n", scores, cp437_to_utf8(line).c_str());
+        std::printf("%s: %s\n", Shown(scores).c_str(), cp437_to_utf8(line).c_str());
     if (r.dry_run)
         for (const ScoreWrite& w : plan.writes)
-            std::printf("%s: %s\n", scores, cp437_to_utf8(ScoreWriteLine(cls, plan, w)).c_str());
+            std::printf("%s: %s\n", Shown(scores).c_str(),
+                        cp437_to_utf8(ScoreWriteLine(cls, plan, w)).c_str());
     g_subject = scores;
     for (const std::string& line : plan.problems)
         Say(cp437_to_utf8(line));
@@ -493,7 +542,7 @@ int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchReque
             written = " (not saved)";
         }
     }
-    std::printf("%s: %s%s\n", gradebook, ScoreImportCounts(plan).c_str(), written);
+    std::printf("%s: %s%s\n", Shown(gradebook).c_str(), ScoreImportCounts(plan).c_str(), written);
     return status;
 }
 

@@ -25,6 +25,7 @@ const BatchWord kBatchWords[] = {
     {"--average", BATCH_AVERAGE, true, nullptr, nullptr},
     {"--with-points", BATCH_EXPORT_CSV, false, &BatchRequest::with_points, nullptr},
     {"--strip-marks", BATCH_EXPORT_CSV, false, &BatchRequest::strip_marks, nullptr},
+    {"--raw", BATCH_EXPORT_CSV, false, &BatchRequest::raw, nullptr},
     {"--dry-run", BATCH_AVERAGE, false, &BatchRequest::dry_run, nullptr, BATCH_IMPORT_SCORES},
     {"--columns", BATCH_IMPORT_ROSTER, false, nullptr, &BatchRequest::columns},
     {"--import-scores", BATCH_IMPORT_SCORES, true, nullptr, nullptr},
@@ -187,14 +188,14 @@ const char* UsageText() {
            "  -B, /B  black and white   -L, /L  light (wins)   -h, --help   --version\n"
            "Batch commands (no display; messages on standard error):\n"
            "  --export-csv     the class as CSV on standard output or in OUT; --with-points\n"
-           "                   adds the points and weights, --strip-marks drops drop marks\n"
+           "                   adds the points and weights, --strip-marks drops drop marks,\n"
+           "                   --raw leaves a cell's first = + - @ unguarded (no apostrophe)\n"
            "  --import-roster  adds a roster's students (Name or Last/First name, ID,\n"
            "                   Section); --columns LIST (name,id,section) when no header\n"
            "  --average        computes every average and saves; --dry-run only prints\n"
-           "  --import-scores  a CSV file's scores (an ID or name column, score columns by\n"
-           "                   title) into the columns of that title or free ones;\n"
-           "                   --dry-run says what would change, --overwrite replaces,\n"
-           "                   --match id|name, --column N (1-24) for one score column\n"
+           "  --import-scores  a CSV's scores (an ID or name column, score columns by title)\n"
+           "                   into columns of that title or free ones; --dry-run says what\n"
+           "                   would change; --overwrite, --match id|name, --column N (1-24)\n"
            "Exit status: 0 done, 1 something refused, unmatched or failed, 2 a bad line.\n"
            "Keys: Ctrl-Enter also Ctrl-J; grey +/- the keypad +/- or Alt-= / Alt-minus;\n"
            "  Alt-letter: Esc, letter; Shift-Alt-N: Esc, N; undo Alt-Backspace (Esc, DEL);\n"

@@ -16,6 +16,7 @@ struct BatchRequest {
     int command = BATCH_NONE;
     bool with_points = false;       // --with-points (export)
     bool strip_marks = false;       // --strip-marks (export)
+    bool raw = false;               // --raw (export): formulas not guarded
     bool dry_run = false;           // --dry-run (average, import scores)
     const char* columns = nullptr;  // --columns LIST (import)
     const char* match = nullptr;    // --match id|name (import scores)

@@ -194,6 +194,7 @@ int RunProgram(int argc, const char* const* argv) {
         shutdown(s);
         return 0;
     }
+    OfferEmergencyCopy(s);
     ReadPreferences(s);
     s.preferences_read = true;
     if (BuildMenuBar(s) != 1 || BuildStatusLine() != 1) {

@@ -511,6 +511,30 @@ int sys_get_cwd(char* buf, int size) {
     return 1;
 }
 
+int sys_get_cwd(std::string* out) {
+    if (!out) return fail(EINVAL);
+    char* here = getcwd(nullptr, 0);
+    if (!here) {
+        out->clear();
+        return fail(errno);
+    }
+    *out = here;
+    std::free(here);
+    return 1;
+}
+
+int sys_hold_directory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? fail(errno) : fd;
+}
+
+int sys_return_to_directory(int handle) {
+    if (handle < 0) return -1;
+    const int r = fchdir(handle) == 0 ? 1 : fail(errno);
+    close(handle);
+    return r;
+}
+
 int sys_chdir(const char* path) {
     if (!path) return fail(EINVAL);
     return chdir(path) == 0 ? 1 : fail(errno);

@@ -83,6 +83,15 @@ long sys_file_size(const char* path);
 
 // The current directory into buf (size places). 1, or -1 when it does not fit.
 int sys_get_cwd(char* buf, int size);
+// The whole path of the current directory, however long. 1, or -1.
+int sys_get_cwd(std::string* out);
+// A handle on the current directory, to come back to it (sys_return_to_directory)
+// wherever the program goes meanwhile and however long its path is; -1 on
+// failure.
+int sys_hold_directory();
+// Makes the held directory current again and lets the handle go. 1, or -1
+// (the handle is let go either way; -1 does nothing).
+int sys_return_to_directory(int handle);
 // Makes path the current directory. 1 or -1.
 int sys_chdir(const char* path);
 

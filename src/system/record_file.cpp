@@ -98,9 +98,13 @@ SysFileCheck sys_record_open(const char* path, SysRecordFile** out) {
     return SysFileCheck::ok;
 }
 
-int sys_record_read_all(SysRecordFile* file, std::string* out) {
+int sys_record_read_all(SysRecordFile* file, std::string* out, std::size_t max) {
     if (!file || !out) return -1;
     out->clear();
+    struct stat st;
+    if (fstat(file->fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<unsigned long long>(st.st_size) > max)
+        return 0;
     char buf[65536];
     off_t at = 0;
     for (;;) {
@@ -110,6 +114,10 @@ int sys_record_read_all(SysRecordFile* file, std::string* out) {
             return -1;
         }
         if (n == 0) return 1;
+        if (out->size() + static_cast<std::size_t>(n) > max) {
+            out->clear();
+            return 0;
+        }
         out->append(buf, static_cast<std::size_t>(n));
         at += n;
     }

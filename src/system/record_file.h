@@ -37,8 +37,10 @@ enum class SysFileCheck {
 // unless ok).
 SysFileCheck sys_record_open(const char* path, SysRecordFile** out);
 
-// The whole file, from its first byte, into *out. 1 or -1.
-int sys_record_read_all(SysRecordFile* file, std::string* out);
+// The whole file, from its first byte, into *out. 1 or -1; 0 (and *out
+// empty) when it is longer than max bytes, which are never read.
+int sys_record_read_all(SysRecordFile* file, std::string* out,
+                        std::size_t max = static_cast<std::size_t>(-1));
 // Appends the n bytes at the end with write(2) (again after an interrupted
 // or partial write) before it returns. 1, or -1 (a fault the tests plant
 // through system/disk_faults.h included).

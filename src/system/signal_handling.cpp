@@ -8,6 +8,11 @@ void (*volatile g_note)() = nullptr;
 volatile std::sig_atomic_t g_pending = 0;
 void (*g_action)() = nullptr;
 bool g_acting = false;
+void (*volatile g_abort_action)() = nullptr;
+
+void on_abort_signal(int) {
+    if (g_abort_action) g_abort_action();
+}
 
 void on_hangup_signal(int) {
     g_pending = 1;
@@ -45,4 +50,13 @@ void sys_act_on_termination() {
     g_acting = true;
     g_action();
     g_acting = false;
+}
+
+int sys_on_abort_signal(void (*action)()) {
+    g_abort_action = action;
+    struct sigaction sa {};
+    sa.sa_handler = on_abort_signal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGABRT, &sa, nullptr) == 0 ? 1 : -1;
 }

@@ -22,3 +22,8 @@ void sys_set_termination_action(void (*action)());
 // Runs the action when a termination is pending. While the action runs
 // (it may itself read and write files) further calls do nothing.
 void sys_act_on_termination();
+
+// SIGABRT (an abort: a failed check, an uncaught exception) calls action once
+// (the handler is reset first: an abort inside action ends the program). The
+// action should not return; if it does, the abort goes on. 1, or -1.
+int sys_on_abort_signal(void (*action)());

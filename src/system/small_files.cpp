@@ -1,5 +1,7 @@
 #include "system/small_files.h"
 
+#include "system/file_system.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,6 +11,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,8 +121,12 @@ int sys_replace_file(const char* path, const std::string& bytes) {
                   random[2], random[3], random[4], random[5], random[6], random[7]);
     std::string dir = directory_of(path);
     std::string temp = dir + "/." + name_of(path) + tail;
+    // What a write that was killed left beside the file goes first; this
+    // one is held while it is written, so that it is never taken for one.
+    sys_remove_stale_temps(path);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return -1;
+    flock(fd, LOCK_EX | LOCK_NB);
     // The mode asked for is cut by the umask; the old file's is kept whole.
     bool ok = fchmod(fd, mode) == 0 || !had_file;
     ok = ok && write_all(fd, bytes) && fsync(fd) == 0;

@@ -204,6 +204,15 @@ class ClosedDirectory {
     bool ok_ = false;
 };
 
+// The emergency copy of gradebook in dir (each copy has a name of its own,
+// "<gradebook>.emergency-<time>"): the newest, or a name where none is.
+std::string emergency_copy(const std::string& dir, const std::string& gradebook) {
+    std::string newest;
+    for (const std::string& f : listing(dir))
+        if (f.rfind(gradebook + ".emergency-", 0) == 0 && f > newest) newest = f;
+    return dir + "/" + (newest.empty() ? "no emergency copy" : newest);
+}
+
 // Starts the program on class_v200 in dir (file name given) and waits for it.
 ::testing::AssertionResult open_class(TerminalSession& s, const std::string& dir,
                                       const std::string& name, std::vector<std::string> env = {}) {
@@ -309,8 +318,8 @@ TEST(Permissions, EveryFileWrittenKeepsTheGradebooksModeAndGroup) {
     EXPECT_EQ(group_of(book), group);
     ASSERT_EQ(kill(s.pid, SIGTERM), 0);
     ASSERT_TRUE(exits_with(s, 5));
-    EXPECT_EQ(mode_of(dir.file("class.tly.emergency")), 0600u);
-    EXPECT_EQ(group_of(dir.file("class.tly.emergency")), group);
+    EXPECT_EQ(mode_of(emergency_copy(dir.path, "class.tly")), 0600u);
+    EXPECT_EQ(group_of(emergency_copy(dir.path, "class.tly")), group);
     EXPECT_NE(read_file_bytes(book).find("Qdams, Ann"), std::string::npos);
 }
 
@@ -362,7 +371,8 @@ TEST(PlantedFiles, NothingPlantedBesideTheClassIsWrittenThrough) {
     ASSERT_EQ(kill(s.pid, SIGTERM), 0);
     ASSERT_TRUE(exits_with(s, 5));
     EXPECT_EQ(read_file_bytes(victim), "precious");
-    EXPECT_NE(read_file_bytes(dir.file("class.tly.emergency")).find("Qdams"), std::string::npos);
+    EXPECT_NE(read_file_bytes(emergency_copy(dir.path, "class.tly")).find("Qdams"),
+              std::string::npos);
 }
 
 TEST(PlantedFiles, NewFileReplacesALinkAtTheNoteNameWithoutTruncatingItsTarget) {
@@ -507,10 +517,12 @@ TEST(ClosedDirectory, TheEmergencyCopyGoesHomeAndTheConsoleSaysWhere) {
     ASSERT_TRUE(wait_for_text(s, "Qdams, Ann", kWait));
     ASSERT_EQ(kill(s.pid, SIGHUP), 0);
     ASSERT_TRUE(exits_with(s, 5));
-    const std::string copy = dir.file("class.tly.emergency");
+    const std::string copy = emergency_copy(dir.path, "class.tly");
     EXPECT_NE(read_file_bytes(copy).find("Qdams, Ann"), std::string::npos);
-    EXPECT_NE(screen_text(s).find("The class was saved to " + copy), std::string::npos)
-        << dump_screen(s);
+    // The line is longer than a row: read across the rows.
+    std::string shown = screen_text(s);
+    std::erase(shown, '\n');
+    EXPECT_NE(shown.find("The class was saved to " + copy), std::string::npos) << dump_screen(s);
 }
 
 TEST(NotFiles, AFifoOrADeviceIsRefusedWithoutWaiting) {
@@ -564,7 +576,7 @@ TEST(NotFiles, ATerminationSignalEndsALongLoad) {
     ASSERT_EQ(kill(s.pid, SIGTERM), 0);
     ASSERT_TRUE(exits_with(s, 5, 20000)) << dump_screen(s);
     EXPECT_LT(now_ms() - sent, 3000);
-    EXPECT_NE(read_file_bytes(dir.file("class.tly.emergency")).find("Qdams, Ann"),
+    EXPECT_NE(read_file_bytes(emergency_copy(dir.path, "class.tly")).find("Qdams, Ann"),
               std::string::npos);
 }
 
@@ -709,8 +721,7 @@ TEST(Names, LongPathsAreKeptWholeForTheEmergencyCopy) {
         kWait));
     ASSERT_EQ(kill(s.pid, SIGTERM), 0);
     ASSERT_TRUE(exits_with(s, 5));
-    EXPECT_NE(read_file_bytes(deep + "/" + name + ".emergency").find("Qdams, Ann"),
-              std::string::npos);
+    EXPECT_NE(read_file_bytes(emergency_copy(deep, name)).find("Qdams, Ann"), std::string::npos);
     EXPECT_TRUE(listing(deep + "/sub").empty());
     for (const std::string& f : listing(deep))
         EXPECT_EQ(f.find(".tle"), std::string::npos) << f;
@@ -764,9 +775,13 @@ TEST(StalledTerminal, TheCopyIsWrittenFirstAndTheProgramNeverBlocksOnTheWayOut) 
     }
     ASSERT_TRUE(stalled) << "the output never stalled";
     ASSERT_EQ(kill(s.pid, SIGTERM), 0);
-    const std::string copy = dir.file("big.tly.emergency");
     EXPECT_TRUE(poll_until(
-        [&] { return read_file_bytes(copy).find("Student 300") != std::string::npos; }, 5000));
+        [&] {
+            return read_file_bytes(emergency_copy(dir.path, "big.tly")).find("Student 300") !=
+                   std::string::npos;
+        },
+        5000));
+    const std::string copy = emergency_copy(dir.path, "big.tly");
     EXPECT_TRUE(poll_until([&] { return process_state(s.pid) == 'Z'; }, 5000))
         << "still running while the terminal is stalled";
     tcflow(slave, TCOON);
@@ -832,6 +847,97 @@ TEST(FailedSync, ABackupWhoseSyncFailsIsMadeAgainBeforeTheGradebookIsReplaced) {
     EXPECT_NE(read_file_bytes(book).find("Qdams, Ann"), std::string::npos);
     ASSERT_EQ(send_key(t, "Alt-q"), 1);
     EXPECT_TRUE(exits_with(t, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Two hang-ups: two copies, neither replacing the other; the next start
+// names the newest and opens it under the class's name when asked to.
+TEST(EmergencyCopies, EachCopyKeepsItsNameAndTheNextStartOffersTheNewest) {
+    WorkDir dir;
+    const std::string book = copy_fixture("class_v200.tly", dir.file("class.tly"));
+    const std::string before = read_file_bytes(book);
+    for (const char* typed : {"Q", "Z"}) {
+        TerminalSession s;
+        ASSERT_EQ(start(s, dir.path, {"class"}), 1);
+        if (*typed == 'Z') {
+            // The first copy is offered, and not taken.
+            ASSERT_TRUE(wait_for_text(s, "Emergency copy newer than the class:", kWait))
+                << dump_screen(s);
+            ASSERT_TRUE(wait_quiet(s, 100));
+            ASSERT_EQ(send_key(s, "Enter"), 1);
+            ASSERT_TRUE(asks(s, "Open the emergency copy?")) << dump_screen(s);
+            ASSERT_EQ(answer(s, false), 1);
+        }
+        ASSERT_TRUE(wait_for_text(s, "Adams, Ann", kWait)) << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 100));
+        ASSERT_EQ(send_text(s, typed), 1);
+        ASSERT_TRUE(wait_for_text(s, std::string(typed) + "dams, Ann", kWait)) << dump_screen(s);
+        ASSERT_EQ(kill(s.pid, SIGHUP), 0);
+        ASSERT_TRUE(exits_with(s, 5));
+    }
+    std::vector<std::string> copies;
+    for (const std::string& f : listing(dir.path))
+        if (f.rfind("class.tly.emergency-", 0) == 0) copies.push_back(f);
+    ASSERT_EQ(copies.size(), 2u);
+    std::string q, z;
+    for (const std::string& c : copies)
+        (read_file_bytes(dir.file(c)).find("Qdams, Ann") != std::string::npos ? q : z) = c;
+    ASSERT_FALSE(q.empty());
+    ASSERT_FALSE(z.empty());
+    EXPECT_NE(read_file_bytes(dir.file(z)).find("Zdams, Ann"), std::string::npos);
+    EXPECT_EQ(read_file_bytes(book), before);
+    // The newest is named; yes opens it under the class's own name, unsaved.
+    TerminalSession s;
+    ASSERT_EQ(start(s, dir.path, {"class"}), 1);
+    ASSERT_TRUE(wait_for_text(s, "Emergency copy newer than the class:", kWait)) << dump_screen(s);
+    // (The box shows 36 characters of it: a second copy in the same second
+    // has "-2" at the end of its name.)
+    EXPECT_NE(screen_text(s).find(z.substr(0, 36)), std::string::npos) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 100));
+    ASSERT_EQ(send_key(s, "Enter"), 1);
+    ASSERT_TRUE(asks(s, "Open the emergency copy?")) << dump_screen(s);
+    ASSERT_EQ(answer(s, true), 1);
+    ASSERT_TRUE(wait_for_text(s, "Save file keeps it", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 100));
+    ASSERT_EQ(send_key(s, "Enter"), 1);
+    ASSERT_TRUE(wait_for_text(s, "Zdams, Ann", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 100));
+    EXPECT_TRUE(wait_status(s, "file: class.tly"));
+    EXPECT_EQ(read_file_bytes(book), before);
+    ASSERT_TRUE(edit_and_save(s, "W", "Wdams, Ann"));
+    EXPECT_NE(read_file_bytes(book).find("Wdams, Ann"), std::string::npos);
+    ASSERT_EQ(send_key(s, "Alt-q"), 1);
+    EXPECT_TRUE(exits_with(s, 0));
+    // Saved since: the copies are older than the class, and nothing is offered.
+    TerminalSession t;
+    ASSERT_EQ(start(t, dir.path, {"class"}), 1);
+    ASSERT_TRUE(wait_for_text(t, "Wdams, Ann", kWait)) << dump_screen(t);
+    EXPECT_FALSE(box_shown(t));
+}
+
+TEST(EmergencyCopies, WhenNeitherTheFolderNorHomeTakesTheCopyTheConsoleSaysSo) {
+    WorkDir dir;
+    fs::create_directory(dir.file("sub"));
+    fs::create_directory(dir.file("home"));
+    copy_fixture("class_v200.tly", dir.file("sub/class.tly"));
+    TerminalSession s;
+    ASSERT_EQ(start(s, dir.path, {"sub/class"}, {"HOME=" + dir.file("home")}), 1);
+    ASSERT_TRUE(wait_for_text(s, "Adams, Ann", kWait)) << dump_screen(s);
+    ClosedDirectory closed_sub(dir.file("sub"));
+    ClosedDirectory closed_home(dir.file("home"));
+    if (!closed_sub.ok() || !closed_home.ok()) GTEST_SKIP() << "cannot close a directory here";
+    ASSERT_EQ(send_text(s, "Q"), 1);
+    ASSERT_TRUE(wait_for_text(s, "Qdams, Ann", kWait));
+    ASSERT_EQ(kill(s.pid, SIGHUP), 0);
+    ASSERT_TRUE(exits_with(s, 5));
+    const std::string shown = screen_text(s);
+    EXPECT_NE(shown.find("The class could not be saved: neither sub nor "), std::string::npos)
+        << dump_screen(s);
+    EXPECT_NE(shown.find("takes a new file."), std::string::npos) << dump_screen(s);
+    EXPECT_TRUE(listing(dir.file("home")).empty());
 }
 
 } // namespace

@@ -836,8 +836,19 @@ struct SignalCase {
     const char* name;
 };
 
-TEST(Emergency, HangUpOrTerminationWritesACopyBesideTheGradebook) {
-    const SignalCase cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+// The emergency copy of gradebook in dir, "<gradebook>.emergency-<time>":
+// the newest, or a name where none is.
+std::string emergency_copy(const WorkDir& dir, const std::string& gradebook) {
+    std::string newest;
+    for (const std::string& f : listing(dir.path))
+        if (f.rfind(gradebook + ".emergency-", 0) == 0 && f > newest) newest = f;
+    return dir.file(newest.empty() ? "no emergency copy" : newest);
+}
+
+TEST(Emergency, HangUpTerminationOrAnAbortWritesACopyBesideTheGradebook) {
+    // An abort is what a failed allocation or any other fault that stops the
+    // program ends in.
+    const SignalCase cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGABRT, "SIGABRT"}};
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.name);
         WorkDir dir;
@@ -859,14 +870,19 @@ TEST(Emergency, HangUpOrTerminationWritesACopyBesideTheGradebook) {
         EXPECT_EQ(status, 5);
         EXPECT_EQ(private_mode(s, 1049), 0) << "the terminal was given back";
 
-        const std::string copy = read_file_bytes(dir.file("class_v200.tly.emergency"));
+        const std::string copy_name = emergency_copy(dir, "class_v200.tly");
+        const std::string copy = read_file_bytes(copy_name);
         EXPECT_EQ(copy.rfind("#TLY data file: DO NOT EDIT\r\n", 0), 0u);
         EXPECT_NE(copy.find("Qdams, Ann"), std::string::npos);
         EXPECT_NE(copy.find("Chen, Cora"), std::string::npos);
         EXPECT_EQ(read_file_bytes(dir.file("class_v200.tly")), gradebook);
         EXPECT_EQ(read_file_bytes(dir.file("class_v200.bkh")), backup);
-        EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"class_v200.bkh", "class_v200.tly",
-                                                               "class_v200.tly.emergency"}));
+        EXPECT_EQ(listing(dir.path),
+                  (std::vector<std::string>{"class_v200.bkh", "class_v200.tly",
+                                            copy_name.substr(dir.path.size() + 1)}));
+        EXPECT_NE(screen_text(s).find("The class was saved to class_v200.tly.emergency-"),
+                  std::string::npos)
+            << dump_screen(s);
     }
 }
 
@@ -894,7 +910,7 @@ TEST(Emergency, CopyGoesBesideTheGradebookWhileTheFileListIsElsewhere) {
     int status = -1;
     ASSERT_TRUE(wait_for_exit(s, 8000, &status)) << dump_screen(s);
     EXPECT_EQ(status, 5);
-    EXPECT_TRUE(fs::exists(dir.file("class_v200.tly.emergency")));
+    EXPECT_TRUE(fs::exists(emergency_copy(dir, "class_v200.tly")));
     EXPECT_TRUE(listing(dir.file("sub")).empty());
 }
 

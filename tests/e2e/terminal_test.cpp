@@ -524,3 +524,90 @@ TEST_F(TerminalTest, HugeAndZeroReportedSizesNeitherFreezeNorConfuse) {
 }
 
 } // namespace
+
+namespace {
+
+// The size from the start: the kernel's, whatever LINES and COLUMNS say, and
+// an absurd one is drawn on like any other (at the top-left corner), without
+// a refusal and without the library building a screen of that size.
+TEST_F(TerminalTest, TheKernelsSizeAtStartWinsOverLinesAndColumnsAndIsClamped) {
+    struct Case {
+        std::vector<std::string> env;
+        int reported_rows, reported_cols; // 0: the 25 by 80 of the screen kept here
+        bool fits;
+    };
+    const Case cases[] = {
+        {{"LINES=10000", "COLUMNS=10000"}, 0, 0, true},
+        {{"LINES=10", "COLUMNS=40"}, 0, 0, true},
+        {{}, 65535, 65535, true},
+        {{"LINES=65535", "COLUMNS=65535"}, 10000, 10000, true},
+        {{"LINES=25", "COLUMNS=80"}, 20, 70, false},
+        {{"LINES=25", "COLUMNS=80"}, 1, 65535, false},
+    };
+    put_class("class.tly");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reported_rows) + "x" + std::to_string(c.reported_cols) +
+                     (c.env.empty() ? "" : " " + c.env[0]));
+        SessionOptions o;
+        o.argv = {TALLY_BINARY, "class.tly"};
+        o.working_dir = dir;
+        o.env = c.env;
+        o.reported_rows = c.reported_rows;
+        o.reported_cols = c.reported_cols;
+        ASSERT_EQ(start_session(s, o), 1);
+        if (c.fits) {
+            ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait))
+                << dump_screen(s);
+            EXPECT_EQ(screen_text(s).find("needs a terminal"), std::string::npos);
+        } else {
+            ASSERT_TRUE(wait_for_text(s, "needs a terminal", kWait)) << dump_screen(s);
+            // Grown to the screen's size, the program carries on.
+            ASSERT_EQ(report_size(s, 25, 80), 1);
+            ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait))
+                << dump_screen(s);
+        }
+        close_session(s);
+        // Closing the terminal left an emergency copy; the next run starts
+        // as the first did.
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("class.tly.emergency-", 0) == 0)
+                fs::remove(e.path());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A folder whose path is longer than any fixed buffer would hold: the list
+// shows its files and opens the one chosen.
+TEST_F(TerminalTest, TheFileListWorksInAFolderWithAPathOfThousandsOfBytes) {
+    for (std::size_t length : {1100u, 3000u}) {
+        SCOPED_TRACE(length);
+        std::string deep = dir;
+        while (deep.size() < length)
+            deep += "/" + std::string(std::min<std::size_t>(200, length - deep.size() + 1), 'd');
+        fs::create_directories(deep);
+        ASSERT_GT(deep.size(), 1023u);
+        write_file_bytes(deep + "/deep.tly",
+                         read_file_bytes(std::string(TALLY_FIXTURES) + "/sheet_class.tly"));
+        SessionOptions o;
+        o.argv = {TALLY_BINARY};
+        o.working_dir = deep;
+        ASSERT_EQ(start_session(s, o), 1);
+        ASSERT_TRUE(wait_for_text(s, 14, 15, " Load File ", kWait)) << dump_screen(s);
+        settle();
+        press("Enter"); // Load File
+        ASSERT_TRUE(wait_for_text(s, "deep    .tly", kWait)) << dump_screen(s);
+        int row = -1;
+        for (int r = 5; r < 20 && row < 0; ++r)
+            if (row_text(s, r).find("deep    .tly") != std::string::npos) row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(send_click(s, row, 35), 1);
+        ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
+        EXPECT_TRUE(wait_for_text(s, kStatusRow, -1, "file: deep.tly", kWait)) << dump_screen(s);
+        close_session(s);
+    }
+}
+
+} // namespace

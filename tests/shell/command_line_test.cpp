@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -230,7 +232,8 @@ TEST(CommandLine, UsageNamesEveryBatchOption) {
     const std::string usage = UsageText();
     for (const char* word : {"--export-csv", "--import-roster", "--average", "--with-points",
                              "--strip-marks", "--dry-run", "--columns", "Exit status",
-                             "--import-scores", "--match", "--column N", "--overwrite", "Ctrl-F"})
+                             "--import-scores", "--match", "--column N", "--overwrite", "Ctrl-F",
+                             "--raw"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
@@ -249,35 +252,48 @@ TEST(CommandLine, UsageFitsOneScreen) {
     EXPECT_LE(lines, 24);
 }
 
-struct CopyNameCase {
-    std::string gradebook;
-    int size;
-    std::string copy;
-};
-
-TEST(EmergencyCopy, NameBesideTheGradebook) {
+TEST(EmergencyCopy, NameBesideTheGradebookWithItsTime) {
+    // The time in the name is local time: the test reads it in UTC.
+    const char* tz = std::getenv("TZ");
+    const std::string old_tz = tz ? tz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const long long when = 1797802205; // 2026-12-20 21:30:05 UTC
+    const std::string stamp = ".emergency-20261220-213005";
     const std::string long79 = std::string(75, 'd') + ".tly";
     const std::string long77 = "dir.d/" + std::string(71, 'n');
     const std::string short_one = "dir.d/" + std::string(60, 'n');
-    const CopyNameCase cases[] = {
-        {"CLASS1.tly", 80, "CLASS1.tly.emergency"},
-        {"sub/class.TLY", 80, "sub/class.TLY.emergency"},
-        {std::string(69, 'a'), 80, std::string(69, 'a') + ".emergency"},
+    const struct {
+        std::string gradebook;
+        int serial;
+        int size;
+        std::string copy;
+    } cases[] = {
+        {"CLASS1.tly", 1, 80, "CLASS1.tly" + stamp},
+        {"CLASS1.tly", 2, 80, "CLASS1.tly" + stamp + "-2"},
+        {"CLASS1.tly", 12, 80, "CLASS1.tly" + stamp + "-12"},
+        {"sub/class.TLY", 1, 80, "sub/class.TLY" + stamp},
+        {std::string(53, 'a'), 1, 80, std::string(53, 'a') + stamp},
         // No room for the long form: the extension is changed instead.
-        {std::string(66, 'a') + ".tly", 80, std::string(66, 'a') + ".tle"},
-        {long79, 80, std::string(75, 'd') + ".tle"},
+        {std::string(66, 'a') + ".tly", 1, 80, std::string(66, 'a') + ".tle"},
+        {long79, 1, 80, std::string(75, 'd') + ".tle"},
         // No extension in the file name (the directory's dot does not count).
-        {long77, 80, long77.substr(0, 75) + ".tle"},
-        {std::string(79, 'z'), 80, std::string(75, 'z') + ".tle"},
-        {short_one + std::string(4, 'm'), 80, short_one + "mmmm.tle"},
+        {long77, 1, 80, long77.substr(0, 75) + ".tle"},
+        {std::string(79, 'z'), 1, 80, std::string(75, 'z') + ".tle"},
+        {short_one + std::string(4, 'm'), 1, 80, short_one + "mmmm.tle"},
     };
-    for (const CopyNameCase& c : cases) {
-        SCOPED_TRACE(c.gradebook);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gradebook + " " + std::to_string(c.serial));
         std::vector<char> out(static_cast<std::size_t>(c.size), '#');
-        EmergencyCopyName(c.gradebook.c_str(), out.data(), c.size);
+        EmergencyCopyName(c.gradebook.c_str(), when, c.serial, out.data(), c.size);
         EXPECT_EQ(std::string(out.data()), c.copy);
         EXPECT_NE(std::string(out.data()), c.gradebook);
     }
+    if (tz)
+        setenv("TZ", old_tz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,30 @@ TEST(SmallFiles, SameFileByIdentityOrByNameWithoutRegardToCase) {
     EXPECT_EQ(sys_same_file(dir.file("class.tly").c_str(), dir.file("class.txt").c_str()), 0);
     write_file_bytes(dir.file("b.tly"), "x");
     EXPECT_EQ(sys_same_file(dir.file("class.tly").c_str(), dir.file("b.tly").c_str()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SmallFiles, ReplaceRemovesWhatAKilledReplaceLeftUnlessItIsHeld) {
+    TempDir dir;
+    const std::string path = dir.file("TLY.PDF");
+    write_file_bytes(path, "old");
+    const std::string stale = dir.file(".TLY.PDF.0123456789abcdef.tmp");
+    const std::string held = dir.file(".TLY.PDF.00112233445566ff.tmp");
+    const std::string other = dir.file(".OTHER.PDF.0123456789abcdef.tmp");
+    for (const std::string& p : {stale, held, other})
+        write_file_bytes(p, "half");
+    const int fd = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(sys_replace_file(path.c_str(), "new"), 1);
+    EXPECT_EQ(read_file_bytes(path), "new");
+    EXPECT_FALSE(file_exists(stale));
+    EXPECT_TRUE(file_exists(held));
+    EXPECT_TRUE(file_exists(other));
+    close(fd);
 }
 
 } // namespace

@@ -279,8 +279,10 @@ int start_session(TerminalSession& s, const SessionOptions& opts) {
     if (pipe2(report, O_CLOEXEC) < 0) return -1;
 
     winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(opts.rows);
-    ws.ws_col = static_cast<unsigned short>(opts.cols);
+    ws.ws_row =
+        static_cast<unsigned short>(opts.reported_rows > 0 ? opts.reported_rows : opts.rows);
+    ws.ws_col =
+        static_cast<unsigned short>(opts.reported_cols > 0 ? opts.reported_cols : opts.cols);
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid < 0) {

@@ -37,6 +37,11 @@ struct SessionOptions {
     std::vector<std::string> env;
     int rows = 25;
     int cols = 80;
+    // The size the kernel reports to the program from its start, where it
+    // differs from the screen kept here (0: rows and cols): a terminal that
+    // reports an absurd size. report_size changes it later.
+    int reported_rows = 0;
+    int reported_cols = 0;
 };
 
 // One screen cell as the terminal shows it. (Named apart from the program's
