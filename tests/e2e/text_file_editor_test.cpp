@@ -66,6 +66,19 @@ class EditorTest : public ::testing::Test {
         cursor_position(s, &r, &c);
         return c;
     }
+    // The cursor's column once it has reached col (the editor puts it back
+    // in its text after the status line was drawn), or where it is.
+    int cursor_col_reaching(int col) {
+        wait_until(
+            s,
+            [col](const TerminalSession& t) {
+                int r, c;
+                cursor_position(t, &r, &c);
+                return c == col;
+            },
+            3000);
+        return cursor_col();
+    }
     // F4, the text, Enter.
     void search_for(const std::string& text) {
         press("F4");
@@ -121,7 +134,7 @@ TEST_F(EditorTest, ReplaceYesNoGlobalOverFiveMatches) {
         press(answer);
     }
     ASSERT_TRUE(replace_over()) << dump_screen(s);
-    EXPECT_EQ(cursor_col(), 1 + 1); // back where the replace started
+    EXPECT_EQ(cursor_col_reaching(1 + 1), 1 + 1); // back where the replace started
     EXPECT_EQ(save_and_quit(), "x bb1 a2 bb3 bb4 bb5\n");
 }
 
@@ -149,7 +162,7 @@ TEST_F(EditorTest, EscAtTheFirstQuestionLeavesTheText) {
     ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
     press("Esc");
     ASSERT_TRUE(replace_over()) << dump_screen(s);
-    EXPECT_EQ(cursor_col(), 1 + 4); // at the match
+    EXPECT_EQ(cursor_col_reaching(1 + 4), 1 + 4); // at the match
     EXPECT_EQ(save_and_quit(), "one two two\n");
 }
 
@@ -362,7 +375,7 @@ TEST_F(EditorTest, InsSwitchesOverwriteAndTheFlagShown) {
 TEST_F(EditorTest, CrLfLineEndsAreOneLineEndAndStayCrLf) {
     start("line one\r\nline two\r\n");
     press("End");
-    EXPECT_EQ(cursor_col(), 1 + 8);
+    EXPECT_EQ(cursor_col_reaching(1 + 8), 1 + 8);
     type("X");
     press("Enter");
     type("new");
