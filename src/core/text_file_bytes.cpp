@@ -28,6 +28,20 @@ std::string plain_form(unsigned char c) {
     return cp437_to_utf8(std::string(1, static_cast<char>(c)));
 }
 
+// A text written plainly: each character as plain_form, each line end as
+// one of the file's.
+std::string plain_text(const std::string& text, bool crlf) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        if (c == '\n')
+            out += crlf ? "\r\n" : "\n";
+        else
+            out += plain_form(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
 // The PC byte for a code point of a text file, or -1 when the text cannot
 // hold it.
 int text_byte(char32_t cp) {
@@ -82,7 +96,26 @@ std::vector<int> align(const std::string& a, const std::string& b) {
             }
         }
     }
-    if (found < 0) return kept; // too many changes: the stretch is new
+    if (found < 0) {
+        // Too many changes to align: the stretch is new, but the characters
+        // with forms of their own and the line ends in it are paired in
+        // order wherever it holds as many of one as before (as a global
+        // replace of other characters leaves them).
+        std::map<unsigned char, std::vector<int>> was, now;
+        for (int i = 0; i < an; ++i)
+            if (many_forms(static_cast<unsigned char>(A(i))) || A(i) == '\n')
+                was[static_cast<unsigned char>(A(i))].push_back(head + i);
+        for (int j = 0; j < bn; ++j)
+            if (many_forms(static_cast<unsigned char>(B(j))) || B(j) == '\n')
+                now[static_cast<unsigned char>(B(j))].push_back(head + j);
+        for (const auto& [c, at] : was) {
+            const std::vector<int>& to = now[c];
+            if (to.size() != at.size()) continue;
+            for (std::size_t k = 0; k < at.size(); ++k)
+                kept[static_cast<std::size_t>(to[k])] = at[k];
+        }
+        return kept;
+    }
     int x = an, y = bn;
     for (int d = found; d >= 0; --d) {
         const std::vector<int>& before = trace[static_cast<std::size_t>(d)];
@@ -145,6 +178,7 @@ TextFileBytes ReadTextFileBytes(const std::string& raw) {
     }
     f.from.push_back(static_cast<int>(n));
     f.crlf = crlf > lf;
+    f.plain = plain_text(f.text, f.crlf) == raw;
     return f;
 }
 
@@ -152,6 +186,12 @@ TextWrite TextFileBytesFor(const TextFileBytes& file, const std::string& text, s
     out->clear();
     if (text == file.text) {
         *out = file.raw;
+        return TextWrite::ok;
+    }
+    // Nothing in the file had bytes of its own: the text is written plainly,
+    // as the alignment below would write it.
+    if (file.plain) {
+        *out = plain_text(text, file.crlf);
         return TextWrite::ok;
     }
     auto form_of = [&](int i) {

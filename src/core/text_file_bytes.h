@@ -21,6 +21,7 @@ struct TextFileBytes {
     std::vector<int> from; // where each character of text starts in raw, then raw's size
     int stand_ins = 0;     // characters held as kTextStandIn that are not the shaded cell
     bool crlf = false;     // most of the file's line ends are CR LF: new lines end so too
+    bool plain = false;    // raw is text written plainly (UTF-8, every line end as crlf says)
 };
 
 TextFileBytes ReadTextFileBytes(const std::string& raw);
@@ -36,5 +37,9 @@ enum class TextWrite {
 // file.raw; otherwise each character left where it was keeps its bytes
 // (a line end its LF or CR LF), and a typed or pasted one is written in
 // UTF-8 (a pasted stand-in or PC glyph in the one form it had in the file,
-// a new line end as most of the file's are).
+// a new line end as most of the file's are). Where the old and new texts
+// differ by too much to align (thousands of edits), the stretch between
+// their common start and end is written as new, except that its stand-ins,
+// PC glyphs and line ends keep their forms in order when it holds as many
+// of each as before.
 TextWrite TextFileBytesFor(const TextFileBytes& file, const std::string& text, std::string* out);

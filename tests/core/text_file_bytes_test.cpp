@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -131,6 +132,46 @@ TEST(TextFileBytes, ManyEditsOverALongText) {
         want[at] = 'L';
     std::string out;
     ASSERT_EQ(TextFileBytesFor(f, changed, &out), TextWrite::ok);
+    EXPECT_EQ(out, want);
+}
+
+// A file whose bytes are its text written plainly is written plainly, and an
+// edit to it is too; any other file goes through the alignment.
+TEST(TextFileBytes, OnlyAFileOfPlainBytesIsWrittenPlainly) {
+    const struct {
+        std::string raw;
+        bool plain;
+    } cases[] = {
+        {"a\nb\n", true},           {"a\r\nb\r\n", true},        {"Caf\xC3\xA9\n", true},
+        {"", true},                  {"a\r\nb\n", false},          {"\xE2\x98\xBA\n", false},
+        {"\xF0\x9F\x98\x80\n", false}, {"\xFF\n", false},          {"a\r\nb\r\nc\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const TextFileBytes f = ReadTextFileBytes(c.raw);
+        EXPECT_EQ(f.plain, c.plain);
+        std::string out;
+        ASSERT_EQ(TextFileBytesFor(f, f.text + "\x82\n", &out), TextWrite::ok);
+        EXPECT_EQ(out, c.raw + "\xC3\xA9" + (f.crlf ? "\r\n" : "\n"));
+    }
+}
+
+// More edits than the alignment looks for (a global replace of every "a"):
+// the untouched start and end keep their bytes, and in the stretch between
+// the stand-ins and the line ends, as many as before, keep theirs in order.
+TEST(TextFileBytes, TooManyEditsToAlignKeepTheUntouchedEnds) {
+    std::string raw = "\xF0\x9F\x98\x80 top\n";
+    for (int i = 0; i < 3000; ++i)
+        raw += i == 1500 ? "a\xF0\x9F\x98\x80\r\n" : "ab\r\n";
+    raw += "\xF0\x9F\x8E\x89 end\n";
+    const TextFileBytes f = ReadTextFileBytes(raw);
+    ASSERT_FALSE(f.plain);
+    std::string changed = f.text, want = raw;
+    std::replace(changed.begin(), changed.end(), 'a', 'A');
+    std::replace(want.begin(), want.end(), 'a', 'A');
+    std::string out;
+    ASSERT_EQ(TextFileBytesFor(f, changed, &out), TextWrite::ok);
+    EXPECT_EQ(out.substr(0, 12), want.substr(0, 12));
     EXPECT_EQ(out, want);
 }
 
