@@ -27,7 +27,7 @@ std::string base_name(KeyCode key) {
     };
     static const Named kNamed[] = {
         {KEY_ESC, "Esc"},     {KEY_F3, "F3"},         {KEY_F4, "F4"},         {KEY_F10, "F10"},
-        {KEY_CTRL_F4, "Ctrl-F4"}, {KEY_DEL, "Del"},   {KEY_CTRL_DEL, "Ctrl-Del"},
+        {KEY_CTRL_F4, "Ctrl-F4"}, {KEY_DEL, "Del"},   {KEY_CTRL_DEL, "Ctrl-Del"}, {KEY_INS, "Ins"},
         {KEY_ALT_S, "Alt-S"}, {KEY_ALT_P, "Alt-P"},   {KEY_ALT_Q, "Alt-Q"},   {KEY_ALT_F, "Alt-F"},
         {KEY_ALT_B, "Alt-B"}, {KEY_ALT_E, "Alt-E"},   {KEY_ALT_U, "Alt-U"},
     };
@@ -49,7 +49,13 @@ const EditorCommandInfo& InfoOf(EditorCommand command) {
 }
 
 KeyCode KeyOf(const EditorKey& k) {
-    return k.ctrl ? key_for_char(static_cast<unsigned char>(k.ctrl & 0x1F)) : k.key;
+    if (!k.ctrl) return k.key;
+    // The letter's scan code with its control character, as the keyboard
+    // reads Ctrl with that letter. Ctrl-M and Ctrl-I stay apart from Enter
+    // and Tab (which send the same control characters): only a terminal that
+    // reports modified keys gives them.
+    const auto letter = static_cast<unsigned char>(k.ctrl | 0x20);
+    return static_cast<KeyCode>((key_for_char(letter) & 0xFF00u) | (k.ctrl & 0x1Fu));
 }
 
 EditorKeyMatch FindEditorKey(KeyCode key, bool marked) {

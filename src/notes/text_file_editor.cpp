@@ -3,7 +3,7 @@
 #include "core/file_names.h"
 #include "notes/editor_commands.h"
 #include "notes/text_editor_menus.h"
-#include "core/cp437.h"
+#include "core/text_file_bytes.h"
 #include "screen/display.h"
 #include "screen/field_type.h"
 #include "screen/key_decoder.h"
@@ -42,6 +42,7 @@ struct EditorState {
     TextClipboard* clipboard = nullptr;
     bool done = false;
     bool wrap = false;
+    TextFileBytes file; // the file as it was read or last saved
 };
 
 EditorState& editor_of(Window* w) {
@@ -110,12 +111,23 @@ void show_flags(EditorState& e) {
     RefreshStatusLine(0);
 }
 
+// Writes the text in the bytes it came from where it was left alone; never
+// a file too big for the editor to open again.
 int save_file(EditorState& e) {
-    const std::string bytes = EditorTextToUtf8(text_save(e.field));
+    std::string bytes;
+    if (TextFileBytesFor(e.file, text_save(e.field), &bytes) != TextWrite::ok) {
+        ShowMessage("Copied \xB1 could be one of several. File NOT saved.");
+        return -1;
+    }
+    if (static_cast<long>(bytes.size()) >= kTooBig) {
+        ShowMessage("The text is too big to open again. File NOT saved.");
+        return -1;
+    }
     if (sys_replace_file(e.path.c_str(), bytes.data(), bytes.size()) != 1) {
         ShowMessage("Disk error: file NOT saved");
         return -1;
     }
+    e.file = ReadTextFileBytes(bytes);
     return 1;
 }
 
@@ -194,7 +206,8 @@ void replace(EditorState& e) {
         StatusMessage("Pattern not found.", STATUS_ALERT);
         return;
     }
-    bool global = false, escaped = false;
+    bool global = false, escaped = false, limited = false;
+    int replaced = 0;
     while (at >= 0) {
         text_set_cursor(f, at);
         text_mark(f, BLOCK_NORMAL);
@@ -222,12 +235,13 @@ void replace(EditorState& e) {
         int next_from = at + len;
         if (replace_it) {
             if (text_length(f) - len + rlen > text_limit(f)) {
-                refused();
+                limited = true;
                 break;
             }
             text_erase(f, at, len);
             text_set_cursor(f, at);
             text_insert(f, g_replace, rlen);
+            ++replaced;
             // The search goes on after the replacement, never inside it.
             next_from = at + rlen;
         }
@@ -235,6 +249,13 @@ void replace(EditorState& e) {
     }
     if (!escaped) text_set_cursor(f, start);
     window_paint(e.window);
+    if (limited) {
+        char said[80];
+        std::snprintf(said, sizeof said, "%d replaced; the text limit stopped the replace.",
+                      replaced);
+        StatusMessage(said, STATUS_ALERT);
+        return;
+    }
     StatusMessage("Done.", STATUS_NORMAL_NOW);
 }
 
@@ -344,41 +365,6 @@ int read_text_file(const char* path, std::string* out) {
 
 } // namespace
 
-std::string EditorTextFromUtf8(const std::string& utf8) {
-    std::string out;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    std::size_t n = utf8.size(), i = 0;
-    while (i < n) {
-        if (s[i] < 0x80) {
-            out.push_back(static_cast<char>(s[i++]));
-            continue;
-        }
-        char32_t cp = 0;
-        int len = utf8_decode_one(s + i, n - i, &cp);
-        if (len <= 0) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        int b = cp >= 0x80 ? cp437_from_unicode(cp) : -1;
-        out.push_back(b >= 0x80 ? static_cast<char>(b) : '?');
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
-
-std::string EditorTextToUtf8(const std::string& cp437) {
-    std::string out;
-    for (unsigned char c : cp437) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        out += cp437_to_utf8(std::string(1, static_cast<char>(c)));
-    }
-    return out;
-}
-
 int EditPrintFileCommand(Session& s) {
     // A copy: the editor's own commands (its Print) put their argument in
     // the Session while it runs.
@@ -430,8 +416,8 @@ int EditTextFile(Session& session, const char* path) {
     e.field = form_get_field(e.window, 0);
     text_set_limit(e.field, kEditorLimit);
     text_set_clipboard(e.field, e.clipboard);
-    const std::string text = EditorTextFromUtf8(bytes);
-    text_load(e.field, text.data(), static_cast<int>(text.size()));
+    e.file = ReadTextFileBytes(bytes);
+    text_load(e.field, e.file.text.data(), static_cast<int>(e.file.text.size()));
 
     StatusLineState& status = session.status_line;
     const char old_flag1 = status.flag1, old_flag2 = status.flag2;
@@ -447,6 +433,10 @@ int EditTextFile(Session& session, const char* path) {
     window_set_special(e.window, editor_mouse);
     window_set_user(e.window, &e);
     PaintEditorBar(&e.menus);
+    if (e.file.stand_ins > 0) {
+        window_paint(e.window);
+        ShowMessage("Characters the PC set lacks show as \xB1 and are saved as they were.");
+    }
     while (!e.done) {
         window_paint(e.window);
         int code = form_run(e.window);

@@ -1,8 +1,10 @@
 // The text file editor: a full-screen editor for one text file (a printed
 // report sent to the editor), with its own menu bar, status line, blocks,
-// search and replace. The file is UTF-8 with LF line ends on disk and CP437
-// inside; saving writes the whole text to a new file beside the old one and
-// renames it over the old one.
+// search and replace. The file is UTF-8 on disk (line ends LF or CR LF) and
+// CP437 inside (core/text_file_bytes.h: a character the PC set lacks stands
+// as a shaded cell, with a word when the file opens); saving writes the whole
+// text to a new file beside the old one and renames it over the old one,
+// with every character left alone in the bytes it came from.
 #pragma once
 #include "ui/session.h"
 
@@ -18,8 +20,3 @@ int EditTextFile(Session& session, const char* path);
 // in the Session's argument.
 int EditPrintFileCommand(Session& session);
 
-// The conversions of the editor's files: UTF-8 on disk to CP437 inside (a
-// character without a CP437 byte becomes "?"; line feeds, tabs, form feeds
-// and carriage returns are kept), and back.
-std::string EditorTextFromUtf8(const std::string& utf8);
-std::string EditorTextToUtf8(const std::string& cp437);

@@ -696,8 +696,9 @@ void text_editor_draw(ScreenImage& img, const Window* w, int origin_row, int ori
                 bool in_block =
                     (e->mark == BLOCK_NORMAL && i >= b_from && i < b_to) ||
                     (e->mark == BLOCK_COLUMN && row >= r1 && row <= r2 && col >= c1 && col < c2);
-                unsigned char shown = (ch == '\t' || ch < 32) ? ' ' : ch;
-                if (ch == 0x0C && k == 0) shown = 0x0C;
+                // A tab is blanks; other control bytes show their PC glyphs
+                // (the form feed its female sign, a smiley its smiley).
+                unsigned char shown = ch == '\t' ? ' ' : ch;
                 put(top_row + v, left_col + col - e->left, shown, in_block ? marked : normal);
             }
         }

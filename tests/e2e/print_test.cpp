@@ -253,14 +253,16 @@ TEST(PrintSheet, CompressedOnLpt2SendsSiFirstDc2LastTwelveColumnsAndLongRules) {
     EXPECT_TRUE(quits(s));
 }
 
-TEST(PrintSheet, CoverPageAndHeadersOn) {
+// The grade sheet with its cover page and page headers, printed to a file
+// by a program with these variables: the date and time stamps found in it.
+std::vector<std::string> print_cover_and_headers(const std::vector<std::string>& env) {
     PrintClass c(three_students(), "0 0 0 1 1 -1 ");
     TerminalSession s;
-    ASSERT_TRUE(start(s, c));
-    ASSERT_TRUE(print_menu(s, "t"));
-    ASSERT_TRUE(destination(s, 1));
-    ASSERT_TRUE(file_name(s, "sheet.txt"));
-    ASSERT_TRUE(printed(s));
+    EXPECT_TRUE(start(s, c, env));
+    EXPECT_TRUE(print_menu(s, "t"));
+    EXPECT_TRUE(destination(s, 1));
+    EXPECT_TRUE(file_name(s, "sheet.txt"));
+    EXPECT_TRUE(printed(s));
     std::string got = read_file_bytes(c.file("sheet.txt"));
     // The date and time are the run's: each header's are taken from that
     // header (the cover page and the first page may be printed either side
@@ -271,15 +273,34 @@ TEST(PrintSheet, CoverPageAndHeadersOn) {
          it != std::sregex_iterator(); ++it)
         stamps.push_back(*it);
     std::string want = fixture("sheet_cover_headers.txt");
-    ASSERT_EQ(stamps.size(), 2u) << got;
+    EXPECT_EQ(stamps.size(), 2u) << got;
+    std::vector<std::string> found;
     for (const std::smatch& m : stamps) {
         std::size_t at = want.find("@DATE@  @TIME@");
-        ASSERT_NE(at, std::string::npos) << want;
+        EXPECT_NE(at, std::string::npos) << want;
+        if (at == std::string::npos) break;
         want.replace(at, 14, m[1].str() + "  " + m[2].str());
+        found.push_back(m[1].str() + "  " + m[2].str());
     }
     EXPECT_EQ(want.find("@DATE@"), std::string::npos);
     EXPECT_TRUE(same_bytes(got, want));
     EXPECT_TRUE(quits(s));
+    return found;
+}
+
+TEST(PrintSheet, CoverPageAndHeadersOn) {
+    EXPECT_EQ(print_cover_and_headers({}).size(), 2u);
+}
+
+// A clock that moves a minute at each read: the cover page and the first
+// page's header show different minutes, each its own.
+TEST(PrintSheet, CoverPageAndHeadersOnWhileTheMinutesPass) {
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* a = getenv("ASAN_OPTIONS")) asan += std::string(":") + a;
+    const std::vector<std::string> stamps =
+        print_cover_and_headers({"LD_PRELOAD=" STEPPING_CLOCK, asan, "TALLY_TEST_CLOCK_STEP=60"});
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_NE(stamps[0], stamps[1]);
 }
 
 // Page lengths: the lines of each page, as the form feeds divide them.

@@ -114,15 +114,23 @@ TEST_P(RandomKeysTest, NeitherCrashesNorHangs) {
         if (i % 25 == 0) wait_quiet(s, 30, 3000);
         ended = s.eof || !s.running;
     }
+    // Let the program take in the last keys before telling whether they
+    // ended it: on a loaded machine a program on its way out (the last keys
+    // chose Exit) may still be saving and restoring the terminal well after
+    // the last key was sent. It is on its way out once it has left its
+    // screen.
+    wait_quiet(s, 100, 10000);
+    ended = ended || s.eof || !s.running || !is_alt_screen(s);
     int status = -1;
-    if (ended || wait_for_exit(s, 10, &status)) {
+    if (ended) {
         // It ended by itself (Exit or Save & Quit among the keys): with status 0.
-        ASSERT_TRUE(wait_for_exit(s, 5000, &status));
+        ASSERT_TRUE(wait_for_exit(s, 10000, &status)) << dump_screen(s);
         EXPECT_EQ(status, 0) << dump_screen(s);
     } else {
-        // Still running: it must still be reading keys. A termination signal
-        // is noted by the key loop, which writes the emergency copy and
-        // ends with status 5; a program stuck anywhere else would not end.
+        // Still running on its screen: it must still be reading keys. A
+        // termination signal is noted by the key loop, which writes the
+        // emergency copy and ends with status 5; a program stuck anywhere
+        // else would not end.
         ASSERT_EQ(kill(s.pid, SIGTERM), 0);
         ASSERT_TRUE(wait_for_exit(s, 10000, &status)) << dump_screen(s);
         EXPECT_EQ(status, 5) << dump_screen(s);

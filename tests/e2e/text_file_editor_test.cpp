@@ -66,6 +66,19 @@ class EditorTest : public ::testing::Test {
         cursor_position(s, &r, &c);
         return c;
     }
+    // The cursor's column once it has reached col (the editor puts it back
+    // in its text after the status line was drawn), or where it is.
+    int cursor_col_reaching(int col) {
+        wait_until(
+            s,
+            [col](const TerminalSession& t) {
+                int r, c;
+                cursor_position(t, &r, &c);
+                return c == col;
+            },
+            3000);
+        return cursor_col();
+    }
     // F4, the text, Enter.
     void search_for(const std::string& text) {
         press("F4");
@@ -121,7 +134,7 @@ TEST_F(EditorTest, ReplaceYesNoGlobalOverFiveMatches) {
         press(answer);
     }
     ASSERT_TRUE(replace_over()) << dump_screen(s);
-    EXPECT_EQ(cursor_col(), 1 + 1); // back where the replace started
+    EXPECT_EQ(cursor_col_reaching(1 + 1), 1 + 1); // back where the replace started
     EXPECT_EQ(save_and_quit(), "x bb1 a2 bb3 bb4 bb5\n");
 }
 
@@ -149,7 +162,7 @@ TEST_F(EditorTest, EscAtTheFirstQuestionLeavesTheText) {
     ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
     press("Esc");
     ASSERT_TRUE(replace_over()) << dump_screen(s);
-    EXPECT_EQ(cursor_col(), 1 + 4); // at the match
+    EXPECT_EQ(cursor_col_reaching(1 + 4), 1 + 4); // at the match
     EXPECT_EQ(save_and_quit(), "one two two\n");
 }
 
@@ -310,6 +323,129 @@ TEST_F(EditorTest, InsertAndWrapFlagsOnTheStatusLine) {
     ASSERT_TRUE(wait_for_text(s, 24, 0, "OW", 3000)) << dump_screen(s);
     type("Z");
     EXPECT_EQ(save_and_quit(), "Z\n");
+}
+
+// Enter and Tab type, as a terminal sends them (CR and HT): a line break and
+// a tab in insert mode; in overwrite mode Enter goes to the start of the
+// next line.
+TEST_F(EditorTest, EnterAndTabTypeALineBreakAndATab) {
+    start("one\ntwo\nthree\n");
+    type("A");
+    press("Enter");
+    type("B");
+    press("Tab");
+    type("C");
+    ASSERT_TRUE(wait_for_text(s, 3, 1, "B       Cone", 5000)) << dump_screen(s);
+    EXPECT_EQ(text_at(s, 24, 0, 2), "I ");
+    press("Ins");
+    ASSERT_TRUE(wait_for_text(s, 24, 0, "O ", 3000)) << dump_screen(s);
+    press("Enter");
+    type("X");
+    ASSERT_TRUE(wait_for_text(s, 4, 1, "Xwo", 5000)) << dump_screen(s);
+    EXPECT_EQ(save_and_quit(), "A\nB\tCone\nXwo\nthree\n");
+}
+
+// Ctrl-M marks and Ctrl-I switches insert mode where the terminal reports
+// them apart from Enter and Tab (CSI u and modifyOtherKeys).
+TEST_F(EditorTest, CtrlMAndCtrlIRunTheirCommandsWhenReportedAsModifiedKeys) {
+    start("one\ntwo\nthree\n");
+    ASSERT_EQ(send_bytes(s, "\x1b[109;5u"), 1); // Ctrl-M: mark
+    press("Down");
+    press("Del"); // cuts the marked line
+    ASSERT_TRUE(wait_for_text(s, 2, 1, "two  ", 5000)) << dump_screen(s);
+    ASSERT_EQ(send_bytes(s, "\x1b[27;5;105~"), 1); // Ctrl-I: overwrite
+    ASSERT_TRUE(wait_for_text(s, 24, 0, "O ", 3000)) << dump_screen(s);
+    type("T");
+    EXPECT_EQ(save_and_quit(), "Two\nthree\n");
+}
+
+// Ins switches overwrite and the flag with it, as Ctrl-I and the menu do.
+TEST_F(EditorTest, InsSwitchesOverwriteAndTheFlagShown) {
+    start("abc\n");
+    for (const char* flag : {"O ", "I ", "O "}) {
+        press("Ins");
+        ASSERT_TRUE(wait_for_text(s, 24, 0, flag, 3000)) << dump_screen(s);
+    }
+    type("XY");
+    EXPECT_EQ(save_and_quit(), "XYc\n");
+}
+
+// A CR LF line end is one line end: End stops before it, and the file keeps
+// its CR LF line ends, a new line too.
+TEST_F(EditorTest, CrLfLineEndsAreOneLineEndAndStayCrLf) {
+    start("line one\r\nline two\r\n");
+    press("End");
+    EXPECT_EQ(cursor_col_reaching(1 + 8), 1 + 8);
+    type("X");
+    press("Enter");
+    type("new");
+    ASSERT_TRUE(wait_for_text(s, 3, 1, "new", 5000)) << dump_screen(s);
+    EXPECT_EQ(save_and_quit(), "line oneX\r\nnew\r\nline two\r\n");
+}
+
+// Characters the PC set lacks stand as the shaded cell, with a word when the
+// file opens; the PC glyphs show as themselves. The lines left alone keep
+// their bytes, and a file saved without an edit is the file as it was.
+TEST_F(EditorTest, CharactersThePcSetLacksAreShownMarkedAndKept) {
+    const std::string text = "\xEF\xBB\xBFhi \xF0\x9F\x98\x80 \xE6\xBC\xA2 \xE2\x98\xBA\xE2\x99\x80"
+                             "\xE2\x98\xBC Cafe\xCC\x81 \xFF!\r\nsecond\r\n";
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edited" : "not edited");
+        file = dir.file("report.txt");
+        write_file_bytes(file, text);
+        SessionOptions o;
+        o.argv = {EDITOR_DRIVER, file};
+        ASSERT_EQ(start_session(s, o), 1);
+        ASSERT_TRUE(wait_for_text(s, "Characters the PC set lacks show as", 10000))
+            << dump_screen(s);
+        press("Enter");
+        ASSERT_TRUE(wait_for_text(s, 2, 1, "\u2592hi \u2592 \u2592 \u263a\u2640\u263c Cafe\u2592 \u2592!",
+                                  5000))
+            << dump_screen(s);
+        if (edit) {
+            press("Down");
+            type("Z");
+            EXPECT_EQ(save_and_quit(), text.substr(0, text.size() - 8) + "Zsecond\r\n");
+        } else {
+            press("Alt-s");
+            ASSERT_TRUE(wait_quiet(s, 200));
+            EXPECT_EQ(read_file_bytes(file), text);
+            EXPECT_EQ(save_and_quit(), text);
+        }
+        close_session(s);
+    }
+}
+
+// A global replace that the text limit cuts short says how many it replaced
+// and that the limit stopped it; a text too big for the editor to open again
+// is not saved.
+TEST_F(EditorTest, AReplaceCutShortByTheTextLimitSaysSoAndTheTextIsNotSaved) {
+    const int kLimit = 48896; // the editor's text limit
+    std::string text;
+    while (text.size() + 61 < 40960)
+        text += "a" + std::string(59, 'x') + "\n";
+    const std::string with(50, 'b');
+    const int room = kLimit - static_cast<int>(text.size());
+    const int fit = room / (static_cast<int>(with.size()) - 1);
+    start(text);
+    replace("a", with);
+    ASSERT_TRUE(status_shows("Replace? Yes, No, Global :")) << dump_screen(s);
+    press("g");
+    ASSERT_TRUE(status_shows(std::to_string(fit) + " replaced; the text limit stopped the replace.",
+                             30000))
+        << dump_screen(s);
+    press("Alt-s");
+    ASSERT_TRUE(wait_for_text(s, "The text is too big to open again.", 5000)) << dump_screen(s);
+    press("Enter");
+    EXPECT_EQ(read_file_bytes(file), text);
+    press("Esc");
+    press("f");
+    press("x");
+    ASSERT_TRUE(wait_for_text(s, "Exit WITHOUT Saving?", 5000)) << dump_screen(s);
+    press("Enter");
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(s, 5000, &status));
+    EXPECT_EQ(read_file_bytes(file), text);
 }
 
 } // namespace
