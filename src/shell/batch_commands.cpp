@@ -31,16 +31,21 @@
 
 namespace {
 
-// The file the messages are about.
-std::string g_subject;
+// One batch command's run: the class it works on, its gradebook, and the
+// file its messages are about (empty: a message of the program's own).
+struct BatchRun {
+    ClassData& cls;
+    GradebookFile& current;
+    std::string subject;
+};
 
 // Every line names files as they are given, with their control characters
 // escaped: a name holding a terminal's escape sequence is shown, never run.
-void Say(const std::string& line) {
-    if (g_subject.empty())
+void Say(const BatchRun& run, const std::string& line) {
+    if (run.subject.empty())
         std::fprintf(stderr, "tallyslate: %s\n", ShownText(line).c_str());
     else
-        std::fprintf(stderr, "tallyslate: %s: %s\n", ShownText(g_subject).c_str(),
+        std::fprintf(stderr, "tallyslate: %s: %s\n", ShownText(run.subject).c_str(),
                      ShownText(line).c_str());
 }
 
@@ -49,41 +54,49 @@ std::string Shown(const char* name) {
 }
 
 // A program message (PC character set) as one line.
-void SayMessage(const char* text) {
+void SayMessage(const BatchRun& run, const char* text) {
     std::string s = text ? text : "";
     const std::size_t first = s.find_first_not_of(' ');
     s = first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
-    Say(cp437_to_utf8(s));
+    Say(run, cp437_to_utf8(s));
 }
 
+struct ConsoleReport;
+void SayReport(Report* report);
+
+// A report said on standard error, about the run's subject: what it holds
+// before a disk error question comes first.
+struct ConsoleReport : Report {
+    explicit ConsoleReport(const BatchRun& of) : run(of) { before_disk_question = SayReport; }
+    ~ConsoleReport() { SayReport(this); }
+    const BatchRun& run;
+};
+
 // What an operation reported, one line each (a beep says nothing); the
-// question it stopped at is said and taken as no.
-void SayReport(Report* report) {
+// question it stopped at is said and taken as no. Only a ConsoleReport
+// says it (it is the only report that names this function).
+void SayReport(Report* said) {
+    ConsoleReport* report = static_cast<ConsoleReport*>(said);
+    const BatchRun& run = report->run;
     for (const Notice& n : report->notices) {
         switch (n.kind) {
         case NoticeKind::message:
         case NoticeKind::status_alert:
-            SayMessage(n.text.c_str());
+            SayMessage(run, n.text.c_str());
             break;
         case NoticeKind::memory_warning:
-            Say("out of memory (see TALLYSLATE_MEMORY_KB)");
+            Say(run, "out of memory (see TALLYSLATE_MEMORY_KB)");
             break;
         case NoticeKind::beep:
             break;
         }
     }
     report->notices.clear();
-    if (report->question != Question::none) SayMessage(report->question_text.c_str());
+    if (report->question != Question::none) SayMessage(run, report->question_text.c_str());
     report->question = Question::none;
     report->question_text.clear();
 }
 
-// A report said on standard error: what it holds before a disk error
-// question comes first.
-struct ConsoleReport : Report {
-    ConsoleReport() { before_disk_question = SayReport; }
-    ~ConsoleReport() { SayReport(this); }
-};
 
 bool HasExtension(const std::string& path, const char* ext) {
     const std::size_t at = static_cast<std::size_t>(FileExtensionStart(path.c_str()));
@@ -113,36 +126,38 @@ bool GradebookExists(const char* path) {
            !sys_is_directory(found.data());
 }
 
-bool TableAllocated(ClassData& cls) {
-    ConsoleReport report;
-    return AllocateTable(cls, &report) == 1;
+bool TableAllocated(const BatchRun& run) {
+    ConsoleReport report(run);
+    return AllocateTable(run.cls, &report) == 1;
 }
 
-int BadLine(const std::string& line) {
-    g_subject.clear();
-    Say(line);
+int BadLine(BatchRun& run, const std::string& line) {
+    run.subject.clear();
+    Say(run, line);
     return BATCH_BAD_LINE;
 }
 
 // A gradebook argument: its extension and (when it must exist) the file.
-int CheckGradebookArgument(const char* path, bool must_exist) {
+int CheckGradebookArgument(BatchRun& run, const char* path, bool must_exist) {
     const std::string p = Completed(path);
-    if (!HasExtension(p, ".tly")) return BadLine(std::string(path) + ": not a gradebook (.tly)");
+    if (!HasExtension(p, ".tly")) return BadLine(run, std::string(path) + ": not a gradebook (.tly)");
     if (must_exist && !GradebookExists(path))
-        return BadLine(std::string(path) + ": no such gradebook");
+        return BadLine(run, std::string(path) + ": no such gradebook");
     return BATCH_OK;
 }
 
 // Loads the class of path. write: the way the full-screen program loads it
 // (write access, backup made) and makes it current for the save; else only
 // read. 1 loaded.
-int Load(ClassData& cls, GradebookFile& current, const char* path, bool write) {
+int Load(const BatchRun& run, const char* path, bool write) {
+    ClassData& cls = run.cls;
+    GradebookFile& current = run.current;
     char name[kGradebookNameSize];
     if (std::snprintf(name, sizeof name, "%s", path) >= static_cast<int>(sizeof name)) {
-        Say("the path is too long for a gradebook name");
+        Say(run, "the path is too long for a gradebook name");
         return 0;
     }
-    ConsoleReport report;
+    ConsoleReport report(run);
     if (write) return OpenNamedGradebook(cls, &current, name, sizeof name, &report) == 1;
     GradebookFile file = current;
     if (CheckGradebookName(&file, NAME_READ, name, sizeof name, &report) != 1) return 0;
@@ -152,9 +167,9 @@ int Load(ClassData& cls, GradebookFile& current, const char* path, bool write) {
 }
 
 // The current gradebook saved; its messages said.
-bool Saved(const ClassData& cls, GradebookFile& current) {
-    ConsoleReport report;
-    return SaveGradebook(cls, &current, &report) == 1;
+bool Saved(const BatchRun& run) {
+    ConsoleReport report(run);
+    return SaveGradebook(run.cls, &run.current, &report) == 1;
 }
 
 // The empty note file made for a new class whose gradebook was never
@@ -167,14 +182,14 @@ void RemoveEmptyNoteOfMissingClass(const GradebookFile& current) {
 }
 
 // A new gradebook's name checked into the current one; its messages said.
-bool NameChecked(GradebookFile& current, char* name, int size) {
-    ConsoleReport report;
-    return CheckGradebookName(&current, NAME_NEW, name, size, &report) == 1;
+bool NameChecked(const BatchRun& run, char* name, int size) {
+    ConsoleReport report(run);
+    return CheckGradebookName(&run.current, NAME_NEW, name, size, &report) == 1;
 }
 
-bool AveragesComputed(ClassData& cls) {
-    ConsoleReport report;
-    return ComputeAverages(cls, &report) == 1;
+bool AveragesComputed(const BatchRun& run) {
+    ConsoleReport report(run);
+    return ComputeAverages(run.cls, &report) == 1;
 }
 
 int StudentsInUse(const ClassData& cls) {
@@ -217,13 +232,14 @@ int ReadWholeFile(const char* path, std::string* out, std::size_t max) {
 // it: what stands at path (a symbolic link too) is replaced, never written
 // through. The file has at most the permissions of the gradebook it is made
 // from.
-int WriteReplacing(const char* path, const std::string& text, const char* gradebook) {
-    ConsoleReport report;
+int WriteReplacing(const BatchRun& run, const char* path, const std::string& text,
+                   const char* gradebook) {
+    ConsoleReport report(run);
     LineFile out;
     out.report = &report;
     out.ceiling = gradebook;
     if (LineFileOpenReplacing(&out, path, nullptr, LINE_REPLACE_ENTRY) != 1) {
-        if (report.notices.empty()) Say("Can't open file");
+        if (report.notices.empty()) Say(run, "Can't open file");
         return -1;
     }
     const std::size_t piece = 1 << 20;
@@ -237,23 +253,24 @@ int WriteReplacing(const char* path, const std::string& text, const char* gradeb
     return LineFileClose(&out);
 }
 
-int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
+int ExportCommand(BatchRun& run, const BatchRequest& r) {
+    ClassData& cls = run.cls;
     if (r.files.empty() || r.files.size() > 2)
-        return BadLine("--export-csv takes one gradebook and an optional CSV file");
-    if (int bad = CheckGradebookArgument(r.files[0], true)) return bad;
+        return BadLine(run, "--export-csv takes one gradebook and an optional CSV file");
+    if (int bad = CheckGradebookArgument(run, r.files[0], true)) return bad;
     const char* out_path = r.files.size() == 2 ? r.files[1] : nullptr;
     if (out_path && HasExtension(out_path, ".tly"))
-        return BadLine(std::string(out_path) + ": the CSV file may not be a gradebook (.tly)");
+        return BadLine(run, std::string(out_path) + ": the CSV file may not be a gradebook (.tly)");
     if (out_path && sys_is_directory(out_path))
-        return BadLine(std::string(out_path) + ": a directory");
-    g_subject = r.files[0];
+        return BadLine(run, std::string(out_path) + ": a directory");
+    run.subject = r.files[0];
     const std::string book = Completed(r.files[0]);
     std::vector<char> found(book.size() + 300);
     if (sys_find_case_insensitive(book.c_str(), found.data(), static_cast<int>(found.size())) < 0)
         found.assign(book.c_str(), book.c_str() + book.size() + 1);
     if (out_path && IsClassOwnFile(found.data(), out_path))
-        return BadLine(std::string(out_path) + ": one of the class's own files");
-    if (!Load(cls, current, r.files[0], false)) return BATCH_REFUSED;
+        return BadLine(run, std::string(out_path) + ": one of the class's own files");
+    if (!Load(run, r.files[0], false)) return BATCH_REFUSED;
     CsvExportOptions options;
     SelectColumnsWithScores(cls, options.columns);
     options.with_points = r.with_points;
@@ -265,53 +282,54 @@ int ExportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     if (!out_path) {
         if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
             std::fflush(stdout) != 0) {
-            Say("cannot write the CSV to standard output");
+            Say(run, "cannot write the CSV to standard output");
             return BATCH_REFUSED;
         }
         return BATCH_OK;
     }
-    g_subject = out_path;
-    if (WriteReplacing(out_path, csv, found.data()) != 1) return BATCH_REFUSED;
+    run.subject = out_path;
+    if (WriteReplacing(run, out_path, csv, found.data()) != 1) return BATCH_REFUSED;
     std::printf("%s: %d students written to %s\n", Shown(r.files[0]).c_str(), students,
                 Shown(out_path).c_str());
     return BATCH_OK;
 }
 
-int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
+int ImportCommand(BatchRun& run, const BatchRequest& r) {
+    ClassData& cls = run.cls;
     if (r.files.size() != 2)
-        return BadLine("--import-roster takes one CSV roster and one gradebook");
+        return BadLine(run, "--import-roster takes one CSV roster and one gradebook");
     const char* roster = r.files[0];
     const char* gradebook = r.files[1];
     if (HasExtension(roster, ".tly"))
-        return BadLine(std::string(roster) + ": a gradebook, not a CSV roster");
+        return BadLine(run, std::string(roster) + ": a gradebook, not a CSV roster");
     if (!sys_exists(roster) || sys_is_directory(roster))
-        return BadLine(std::string(roster) + ": no such roster file");
-    if (int bad = CheckGradebookArgument(gradebook, false)) return bad;
+        return BadLine(run, std::string(roster) + ": no such roster file");
+    if (int bad = CheckGradebookArgument(run, gradebook, false)) return bad;
     RosterColumns columns;
     if (r.columns) {
         std::string why;
-        if (!ParseRosterColumns(r.columns, &columns, &why)) return BadLine("--columns: " + why);
+        if (!ParseRosterColumns(r.columns, &columns, &why)) return BadLine(run, "--columns: " + why);
     }
-    g_subject = roster;
+    run.subject = roster;
     std::string bytes;
     const int read_roster = ReadWholeFile(roster, &bytes, kMaxRosterBytes);
     if (read_roster == 0) {
-        Say("larger than 64 MB: not a roster; nothing added");
+        Say(run, "larger than 64 MB: not a roster; nothing added");
         return BATCH_REFUSED;
     }
     if (read_roster != 1) {
-        Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
+        Say(run, std::string("cannot be read: ") + std::strerror(sys_last_error()));
         return BATCH_REFUSED;
     }
     RosterRead read;
     if (ReadRoster(bytes, r.columns ? &columns : nullptr, &read) != 1) {
-        Say(read.error + "; nothing added");
+        Say(run, read.error + "; nothing added");
         return BATCH_REFUSED;
     }
-    g_subject = gradebook;
+    run.subject = gradebook;
     const bool existing = GradebookExists(gradebook);
     if (existing) {
-        if (!Load(cls, current, gradebook, true)) return BATCH_REFUSED;
+        if (!Load(run, gradebook, true)) return BATCH_REFUSED;
     } else {
         ClearTable(cls);
         ResetClassRecord(cls);
@@ -320,7 +338,7 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     counts.refused = static_cast<int>(read.refusals.size());
     std::vector<std::string> refusals = read.refusals;
     {
-        ConsoleReport report;
+        ConsoleReport report(run);
         AddRosterStudents(cls, read.students, &counts, &refusals, &report);
     }
     // In file order: every refusal line starts "row N: ".
@@ -328,10 +346,10 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
                      [](const std::string& a, const std::string& b) {
                          return std::atoi(a.c_str() + 4) < std::atoi(b.c_str() + 4);
                      });
-    g_subject = roster;
+    run.subject = roster;
     for (const std::string& line : refusals)
-        Say(line);
-    g_subject = gradebook;
+        Say(run, line);
+    run.subject = gradebook;
     int status = counts.refused ? BATCH_REFUSED : BATCH_OK;
     const char* written = "";
     if (counts.added == 0) {
@@ -339,15 +357,15 @@ int ImportCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r)
     } else {
         char name[kGradebookNameSize];
         std::snprintf(name, sizeof name, "%s", gradebook);
-        if (!existing && !NameChecked(current, name, sizeof name)) {
+        if (!existing && !NameChecked(run, name, sizeof name)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
-        } else if (!Saved(cls, current)) {
+        } else if (!Saved(run)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
             // A new class that could not be saved leaves nothing behind:
             // the empty note file made with its name goes again.
-            if (!existing) RemoveEmptyNoteOfMissingClass(current);
+            if (!existing) RemoveEmptyNoteOfMissingClass(run.current);
         }
     }
     std::printf("%s: %d added, %d skipped, %d refused%s\n", Shown(gradebook).c_str(), counts.added,
@@ -388,45 +406,46 @@ bool JournalPending(const char* path) {
 
 // 1 (after saying so) when the gradebook at path holds more students than
 // a class can: averaging it would save the class without the rest.
-bool CutAtLoad(const char* path) {
+bool CutAtLoad(const BatchRun& run, const char* path) {
     const std::string p = Completed(path);
     std::vector<char> found(p.size() + 300);
     if (sys_find_case_insensitive(p.c_str(), found.data(), static_cast<int>(found.size())) < 0)
         return false;
     const int announced = AnnouncedStudentCount(found.data());
     if (announced <= kMaxStudents) return false;
-    Say("holds " + std::to_string(announced) + " students, more than the " +
+    Say(run, "holds " + std::to_string(announced) + " students, more than the " +
         std::to_string(kMaxStudents) + " a class can keep; not averaged, nothing written");
     return true;
 }
 
-int AverageCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
-    if (r.files.empty()) return BadLine("--average takes one or more gradebooks");
+int AverageCommand(BatchRun& run, const BatchRequest& r) {
+    ClassData& cls = run.cls;
+    if (r.files.empty()) return BadLine(run, "--average takes one or more gradebooks");
     for (const char* path : r.files)
-        if (int bad = CheckGradebookArgument(path, true)) return bad;
+        if (int bad = CheckGradebookArgument(run, path, true)) return bad;
     int status = BATCH_OK;
     for (const char* path : r.files) {
-        g_subject = path;
+        run.subject = path;
         if (JournalPending(path)) {
-            Say("unsaved changes are waiting in its change journal; open it to recover them "
+            Say(run, "unsaved changes are waiting in its change journal; open it to recover them "
                 "first; not averaged");
             status = BATCH_REFUSED;
             continue;
         }
-        if (!r.dry_run && CutAtLoad(path)) {
+        if (!r.dry_run && CutAtLoad(run, path)) {
             status = BATCH_REFUSED;
             continue;
         }
-        if (!Load(cls, current, path, !r.dry_run)) {
+        if (!Load(run, path, !r.dry_run)) {
             status = BATCH_REFUSED;
             continue;
         }
-        if (!AveragesComputed(cls)) {
-            Say("averages not computed; not saved");
+        if (!AveragesComputed(run)) {
+            Say(run, "averages not computed; not saved");
             status = BATCH_REFUSED;
             continue;
         }
-        if (!r.dry_run && !Saved(cls, current)) {
+        if (!r.dry_run && !Saved(run)) {
             status = BATCH_REFUSED;
             continue;
         }
@@ -472,53 +491,54 @@ bool ScoreOptions(const BatchRequest& r, ScoreImportOptions* options, std::strin
     return true;
 }
 
-int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchRequest& r) {
+int ImportScoresCommand(BatchRun& run, const BatchRequest& r) {
+    ClassData& cls = run.cls;
     if (r.files.size() != 2)
-        return BadLine("--import-scores takes one CSV file of scores and one gradebook");
+        return BadLine(run, "--import-scores takes one CSV file of scores and one gradebook");
     const char* scores = r.files[0];
     const char* gradebook = r.files[1];
     if (HasExtension(scores, ".tly"))
-        return BadLine(std::string(scores) + ": a gradebook, not a CSV file of scores");
+        return BadLine(run, std::string(scores) + ": a gradebook, not a CSV file of scores");
     if (!sys_exists(scores) || sys_is_directory(scores))
-        return BadLine(std::string(scores) + ": no such file of scores");
-    if (int bad = CheckGradebookArgument(gradebook, true)) return bad;
+        return BadLine(run, std::string(scores) + ": no such file of scores");
+    if (int bad = CheckGradebookArgument(run, gradebook, true)) return bad;
     ScoreImportOptions options;
     std::string bad;
-    if (!ScoreOptions(r, &options, &bad)) return BadLine(bad);
-    g_subject = scores;
+    if (!ScoreOptions(r, &options, &bad)) return BadLine(run, bad);
+    run.subject = scores;
     std::string bytes;
     const int read_scores = ReadWholeFile(scores, &bytes, kMaxRosterBytes);
     if (read_scores == 0) {
-        Say("larger than 64 MB: not a file of scores; nothing written");
+        Say(run, "larger than 64 MB: not a file of scores; nothing written");
         return BATCH_REFUSED;
     }
     if (read_scores != 1) {
-        Say(std::string("cannot be read: ") + std::strerror(sys_last_error()));
+        Say(run, std::string("cannot be read: ") + std::strerror(sys_last_error()));
         return BATCH_REFUSED;
     }
-    g_subject = gradebook;
+    run.subject = gradebook;
     if (JournalPending(gradebook)) {
-        Say("unsaved changes are waiting in its change journal; open it to recover them first; "
+        Say(run, "unsaved changes are waiting in its change journal; open it to recover them first; "
             "nothing written");
         return BATCH_REFUSED;
     }
     // Read first without a backup or a lock: a run that writes no score
     // leaves every file as it was.
-    if (!Load(cls, current, gradebook, false)) return BATCH_REFUSED;
+    if (!Load(run, gradebook, false)) return BATCH_REFUSED;
     ScoreImportPlan plan;
     if (PlanScoreImport(cls, bytes, options, &plan) != 1) {
-        g_subject = scores;
-        Say(cp437_to_utf8(plan.error) + "; nothing written");
+        run.subject = scores;
+        Say(run, cp437_to_utf8(plan.error) + "; nothing written");
         return BATCH_REFUSED;
     }
     const bool write = !plan.writes.empty() && !r.dry_run;
     if (write) {
         // Opened as the program opens it (the lock, the backup), and read
         // against what is there now.
-        if (!Load(cls, current, gradebook, true)) return BATCH_REFUSED;
+        if (!Load(run, gradebook, true)) return BATCH_REFUSED;
         if (PlanScoreImport(cls, bytes, options, &plan) != 1) {
-            g_subject = scores;
-            Say(cp437_to_utf8(plan.error) + "; nothing written");
+            run.subject = scores;
+            Say(run, cp437_to_utf8(plan.error) + "; nothing written");
             return BATCH_REFUSED;
         }
     }
@@ -528,16 +548,16 @@ int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchReque
         for (const ScoreWrite& w : plan.writes)
             std::printf("%s: %s\n", Shown(scores).c_str(),
                         cp437_to_utf8(ScoreWriteLine(cls, plan, w)).c_str());
-    g_subject = scores;
+    run.subject = scores;
     for (const std::string& line : plan.problems)
-        Say(cp437_to_utf8(line));
+        Say(run, cp437_to_utf8(line));
     int status = plan.refused || plan.unmatched ? BATCH_REFUSED : BATCH_OK;
     const char* written = r.dry_run ? " (dry run, nothing written)" : "";
     if (!r.dry_run && plan.writes.empty()) written = " (nothing written)";
     if (write) {
-        g_subject = gradebook;
+        run.subject = gradebook;
         ApplyScoreImport(cls, plan);
-        if (!Saved(cls, current)) {
+        if (!Saved(run)) {
             status = BATCH_REFUSED;
             written = " (not saved)";
         }
@@ -549,29 +569,29 @@ int ImportScoresCommand(ClassData& cls, GradebookFile& current, const BatchReque
 } // namespace
 
 int RunBatchCommand(const BatchRequest& request) {
-    if (request.error[0]) return BadLine(std::string(request.error) + " (see tallyslate --help)");
     // The run's own class and gradebook: the batch commands work on the
     // core alone.
     ClassData cls;
     GradebookFile current{};
-    g_subject.clear();
-    if (!TableAllocated(cls)) {
-        Say("out of memory");
+    BatchRun run{cls, current, {}};
+    if (request.error[0]) return BadLine(run, std::string(request.error) + " (see tallyslate --help)");
+    if (!TableAllocated(run)) {
+        Say(run, "out of memory");
         return BATCH_REFUSED;
     }
     int status = BATCH_BAD_LINE;
     switch (request.command) {
     case BATCH_EXPORT_CSV:
-        status = ExportCommand(cls, current, request);
+        status = ExportCommand(run, request);
         break;
     case BATCH_IMPORT_ROSTER:
-        status = ImportCommand(cls, current, request);
+        status = ImportCommand(run, request);
         break;
     case BATCH_AVERAGE:
-        status = AverageCommand(cls, current, request);
+        status = AverageCommand(run, request);
         break;
     case BATCH_IMPORT_SCORES:
-        status = ImportScoresCommand(cls, current, request);
+        status = ImportScoresCommand(run, request);
         break;
     default:
         break;
