@@ -124,7 +124,9 @@ if [ -f "$r/gradebook_file_bench.txt" ]; then
     save=$(sed -n 's/^disk .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     mload=$(sed -n 's/^memory .* load \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     msave=$(sed -n 's/^memory .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
-    row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "< 1000 us"
+    fresh=$(sed -n 's/^disk .* since its last backup \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "<= 500 us"
+    row "the same, saved since its last backup" "$(num "$fresh") us" "" "<= 500 us"
     row "save on $fs (median)" "$(num "$save") us" "" "the sync it needs, nothing else"
     row "load / save in memory (/dev/shm, median)" "$(num "$mload") / $(num "$msave") us" "" \
         "(the disk's share)"
