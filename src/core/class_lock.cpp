@@ -11,7 +11,6 @@ void HoldClassLock(GradebookFile* file, int lock) {
 
 void ReleaseClassLock(GradebookFile* file) {
     HoldClassLock(file, -1);
-    LetGoOfReplacedBackup(file); // the class's files are let go together
 }
 
 int ClassLockHeld(const GradebookFile& file) {

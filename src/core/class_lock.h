@@ -10,8 +10,7 @@ struct GradebookFile;
 // Keeps lock (a descriptor from sys_lock_file or sys_keep_lock) as the
 // class's lock, giving back the one held before. -1 holds none.
 void HoldClassLock(GradebookFile* file, int lock);
-// Gives the class's lock back, and the backup its load replaced
-// (LetGoOfReplacedBackup).
+// Gives the class's lock back.
 void ReleaseClassLock(GradebookFile* file);
 // 1 while a lock is held.
 int ClassLockHeld(const GradebookFile& file);

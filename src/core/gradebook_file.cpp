@@ -645,9 +645,6 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
                              &file->told_in_place, &lock,     file,
                              report};
         result = WriteClassFile(cls, request, line);
-        // The backup that the load replaced is freed now, with the save's
-        // own wait for the disk.
-        LetGoOfReplacedBackup(file);
     }
     tagged_free(TAG_SAVE_LINE, line);
     if (result != 1) return result;
@@ -731,12 +728,6 @@ int CopyToBackup(GradebookFile* file, bool sync, Report* report) {
 
 } // namespace
 
-void LetGoOfReplacedBackup(GradebookFile* file) {
-    if (!file) return;
-    sys_let_go(file->replaced_backup);
-    file->replaced_backup = -1;
-}
-
 // The backup made at a load is the gradebook's own bytes under a second
 // name (a hard link, so that nothing is copied) wherever that is safe: the
 // gradebook is a plain file with no other name (its backup of an earlier
@@ -752,16 +743,11 @@ void LetGoOfReplacedBackup(GradebookFile* file) {
 // it (removed with the other leftovers once no program holds the class);
 // after the rename and before the first save has synchronised the folder,
 // either backup, each beside a gradebook that is still as it was loaded.
-// The backup replaced is held (not read) until the first save, the next
-// load or the class is let go, so that the load does not wait while the
-// file system frees its blocks; after a crash they are freed at the next
-// mount.
 int MakeBackup(GradebookFile* file, Report* report) {
     if (!file) return -1;
-    LetGoOfReplacedBackup(file);
     char name[kGradebookNameSize];
     if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1 &&
-        sys_link_beside(file->gradebook_name, name, &file->replaced_backup) == 1) {
+        sys_link_beside(file->gradebook_name, name) == 1) {
         file->backup_unsynced = 1; // synchronised by the first save
         return 1;
     }

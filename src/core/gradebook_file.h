@@ -40,9 +40,6 @@ struct GradebookFile {
     // The backup made at the last load is not on the disk for sure yet: it
     // is synchronised before a save first replaces the gradebook.
     short backup_unsynced = 0;
-    // The backup that the last load's replaced, held so that its blocks are
-    // freed at the first save rather than during the load (-1: none).
-    int replaced_backup = -1;
     // The class's lock (core/class_lock.h): a descriptor holding an
     // exclusive advisory lock on the gradebook, -1 for none.
     int lock = -1;
@@ -141,14 +138,7 @@ int SaveGradebookCopy(const ClassData& cls, const GradebookFile* file, const cha
 // the previous backup as it was. Whatever stands at the backup's name (a
 // symbolic link too) is replaced, never written through. The copy is renamed into place without a
 // sync (backup_unsynced is set): the next save synchronises it first.
-// Where it is safe the backup is not a copy but a second name of the
-// gradebook (see gradebook_file.cpp); the backup it replaces is then held
-// in replaced_backup until LetGoOfReplacedBackup.
 int MakeBackup(GradebookFile* file, Report* report);
-// Frees the backup the last load replaced (held so that the load does not
-// wait for its blocks to be freed): the first save, the next load and the
-// class's release call it.
-void LetGoOfReplacedBackup(GradebookFile* file);
 // Puts the backup of the gradebook on the disk (file and directory
 // synchronised). 1, or -1 when there is none or the sync failed.
 int SyncBackup(GradebookFile* file);

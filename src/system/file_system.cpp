@@ -717,8 +717,7 @@ int in_place_commit(SysFile* file, bool sync) {
 
 } // namespace
 
-int sys_link_beside(const char* existing, const char* target, int* held) {
-    if (held) *held = -1;
+int sys_link_beside(const char* existing, const char* target) {
     if (!existing || !*existing || !target || !*target) {
         g_last_error = EINVAL;
         return 0;
@@ -762,27 +761,18 @@ int sys_link_beside(const char* existing, const char* target, int* held) {
         bool same = lstat(name.c_str(), &made) == 0 && made.st_dev == source.st_dev &&
                     made.st_ino == source.st_ino;
         sys_fault_after_link();
-        // What stands at target, held through the rename (a handle of the
-        // name only: nothing planted there is opened).
-        const int old = held ? open(target, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         if (same && std::rename(name.c_str(), target) == 0) {
             // A rename onto another name of the same file leaves both names
             // (target was made that file since the look above).
             unlink(name.c_str());
-            if (held) *held = old;
             return 1;
         }
         g_last_error = same ? errno : EAGAIN;
-        if (old >= 0) close(old);
         unlink(name.c_str());
         return 0;
     }
     g_last_error = EEXIST;
     return 0;
-}
-
-void sys_let_go(int held) {
-    if (held >= 0) close(held);
 }
 
 int sys_remove_stale_temps(const char* target) {

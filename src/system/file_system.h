@@ -151,14 +151,7 @@ SysFile* sys_open_in_place(const char* path);
 // when it could not be linked here (another file system, a folder that
 // takes no new file, a file that is not plain, a refused rename), with
 // target as it was.
-// held, when not null, gets a handle (O_PATH: the file is not opened for
-// reading) of the file that stood at target and was replaced, or -1: while
-// it is held, that file's blocks are not freed, so that the rename need not
-// wait for the file system to free them; sys_let_go later frees them. A
-// crash in between frees them when the file system is next mounted.
-int sys_link_beside(const char* existing, const char* target, int* held = nullptr);
-// Gives back a handle of sys_link_beside (-1 does nothing).
-void sys_let_go(int held);
+int sys_link_beside(const char* existing, const char* target);
 // Removes the leftovers of replacing target that no running program holds
 // (a save that was killed half-way). The number removed.
 int sys_remove_stale_temps(const char* target);

@@ -4,7 +4,6 @@
 // name is replaced, never followed.
 #include "core/gradebook_file.h"
 #include "core/class_data.h"
-#include "core/class_lock.h"
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report_log.h"
@@ -47,12 +46,6 @@ Inode Look(const std::string& path) {
     i.links = st.st_nlink;
     i.link = S_ISLNK(st.st_mode);
     return i;
-}
-
-// Whether fd is a handle of the file ino that no name holds any more.
-bool HoldsNameless(int fd, ino_t ino) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && st.st_ino == ino && st.st_nlink == 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -263,33 +256,6 @@ TEST_F(BackupLinkTest, ACrashBetweenLinkAndRenameLeavesTheOldBackup) {
     ASSERT_EQ(LoadGradebook(cls, &f, &Told()), 1);
     EXPECT_TRUE(SameFile(book, backup));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
-}
-
-// The backup a load replaces is held until the first save (its blocks are
-// freed then, not during the load), and let go by the next load and by the
-// class's release as well; it is never a name in the folder.
-TEST_F(BackupLinkTest, TheReplacedBackupIsHeldUntilTheFirstSave) {
-    write_file_bytes(backup, "the backup of an earlier day\r\n");
-    const Inode earlier = Look(backup);
-    GradebookFile f = Named(book);
-    ASSERT_EQ(LoadGradebook(cls, &f, &Told()), 1);
-    const int first = f.replaced_backup;
-    ASSERT_GE(first, 0);
-    EXPECT_TRUE(HoldsNameless(first, earlier.ino));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"class.bkh", "class.tly"}));
-    ASSERT_EQ(SaveGradebook(cls, &f, &Told()), 1);
-    EXPECT_EQ(f.replaced_backup, -1);
-    EXPECT_FALSE(HoldsNameless(first, earlier.ino));
-    // The next load replaces the backup (the file the save replaced) again
-    // and holds it; the class's release lets it go.
-    const Inode loaded = Look(backup);
-    ASSERT_EQ(LoadGradebook(cls, &f, &Told()), 1);
-    const int second = f.replaced_backup;
-    ASSERT_GE(second, 0);
-    EXPECT_TRUE(HoldsNameless(second, loaded.ino));
-    ReleaseClassLock(&f);
-    EXPECT_EQ(f.replaced_backup, -1);
-    EXPECT_FALSE(HoldsNameless(second, loaded.ino));
 }
 
 // A symbolic link planted at the backup's name is replaced by the backup;
