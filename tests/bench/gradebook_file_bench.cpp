@@ -9,6 +9,7 @@
 #include "core/class_data.h"
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
+#include "core/class_change.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 
@@ -104,6 +105,15 @@ void Measure(ClassData& cls, const std::string& where, const std::string& direct
     const double fresh_backup = MedianMicroseconds(resave, [&] {
         return MakeBackup(&file, nullptr);
     }, kFreshRuns);
+    // As the program loads: the change caught for the undo history (the
+    // class before and after, as snapshots).
+    Change caught;
+    RecordChanges(cls, &caught);
+    const double recorded_load = MedianMicroseconds([&] {
+        caught = Change{};
+        return LoadGradebook(cls, &file, nullptr);
+    });
+    RecordChanges(cls, nullptr);
     if (StudentCount(cls) != kMaxStudents) std::exit(1);
     std::printf("%-8s %d students, %ju bytes: load %.0f us (backup alone %.0f us), save %.0f us "
                 "(median of %d)\n",
@@ -112,6 +122,8 @@ void Measure(ClassData& cls, const std::string& where, const std::string& direct
     std::printf("%-8s load of a class saved since its last backup %.0f us (backup alone %.0f us) "
                 "(median of %d)\n",
                 where.c_str(), fresh_load, fresh_backup, kFreshRuns);
+    std::printf("%-8s load with the change recorded for undo %.0f us\n", where.c_str(),
+                recorded_load);
 }
 
 } // namespace
