@@ -138,12 +138,15 @@ fi
 # The grade computations: the slowest method's fastest run, and the range of
 # the medians.
 if [ -f "$r/averaging_bench.txt" ]; then
-    fastest=$(sed -n 's/.*(fastest \([0-9.]*\)).*/\1/p' "$r/averaging_bench.txt" |
-        sort -n | tail -1)
-    medians=$(sed -n 's/^  method.* \([0-9.]*\) us  (fastest.*/\1/p' "$r/averaging_bench.txt" |
+    plain=$(grep -v 'averages changed' "$r/averaging_bench.txt")
+    fastest=$(echo "$plain" | sed -n 's/.*(fastest \([0-9.]*\)).*/\1/p' | sort -n | tail -1)
+    medians=$(echo "$plain" | sed -n 's/^  method.* \([0-9.]*\) us  (fastest.*/\1/p' |
         sort -n | sed -n '1p;$p' | paste -sd' ')
+    recorded=$(sed -n 's/^  method.*averages changed.*(fastest \([0-9.]*\);.*/\1/p' \
+        "$r/averaging_bench.txt" | sort -n | tail -1)
     drop=$(sed -n 's/^drop high and low *\([0-9.]*\) us.*/\1/p' "$r/averaging_bench.txt")
-    row "averaging run, 300 x 24 cells (fastest)" "$(num "$fastest") us" "" "< 50 us"
+    row "averaging run, 300 x 24 cells (fastest)" "$(num "$fastest") us" "" "<= 20 us"
+    row "the same, averages changed, recorded" "$(num "$recorded") us" "" "-"
     row "averaging run, median (lowest, highest)" "$(num "$medians") us" "" "-"
     row "drop high and low (median)" "$(num "$drop") us" "" "-"
 fi
@@ -157,7 +160,9 @@ if [ -f "$r/gradebook_file_bench.txt" ]; then
     save=$(sed -n 's/^disk .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     mload=$(sed -n 's/^memory .* load \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     msave=$(sed -n 's/^memory .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
-    row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "< 1000 us"
+    fresh=$(sed -n 's/^disk .* since its last backup \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "<= 500 us"
+    row "the same, saved since its last backup" "$(num "$fresh") us" "" "<= 500 us"
     row "save on $fs (median)" "$(num "$save") us" "" "the sync it needs, nothing else"
     row "load / save in memory (/dev/shm, median)" "$(num "$mload") / $(num "$msave") us" "" \
         "(the disk's share)"

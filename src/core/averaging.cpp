@@ -22,16 +22,6 @@ struct SelectedColumn {
     double weight;
 };
 
-// One student's selected cells as read: per column the value s(i) and the
-// counted and possible flags c(i), p(i) (0 or 1), or the text that decides the
-// whole average.
-struct StudentCells {
-    float s[kColumnCount];
-    float c[kColumnCount];
-    float p[kColumnCount];
-    const char* decided;
-};
-
 // What a cell that does not read means for the average: "*" decides it,
 // a dropped score counts for nothing, an excused one counts as possible
 // only; any other text makes it an error.
@@ -52,38 +42,6 @@ const char* JudgeUnreadCell(const CellReading& r, float* counted, float* possibl
     }
 }
 
-// A cell read by its column's kind (a letter keeps its own grade value, A+
-// included).
-inline int ReadCell(const CellReading& r, int numeric, const float* grade_values, float* value) {
-    if (numeric) {
-        if (!r.score) return 0;
-        *value = r.value;
-        return 1;
-    }
-    if (!r.letter) return 0;
-    *value = grade_values[r.letter - 1];
-    return 1;
-}
-
-void ReadCells(const CellReading* row, const SelectedColumn* columns, int selected,
-               const float* grade_values, StudentCells* out) {
-    out->decided = nullptr;
-    int k = 0;
-    for (; k < selected; ++k) {
-        const CellReading& r = row[columns[k].index];
-        if (ReadCell(r, columns[k].numeric, grade_values, &out->s[k])) {
-            out->c[k] = 1.0f;
-            out->p[k] = 1.0f;
-            continue;
-        }
-        out->s[k] = 0.0f;
-        out->decided = JudgeUnreadCell(r, &out->c[k], &out->p[k]);
-        if (out->decided) break;
-    }
-    for (; k < selected; ++k)
-        out->s[k] = out->c[k] = out->p[k] = 0.0f;
-}
-
 // An average kept to what its format writes in six characters: "%6.1f" from
 // -999.9 to 9999.9, "%6.2f" from -99.99 to 999.99, "%6.3f" from -9.999 to
 // 99.999. A value beyond either end becomes that end (one that is not a
@@ -98,14 +56,63 @@ double CapToSixCharacters(double average, int decimals) {
 
 // The first six characters of text, terminated: what an average field keeps.
 void KeepAverage(char (&out)[7], const char* text) {
-    const std::size_t n = strnlen(text, sizeof out - 1);
-    std::memcpy(out, text, n);
+    std::size_t n = 0;
+    for (; n < sizeof out - 1 && text[n]; ++n)
+        out[n] = text[n];
     out[n] = '\0';
 }
 
 // Students are summed four at a time: each student's sums are a chain of
 // 32-bit roundings, and four independent chains keep the processor busy.
 constexpr int kBlock = 4;
+
+// The sums of one block of students.
+struct BlockSums {
+    float score[kBlock];
+    float weight[kBlock];   // methods 0, 3
+    float counted[kBlock];  // methods 1, 2
+    float possible[kBlock];
+};
+
+// The sums of the students of rows, each cell read as it is added. Each
+// term is formed in 64 bits from the column's points and weight and rounded
+// into its 32-bit sum. A cell that does not read counts as 0 (dropped: not
+// at all; excused: as possible only); a "*" or an error decides the
+// student's average (decided), the first in the order of the columns, and
+// what is summed after it is never used. summed false: only the decisions.
+template <bool kByWeight>
+void SumBlock(const CellReading* const* rows, const SelectedColumn* columns, int selected,
+              const float* letter_values, bool summed, BlockSums* sums, const char** decided) {
+    for (int k = 0; k < selected; ++k) {
+        const SelectedColumn& column = columns[k];
+        const double weight = column.weight;
+        const double marks = column.marks;
+        for (int j = 0; j < kBlock; ++j) {
+            const CellReading& r = rows[j][column.index];
+            float s, c, p;
+            if (column.numeric ? r.score != 0 : r.letter != 0) {
+                s = column.numeric ? r.value : letter_values[static_cast<int>(r.letter)];
+                c = 1.0f;
+                p = 1.0f;
+            } else {
+                s = 0.0f;
+                c = 0.0f;
+                p = 0.0f;
+                const char* decides = JudgeUnreadCell(r, &c, &p);
+                if (decides && !decided[j]) decided[j] = decides;
+            }
+            if (!summed) continue;
+            if (kByWeight) {
+                sums->score[j] = static_cast<float>(sums->score[j] + c * weight * s / marks);
+                sums->weight[j] = static_cast<float>(sums->weight[j] + c * weight);
+            } else {
+                sums->score[j] += c * s;
+                sums->counted[j] = static_cast<float>(sums->counted[j] + c * marks);
+                sums->possible[j] = static_cast<float>(sums->possible[j] + p * marks);
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -140,50 +147,35 @@ int RunAveraging(ClassData& data, Report* report, Change* change) {
         for (int k = 0; k < selected && too_low < 0; ++k)
             if (columns[k].marks < 0.01) too_low = columns[k].index;
 
+    // A letter cell's value by its reading (letter index + 1; 0: none).
+    float letter_values[kGradeCount + 1] = {0.0f};
+    for (int g = 0; g < kGradeCount; ++g)
+        letter_values[g + 1] = cls.grades.values[g];
+    static const CellReading kNoRow[kScoreColumns] = {};
+
     float largest = -1.0f;
     for (int base = 0; base < students; base += kBlock) {
         const int in_block = students - base < kBlock ? students - base : kBlock;
-        StudentCells cells[kBlock];
-        for (int j = 0; j < kBlock; ++j) {
-            if (j < in_block)
-                ReadCells(ReadRowCells(data, base + j), columns, selected, cls.grades.values,
-                          &cells[j]);
-            else
-                cells[j] = StudentCells{}; // past the last student: all zero, never stored
-        }
+        // Past the last student: cells that read as nothing, never stored.
+        const CellReading* rows[kBlock];
+        for (int j = 0; j < kBlock; ++j)
+            rows[j] = j < in_block ? ReadRowCells(data, base + j) : kNoRow;
+        const char* decided[kBlock] = {};
 
-        // The sums. Each term is formed in 64 bits from the column's points and
-        // weight and rounded into its 32-bit sum.
-        float score_sum[kBlock] = {};
-        float weight_sum[kBlock] = {};  // methods 0, 3
-        float counted_sum[kBlock] = {}; // methods 1, 2
-        float possible_sum[kBlock] = {};
-        if (by_weight && too_low < 0) {
-            for (int k = 0; k < selected; ++k) {
-                const double weight = columns[k].weight;
-                const double marks = columns[k].marks;
-                for (int j = 0; j < kBlock; ++j) {
-                    const float c = cells[j].c[k];
-                    score_sum[j] =
-                        static_cast<float>(score_sum[j] + c * weight * cells[j].s[k] / marks);
-                    weight_sum[j] = static_cast<float>(weight_sum[j] + c * weight);
-                }
-            }
-        } else if (!by_weight) {
-            for (int k = 0; k < selected; ++k) {
-                const double marks = columns[k].marks;
-                for (int j = 0; j < kBlock; ++j) {
-                    score_sum[j] += cells[j].c[k] * cells[j].s[k];
-                    counted_sum[j] = static_cast<float>(counted_sum[j] + cells[j].c[k] * marks);
-                    possible_sum[j] = static_cast<float>(possible_sum[j] + cells[j].p[k] * marks);
-                }
-            }
-        }
+        BlockSums sums{};
+        if (by_weight)
+            SumBlock<true>(rows, columns, selected, letter_values, too_low < 0, &sums, decided);
+        else
+            SumBlock<false>(rows, columns, selected, letter_values, true, &sums, decided);
+        const float* score_sum = sums.score;
+        const float* weight_sum = sums.weight;
+        const float* counted_sum = sums.counted;
+        const float* possible_sum = sums.possible;
 
         for (int j = 0; j < in_block; ++j) {
             const int row = base + j;
-            if (cells[j].decided) {
-                std::memcpy(averages[row], cells[j].decided, sizeof averages[row]);
+            if (decided[j]) {
+                std::memcpy(averages[row], decided[j], sizeof averages[row]);
                 continue;
             }
             char text[16];

@@ -4,6 +4,7 @@
 #include "core/class_data_internal.h"
 #include "system/tagged_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <variant>
@@ -172,6 +173,17 @@ void NoteStep(ClassData& cls, ChangeStep step, Change* change) {
     Change* recorder = A::Recorder(cls);
     if (recorder && recorder != change) recorder->steps.push_back(step);
     if (change) change->steps.push_back(std::move(step));
+}
+
+void ReserveSteps(ClassData& cls, Change* change, std::size_t count) {
+    for (Change* c : {A::Recorder(cls), change}) {
+        if (!c) continue;
+        // Grown as push_back grows it (a list reserved again and again by a
+        // little is not copied each time).
+        const std::size_t wanted = c->steps.size() + count;
+        if (wanted > c->steps.capacity())
+            c->steps.reserve(std::max(wanted, 2 * c->steps.capacity()));
+    }
 }
 
 void RecordChanges(ClassData& cls, Change* into) {

@@ -30,6 +30,10 @@ int TakeStep(ClassData& cls, ChangeStep step, Change* change);
 // anyone wants it, and the step appended to change and to the recorder.
 bool StepWanted(const ClassData& cls, const Change* change);
 void NoteStep(ClassData& cls, ChangeStep step, Change* change);
+// Room for count more steps in change and in the class's recorder, so that
+// an operation of many steps (one per student) grows neither list step by
+// step.
+void ReserveSteps(ClassData& cls, Change* change, std::size_t count);
 
 // Puts the class back as the snapshot holds it: records given back or taken
 // from the memory budget as the count requires (the table's array first),

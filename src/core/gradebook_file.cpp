@@ -11,6 +11,7 @@
 #include "core/report.h"
 #include "core/class_data_internal.h"
 #include "system/file_system.h"
+#include "system/small_files.h"
 #include "system/tagged_memory.h"
 
 #include <cerrno>
@@ -494,6 +495,18 @@ bool KeepCopyAtHome(const char* path, std::string* kept) {
     return LineFileClose(&out) == 1;
 }
 
+// Whether the backup of owner (null: none) is a file of its own and not the
+// gradebook under another name. One that is the gradebook is made a copy of
+// its own first; where that cannot be done (a folder that takes no new file
+// takes no copy either), false.
+bool BackupStandsApart(GradebookFile* owner, Report* report) {
+    if (!owner) return true;
+    char name[kGradebookNameSize];
+    if (DerivedFileName(owner->gradebook_name, ".bkh", name, sizeof name) != 1) return true;
+    if (!sys_same_file(owner->gradebook_name, name)) return true;
+    return RemakeBackup(owner, report) == 1 && !sys_same_file(owner->gradebook_name, name);
+}
+
 // Writes the class to request.path, from the start again after a device
 // error the user answered with retry. 1, or -1 after "Disk error: file NOT
 // saved" or "Memory error: file NOT saved".
@@ -506,7 +519,14 @@ int WriteClassFile(const ClassData& cls, const WriteRequest& request, char* line
         out.keep_lock = request.lock ? 1 : 0;
         int opened = LineFileOpenReplacing(&out, request.path, request.like, request.open_mode);
         if (opened == kLineNoRoom) {
-            if (request.may_write_in_place && sys_writable(request.path)) {
+            // A backup that is a second name of the gradebook would take the
+            // new bytes with it: it becomes a copy of its own first, or
+            // nothing is written.
+            if (request.may_write_in_place && sys_writable(request.path) &&
+                !BackupStandsApart(request.backup_owner, request.report)) {
+                // Told by the copy ("File error: No backup!"); the writes
+                // below are refused and the end says the file is not saved.
+            } else if (request.may_write_in_place && sys_writable(request.path)) {
                 // The old bytes go to the home directory first: a save over
                 // the file itself cannot be undone by a rename.
                 std::string kept;
@@ -708,7 +728,29 @@ int CopyToBackup(GradebookFile* file, bool sync, Report* report) {
 
 } // namespace
 
+// The backup made at a load is the gradebook's own bytes under a second
+// name (a hard link, so that nothing is copied) wherever that is safe: the
+// gradebook is a plain file with no other name (its backup of an earlier
+// load apart), in a folder that takes a new name (the link is one), on the
+// file system of its backup (its own folder). A save never writes over those
+// bytes: it writes a new gradebook beside the old and renames it over, and
+// the backup keeps the old file. The one save that writes over the file
+// itself, in a folder that takes no new file, first makes the backup a copy
+// of its own (or, when it cannot, saves nothing). Anywhere else the
+// gradebook is copied.
+// What a crash leaves: before the link, the backup of before; between the
+// link and its rename, that backup too, and the link's temporary name beside
+// it (removed with the other leftovers once no program holds the class);
+// after the rename and before the first save has synchronised the folder,
+// either backup, each beside a gradebook that is still as it was loaded.
 int MakeBackup(GradebookFile* file, Report* report) {
+    if (!file) return -1;
+    char name[kGradebookNameSize];
+    if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1 &&
+        sys_link_beside(file->gradebook_name, name) == 1) {
+        file->backup_unsynced = 1; // synchronised by the first save
+        return 1;
+    }
     return CopyToBackup(file, false, report); // synchronised by the first save
 }
 

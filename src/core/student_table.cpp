@@ -383,8 +383,25 @@ int StoreAverages(ClassData& cls, const char (*texts)[7], int rows, const double
                   Change* change) {
     BeginChange(change, ChangeKind::store_averages);
     if (!cls.has_table() || !texts || rows < 0 || rows > cls.count()) return -1;
+    // An average that comes out as it stands is no change: no step is taken
+    // for it (the field's bytes after the text, as SetCellText leaves them,
+    // included).
+    bool changes[kMaxStudents];
+    std::size_t count = 0;
+    for (int row = 0; row < rows; ++row) {
+        const char(&now)[7] = cls.student(row).average;
+        const char* text = texts[row];
+        std::size_t i = 0;
+        while (i < sizeof now - 1 && text[i] && now[i] == text[i])
+            ++i;
+        // Equal up to the text's end (at most 6 characters), and the field
+        // ends there too.
+        changes[row] = !((i == sizeof now - 1 || !text[i]) && now[i] == '\0');
+        count += changes[row] ? 1 : 0;
+    }
+    ReserveSteps(cls, change, count + 1);
     for (int row = 0; row < rows; ++row)
-        SetAverageText(cls, row, texts[row], change);
+        if (changes[row]) SetAverageText(cls, row, texts[row], change);
     if (total_points) SetTotalPoints(cls, *total_points, change);
     return 1;
 }

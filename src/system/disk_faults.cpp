@@ -1,5 +1,5 @@
 // The program's own disk: nothing fails on purpose. Keep this file to these
-// two definitions: a test program replaces them all (see disk_faults.h).
+// three definitions: a test program replaces them all (see disk_faults.h).
 #include "system/disk_faults.h"
 
 int sys_fault_before_write(int*) {
@@ -9,3 +9,5 @@ int sys_fault_before_write(int*) {
 int sys_fault_before_sync(int*) {
     return 0;
 }
+
+void sys_fault_after_link() {}

@@ -11,3 +11,7 @@
 int sys_fault_before_write(int* err);
 // Asked before each sync: 1 when it fails, with *err the errno value.
 int sys_fault_before_sync(int* err);
+// Called when a second name of a file has been made and not yet renamed
+// over its target (sys_link_beside): where a test program stops as a crash
+// would.
+void sys_fault_after_link();

@@ -783,6 +783,64 @@ int in_place_commit(SysFile* file, bool sync) {
 
 } // namespace
 
+int sys_link_beside(const char* existing, const char* target) {
+    if (!existing || !*existing || !target || !*target) {
+        g_last_error = EINVAL;
+        return 0;
+    }
+    struct stat source;
+    if (lstat(existing, &source) != 0) {
+        g_last_error = errno;
+        return 0;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        g_last_error = EINVAL;
+        return 0;
+    }
+    // Its only other name may be target itself (the backup of an earlier
+    // load that still shares the file): then target is that file already.
+    if (source.st_nlink != 1) {
+        struct stat at_target;
+        if (source.st_nlink == 2 && lstat(target, &at_target) == 0 &&
+            at_target.st_dev == source.st_dev && at_target.st_ino == source.st_ino)
+            return 1;
+        g_last_error = EMLINK;
+        return 0;
+    }
+    const std::string prefix = temp_prefix(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        char hex[2 * kTempRandomBytes + 1];
+        if (!random_hex(hex, kTempRandomBytes)) {
+            g_last_error = EIO;
+            return 0;
+        }
+        const std::string name = prefix + hex + ".tmp";
+        sys_act_on_termination();
+        if (link(existing, name.c_str()) != 0) {
+            if (errno == EEXIST || errno == EINTR) continue;
+            g_last_error = errno;
+            return 0;
+        }
+        // The name made must be the file looked at (not one put at existing's
+        // name since).
+        struct stat made;
+        bool same = lstat(name.c_str(), &made) == 0 && made.st_dev == source.st_dev &&
+                    made.st_ino == source.st_ino;
+        sys_fault_after_link();
+        if (same && std::rename(name.c_str(), target) == 0) {
+            // A rename onto another name of the same file leaves both names
+            // (target was made that file since the look above).
+            unlink(name.c_str());
+            return 1;
+        }
+        g_last_error = same ? errno : EAGAIN;
+        unlink(name.c_str());
+        return 0;
+    }
+    g_last_error = EEXIST;
+    return 0;
+}
+
 int sys_remove_stale_temps(const char* target) {
     if (!target || !*target) return 0;
     const std::string dir = dir_of(target);

@@ -151,6 +151,21 @@ SysFile* sys_create_new(const char* path, const char* like);
 // start, and the file is cut to the new length. A close without that leaves
 // the file as it was. Null on failure.
 SysFile* sys_open_in_place(const char* path);
+// Makes target a second name of the existing regular file existing (a hard
+// link: nothing is copied), where that is safe: existing is no symbolic link,
+// and it has no other name but target itself (a file with other hard links
+// is left to a copy). The link is made under an unguessable name beside
+// target (".<name>.<random>.tmp", never following anything planted) and
+// renamed over target, so that whatever stood at target (a file, a symbolic
+// link) is replaced, never written through. A crash before the rename
+// leaves target as it was and the temporary name beside it (a second name
+// of existing, removed by sys_remove_stale_temps once no program holds the
+// file; removing it loses nothing). Nothing is synchronised: sys_sync_path
+// on target makes the new name durable. 1 when target is now existing; 0
+// when it could not be linked here (another file system, a folder that
+// takes no new file, a file that is not plain, a refused rename), with
+// target as it was.
+int sys_link_beside(const char* existing, const char* target);
 // Removes the leftovers of replacing target that no running program holds
 // (a save that was killed half-way). The number removed.
 int sys_remove_stale_temps(const char* target);

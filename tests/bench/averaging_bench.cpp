@@ -2,6 +2,7 @@
 // columns filled. Prints the median time of one averaging run for each method
 // and of one distribution page.
 #include "core/averaging.h"
+#include "core/class_change.h"
 #include "core/class_data.h"
 #include "core/dropping.h"
 #include "core/score_cell.h"
@@ -114,6 +115,37 @@ int main() {
             std::printf("  method %d %-26s %8.1f us  (fastest %.1f)\n", method,
                         AveragingMethodText(method), us, g_fastest);
         }
+    }
+    // As the program runs it: every change caught for the undo history, and
+    // averages other than the last run's (the first column's points
+    // alternate between runs; the steps of a run are printed).
+    {
+        Change caught;
+        RecordChanges(cls, &caught);
+        ScoreColumn first;
+        GetColumn(cls, 0, &first);
+        const double points = first.points;
+        int turn = 0;
+        std::size_t steps = 0; // of the last run
+        const auto changed_run = [&] {
+            first.points = points + (turn++ % 2 ? 0.0 : 7.0);
+            PutColumn(cls, 0, first);
+            failed += RunAveraging(cls, nullptr) != 1;
+            steps = caught.steps.size();
+            caught = Change{};
+        };
+        for (short method : methods) {
+            SetAveragingMethod(cls, method);
+            for (int i = 0; i < 200; ++i)
+                changed_run();
+            const double us = MedianMicroseconds(kRuns, changed_run);
+            std::printf("  method %d, averages changed, changes recorded %8.1f us  "
+                        "(fastest %.1f; %zu steps a run)\n",
+                        method, us, g_fastest, steps);
+        }
+        first.points = points;
+        PutColumn(cls, 0, first);
+        RecordChanges(cls, nullptr);
     }
     double select_us = MedianMicroseconds(kRuns, [&] { ComputeSelection(cls); });
     std::printf("column selection                      %8.1f us\n", select_us);

@@ -9,6 +9,7 @@
 #include "core/class_data.h"
 #include "core/student_table.h"
 #include "core/gradebook_file.h"
+#include "core/class_change.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 
@@ -18,11 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kRuns = 201;
+constexpr int kFreshRuns = 41;
 
 void Fill(char* field, std::size_t size, const char* format, int value) {
     std::snprintf(field, size, format, value);
@@ -54,8 +57,14 @@ double Median(std::vector<double> v) {
 }
 
 template <typename F> double MedianMicroseconds(F step) {
+    return MedianMicroseconds([] {}, step);
+}
+
+// The same, with before (not timed) run before each step.
+template <typename B, typename F> double MedianMicroseconds(B before, F step, int runs = kRuns) {
     std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
+        before();
         const auto start = std::chrono::steady_clock::now();
         const int result = step();
         const auto end = std::chrono::steady_clock::now();
@@ -82,11 +91,39 @@ void Measure(ClassData& cls, const std::string& where, const std::string& direct
     const double save = MedianMicroseconds([&] { return SaveGradebook(cls, &file, nullptr); });
     const double load = MedianMicroseconds([&] { return LoadGradebook(cls, &file, nullptr); });
     const double backup = MedianMicroseconds([&] { return MakeBackup(&file, nullptr); });
+    // The load of a class saved since its backup was made, as a class is
+    // loaded at the start of a day: its backup is made anew.
+    // A pause after the save lets the disk finish the save's own work (its
+    // journal), as the hours between a save and the next load do.
+    const auto resave = [&] {
+        if (SaveGradebook(cls, &file, nullptr) != 1) std::exit(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const double fresh_load = MedianMicroseconds(resave, [&] {
+        return LoadGradebook(cls, &file, nullptr);
+    }, kFreshRuns);
+    const double fresh_backup = MedianMicroseconds(resave, [&] {
+        return MakeBackup(&file, nullptr);
+    }, kFreshRuns);
+    // As the program loads: the change caught for the undo history (the
+    // class before and after, as snapshots).
+    Change caught;
+    RecordChanges(cls, &caught);
+    const double recorded_load = MedianMicroseconds([&] {
+        caught = Change{};
+        return LoadGradebook(cls, &file, nullptr);
+    });
+    RecordChanges(cls, nullptr);
     if (StudentCount(cls) != kMaxStudents) std::exit(1);
     std::printf("%-8s %d students, %ju bytes: load %.0f us (backup alone %.0f us), save %.0f us "
                 "(median of %d)\n",
                 where.c_str(), StudentCount(cls), static_cast<std::uintmax_t>(bytes), load, backup,
                 save, kRuns);
+    std::printf("%-8s load of a class saved since its last backup %.0f us (backup alone %.0f us) "
+                "(median of %d)\n",
+                where.c_str(), fresh_load, fresh_backup, kFreshRuns);
+    std::printf("%-8s load with the change recorded for undo %.0f us\n", where.c_str(),
+                recorded_load);
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace {
 
 long g_writes_left = -1; // -1: writes never fail on purpose
 int g_injected_error = ENOSPC;
 int g_syncs_to_fail = 0;
 int g_sync_error = EIO;
+int g_end_after_link = 0;
 
 } // namespace
 
@@ -41,4 +44,12 @@ void sys_inject_write_error(long calls, int err) {
 
 void sys_fail_writes_after(long calls) {
     sys_inject_write_error(calls, ENOSPC);
+}
+
+void sys_fault_after_link() {
+    if (g_end_after_link) _exit(75);
+}
+
+void sys_end_after_link(int on) {
+    g_end_after_link = on;
 }
