@@ -58,20 +58,40 @@ void store_row(Window* list, int row, const std::string& text, bool adder) {
 }
 
 // The score cell's exit: the cursor leaves the cell (another row, or out of
-// the list), so its score is accepted.
+// the list), so its score is accepted. The entry cells are the calculator
+// cell and the plain text field with this exit; the rest goes to them.
 template <const FieldType& Base> int accept_exit(Window* w, Field* f) {
     if (Base.exit && !Base.exit(w, f)) return 0;
     store_row(w, list_current_row(w), field_text(f), false);
     return 1;
 }
-
-template <const FieldType& Base> constexpr FieldType accepting(const char* name) {
-    return {name,       Base.data_size, Base.enter, accept_exit<Base>, Base.key,
-            Base.load,  Base.store,     Base.flags, Base.empty_type,   Base.menu_type};
+template <const FieldType& Base> void base_enter(Window* w, Field* f) {
+    if (Base.enter) Base.enter(w, f);
+}
+template <const FieldType& Base> int base_key(Window* w, Field* f, KeyCode* key) {
+    return Base.key ? Base.key(w, f, key) : 0;
+}
+template <const FieldType& Base> void base_load(Window* w, Field* f) {
+    if (Base.load) Base.load(w, f);
+}
+template <const FieldType& Base> void base_store(Window* w, Field* f) {
+    if (Base.store) Base.store(w, f);
 }
 
-const FieldType entry_number_cell = accepting<calculator_cell>("entry number cell");
-const FieldType entry_letter_cell = accepting<ftype_string>("entry letter cell");
+constexpr FieldType entry_number_cell = {"entry number cell",         7,
+                                         base_enter<calculator_cell>, accept_exit<calculator_cell>,
+                                         base_key<calculator_cell>,   base_load<calculator_cell>,
+                                         base_store<calculator_cell>};
+constexpr FieldType entry_letter_cell = {"entry letter cell",
+                                         0,
+                                         base_enter<ftype_string>,
+                                         accept_exit<ftype_string>,
+                                         base_key<ftype_string>,
+                                         base_load<ftype_string>,
+                                         base_store<ftype_string>,
+                                         0,
+                                         &ftype_button,
+                                         &ftype_menu_item};
 
 const ScreenLine kNumericRow[] = {
     {"@p[0,1]@f[ ##### ]", nullptr, &entry_number_cell},
@@ -264,8 +284,8 @@ int EntryWindow(Session& session, int column, int type, int aid, const ScoreColu
     BeginStepRun(session, run.steps);
     PutColumn(cls, column, settings);
     CloseRunStep(session, run.steps,
-                 CommandStepLabel(CodeOf(letter ? Command::EnterLetterScores
-                                                : Command::EnterNumericalScores)));
+                 CommandStepLabel(
+                     CodeOf(letter ? Command::EnterLetterScores : Command::EnterNumericalScores)));
     for (;;) {
         form_goto_field(form, EF_LIST);
         window_paint(form);

@@ -164,23 +164,33 @@ TEST_F(JournalSteps, ACellIsAStepAndAJournalRecordWhenTheCursorLeavesIt) {
 TEST_F(JournalSteps, EachScoreOfTheEntryWindowIsARecordAtOnceAndCancelTakesThemBack) {
     struct Case {
         const char* name;
-        std::string keys; // the dialog's Ctrl-Enter, then the entry window's
-        bool asked;       // Cancel chosen: "Cancel Operation?"
-        int cancel_answer; // Yes 1, No 0
+        std::string keys;                 // the dialog's Ctrl-Enter, then the entry window's
+        bool asked;                       // Cancel chosen: "Cancel Operation?"
+        int cancel_answer;                // Yes 1, No 0
         std::vector<std::string> records; // the journal's labels, in order
         std::vector<std::string> scores;  // the column's cells at the end, "" for blanks
     };
     const std::string settings = "Enter numerical scores";
     const Case cases[] = {
-        {"Done", "\n85\r7\r\n", false, 1,
+        {"Done",
+         "\n85\r7\r\n",
+         false,
+         1,
          {settings, "Score for Adams, Ann", "Score for Baker, Bill"},
          {"85", "7", ""}},
         // Two scores, Down out of the list, Tab to Cancel, Enter: Yes.
-        {"Cancel, Yes", "\n85\r7\r\x1b[B\t\r", true, 1,
+        {"Cancel, Yes",
+         "\n85\r7\r\x1b[B\t\r",
+         true,
+         1,
          {settings, "Score for Adams, Ann", "Score for Baker, Bill", kEntryCancelledLabel},
          {"", "", ""}},
         // No: back in the list on the last row, a third score, Ctrl-Enter.
-        {"Cancel, No", "\n85\r7\r\x1b[B\t\r" "50\n", true, 0,
+        {"Cancel, No",
+         "\n85\r7\r\x1b[B\t\r"
+         "50\n",
+         true,
+         0,
          {settings, "Score for Adams, Ann", "Score for Baker, Bill", "Score for Chen, Cora"},
          {"85", "7", "50"}},
     };
