@@ -1,5 +1,6 @@
 #include "sheet/entry_window.h"
 
+#include "core/class_record.h"
 #include "core/student_table.h"
 #include "screen/field_type.h"
 #include "screen/key_decoder.h"
@@ -11,9 +12,13 @@
 #include "sheet/sheet_cells.h"
 #include "ui/dialog_keys.h"
 #include "ui/dialog_look.h"
+#include "ui/command_list.h"
 #include "ui/messages.h"
+#include "ui/session.h"
+#include "ui/undo_history.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,14 +28,79 @@ enum { LF_SCORE = 0, LF_NAME = 1 };
 constexpr int kVisibleRows = 14;
 constexpr int kPageRows = kVisibleRows - 1;
 
+// One run of the window: the list's user data (its cells' types keep none of
+// their own: the calculator cell reads no window memory).
+struct EntryRun {
+    Session& session;
+    int column;
+    int type;
+    StepRun steps;
+};
+
+EntryRun* run_of(Window* list) {
+    return static_cast<EntryRun*>(window_user(list));
+}
+
+// The score of a row as the list holds it, into the student table; a step of
+// the history (and a record of the journal) at once when it changes the
+// cell. Only while the run is open: nothing goes in after Cancel.
+void store_row(Window* list, int row, const std::string& text, bool adder) {
+    EntryRun* run = run_of(list);
+    if (!run || !run->steps.open) return;
+    ClassData& cls = run->session.cls;
+    if (row < 0 || row >= StudentCount(cls)) return;
+    char stored[7];
+    NormaliseScore(text.c_str(), run->type, stored);
+    SetScoreText(cls, row, run->column, stored);
+    char name[26];
+    GetNameText(cls, row, name, sizeof name);
+    CloseRunStep(run->session, run->steps, EntryScoreStepLabel(name, adder));
+}
+
+// The score cell's exit: the cursor leaves the cell (another row, or out of
+// the list), so its score is accepted. The entry cells are the calculator
+// cell and the plain text field with this exit; the rest goes to them.
+template <const FieldType& Base> int accept_exit(Window* w, Field* f) {
+    if (Base.exit && !Base.exit(w, f)) return 0;
+    store_row(w, list_current_row(w), field_text(f), false);
+    return 1;
+}
+template <const FieldType& Base> void base_enter(Window* w, Field* f) {
+    if (Base.enter) Base.enter(w, f);
+}
+template <const FieldType& Base> int base_key(Window* w, Field* f, KeyCode* key) {
+    return Base.key ? Base.key(w, f, key) : 0;
+}
+template <const FieldType& Base> void base_load(Window* w, Field* f) {
+    if (Base.load) Base.load(w, f);
+}
+template <const FieldType& Base> void base_store(Window* w, Field* f) {
+    if (Base.store) Base.store(w, f);
+}
+
+constexpr FieldType entry_number_cell = {"entry number cell",         7,
+                                         base_enter<calculator_cell>, accept_exit<calculator_cell>,
+                                         base_key<calculator_cell>,   base_load<calculator_cell>,
+                                         base_store<calculator_cell>};
+constexpr FieldType entry_letter_cell = {"entry letter cell",
+                                         0,
+                                         base_enter<ftype_string>,
+                                         accept_exit<ftype_string>,
+                                         base_key<ftype_string>,
+                                         base_load<ftype_string>,
+                                         base_store<ftype_string>,
+                                         0,
+                                         &ftype_button,
+                                         &ftype_menu_item};
+
 const ScreenLine kNumericRow[] = {
-    {"@p[0,1]@f[ ##### ]", nullptr, &calculator_cell},
+    {"@p[0,1]@f[ ##### ]", nullptr, &entry_number_cell},
     {"@p[0,7]@fp[ @[19,#] ]", nullptr, &ftype_string},
 };
 // The letter cell is as wide as the numerical one, so that an adder's sum
 // (grey + opens it in letter columns too) fits in it whole.
 const ScreenLine kLetterRow[] = {
-    {"@p[0,1]@f[ ##### ]", nullptr, &ftype_string},
+    {"@p[0,1]@f[ ##### ]", nullptr, &entry_letter_cell},
     {"@p[0,7]@fp[ @[19,#] ]", nullptr, &ftype_string},
 };
 
@@ -60,7 +130,9 @@ void adder_for_row(Window* list) {
     const std::size_t first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string() : text.substr(first);
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    list_set_cell(list, list_current_row(list), LF_SCORE, text.c_str());
+    const int row = list_current_row(list);
+    list_set_cell(list, row, LF_SCORE, text.c_str());
+    store_row(list, row, text, true); // the sum is accepted as the adder closes
 }
 
 // Down: the next row, or out of the list to the buttons.
@@ -166,7 +238,16 @@ char QuickLetterOf(unsigned char digit) {
     return digit >= '1' && digit <= '9' ? kLetters[digit - '1'] : 0;
 }
 
-int EntryWindow(ClassData& cls, int column, int type, int aid) {
+std::string EntryScoreStepLabel(const char* name, bool adder) {
+    std::string n(name ? name : "", name ? strnlen(name, 25) : 0);
+    while (!n.empty() && n.back() == ' ')
+        n.pop_back();
+    const char* what = adder ? "Adder sum" : "Score";
+    return n.empty() ? std::string(what) : std::string(what) + " for " + n;
+}
+
+int EntryWindow(Session& session, int column, int type, int aid, const ScoreColumn& settings) {
+    ClassData& cls = session.cls;
     bool letter = type == ENTRY_LETTER;
     SpecialKeyFn keys = !aid ? manual_keys : letter ? quick_letter_keys : automatic_adder_keys;
     Window* list = letter
@@ -195,6 +276,16 @@ int EntryWindow(ClassData& cls, int column, int type, int aid) {
         list_set_cell(list, i, LF_SCORE, "");
     }
     list_goto(list, 0, LF_SCORE);
+
+    // The column's settings first, as a step of their own, then each score
+    // as it is accepted.
+    EntryRun run{session, column, type, {}};
+    window_set_user(list, &run);
+    BeginStepRun(session, run.steps);
+    PutColumn(cls, column, settings);
+    CloseRunStep(session, run.steps,
+                 CommandStepLabel(
+                     CodeOf(letter ? Command::EnterLetterScores : Command::EnterNumericalScores)));
     for (;;) {
         form_goto_field(form, EF_LIST);
         window_paint(form);
@@ -202,15 +293,17 @@ int EntryWindow(ClassData& cls, int column, int type, int aid) {
         int code = form_run(form);
         if (code != EF_CANCEL + 1) break;
         if (AskYesNo("Cancel Operation?") == 1) {
+            // Everything typed is thrown away: the class as before the window.
+            DiscardStepRun(session, run.steps, kEntryCancelledLabel);
             window_close(form);
             return 0;
         }
     }
-    for (int i = 0; i < count && i < list_row_count(list); ++i) {
-        char stored[7];
-        NormaliseScore(list_cell(list, i, LF_SCORE).c_str(), type, stored);
-        SetScoreText(cls, i, column, stored);
-    }
+    // Every row once more: what is still being typed, and the rows never
+    // visited (six blanks).
+    for (int i = 0; i < count && i < list_row_count(list); ++i)
+        store_row(list, i, list_cell(list, i, LF_SCORE), false);
+    EndStepRun(session, run.steps);
     window_close(form);
     return 1;
 }

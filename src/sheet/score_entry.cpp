@@ -74,7 +74,8 @@ void ColumnUseTable(const ClassData& cls, short flags[25]) {
 }
 
 // The dispatcher stored the view before and refills it after.
-int EnterScores(ClassData& cls, int type) {
+int EnterScores(Session& session, int type) {
+    ClassData& cls = session.cls;
     ColumnDialogValues v;
     ScoreColumn& c = v.column;
     std::memset(&c, 0, sizeof c);
@@ -120,16 +121,15 @@ int EnterScores(ClassData& cls, int type) {
             continue;
         }
         int index = static_cast<int>(number) - 1;
-        if (EntryWindow(cls, index, type, v.aid) != 1) return 0;
-        PutColumn(cls, index, c);
-        return 1;
+        // The window puts the settings and the scores into the class.
+        return EntryWindow(session, index, type, v.aid, c) == 1 ? 1 : 0;
     }
 }
 
 int EnterNumericalScores(Session& s) {
-    return EnterScores(s.cls, ENTRY_NUMERICAL);
+    return EnterScores(s, ENTRY_NUMERICAL);
 }
 
 int EnterLetterScores(Session& s) {
-    return EnterScores(s.cls, ENTRY_LETTER);
+    return EnterScores(s, ENTRY_LETTER);
 }

@@ -1,8 +1,9 @@
 // Enter scores: the guided way to fill a new score column. The column dialog
-// describes the column, the entry window takes one score per student; only
-// when the window is finished are the scores written into the student table
-// and the description into the class record. Commands 601 (numerical) and
-// 602 (letter).
+// describes the column, the entry window takes one score per student. The
+// description goes into the class record as the window opens and each score
+// into the student table as it is accepted, each a step of the undo history
+// of its own; a confirmed Cancel takes them all back. Commands 601
+// (numerical) and 602 (letter).
 #pragma once
 
 class ClassData;
@@ -21,6 +22,6 @@ void ColumnUseTable(const ClassData& cls, short flags[25]);
 
 // type ENTRY_NUMERICAL or ENTRY_LETTER (column_dialog.h). 1 when a column
 // was filled; 0 when nothing was stored (all columns full, or cancelled).
-int EnterScores(ClassData& cls, int type);
+int EnterScores(Session& session, int type);
 int EnterNumericalScores(Session& session);
 int EnterLetterScores(Session& session);

@@ -326,11 +326,12 @@ int CloseCommandStep(Session& s, int code) {
 
 namespace {
 
-int step_back_or_again(Session& s, bool back) {
+// Anything caught but not closed (a mark, blanks padded) belongs to the
+// last step, and goes to the journal.
+bool settle_caught(Session& s) {
     UndoHistory& h = *s.history;
-    // Anything caught but not closed (a mark) belongs to the last step.
     Change caught;
-    if (!take_caught(s, &caught)) return 0;
+    if (!take_caught(s, &caught)) return false;
     if (!caught.steps.empty()) journal(s, caught);
     if (!caught.steps.empty() && !h.done.empty()) {
         h.bytes -= StepBytes(h.done.back());
@@ -338,6 +339,12 @@ int step_back_or_again(Session& s, bool back) {
             h.done.back().steps.push_back(std::move(step));
         h.bytes += StepBytes(h.done.back());
     }
+    return true;
+}
+
+int step_back_or_again(Session& s, bool back) {
+    UndoHistory& h = *s.history;
+    if (!settle_caught(s)) return 0;
     std::deque<Change>& from = back ? h.done : h.undone;
     std::deque<Change>& to = back ? h.undone : h.done;
     if (from.empty()) {
@@ -361,6 +368,75 @@ int step_back_or_again(Session& s, bool back) {
 }
 
 } // namespace
+
+void BeginStepRun(Session& s, StepRun& run) {
+    UndoHistory& h = *s.history;
+    settle_caught(s);
+    run.open = true;
+    run.steps = 0;
+    run.redo = std::move(h.undone);
+    h.undone.clear();
+    run.redo_bytes = 0;
+    for (const Change& c : run.redo)
+        run.redo_bytes += StepBytes(c);
+    h.bytes -= run.redo_bytes;
+}
+
+int CloseRunStep(Session& s, StepRun& run, const std::string& label) {
+    const int pushed = CloseStep(s, label);
+    run.steps += pushed;
+    return pushed;
+}
+
+void EndStepRun(Session& s, StepRun& run) {
+    UndoHistory& h = *s.history;
+    run.open = false;
+    if (run.steps == 0) { // nothing changed: what could be redone still can
+        h.undone = std::move(run.redo);
+        h.bytes += run.redo_bytes;
+        drop_oldest_beyond_budget(h);
+    }
+    run.redo.clear();
+    run.redo_bytes = 0;
+    run.steps = 0;
+}
+
+int DiscardStepRun(Session& s, StepRun& run, const std::string& label) {
+    UndoHistory& h = *s.history;
+    run.open = false;
+    // Caught after the run's last step: the run's own (it began with nothing
+    // caught), never journalled.
+    Change caught = std::move(h.caught);
+    h.caught = Change{};
+    int result = ReverseChange(s.cls, caught);
+    // What the journal gets: the run's records taken back, last first.
+    Change back;
+    back.kind = ChangeKind::set_cell;
+    back.label = label;
+    // The run's steps are the last of done: the budget drops the oldest
+    // first, and a run (a column of at most kMaxStudents cells) is far below it.
+    for (int i = 0; result == 1 && i < run.steps && !h.done.empty(); ++i) {
+        Change step = std::move(h.done.back());
+        h.done.pop_back();
+        h.bytes -= StepBytes(step);
+        result = ReverseChange(s.cls, step);
+        for (ChangeStep& inverse : InverseChange(step).steps)
+            back.steps.push_back(std::move(inverse));
+    }
+    run.steps = 0;
+    journal(s, back);
+    h.undone = std::move(run.redo);
+    h.bytes += run.redo_bytes;
+    run.redo.clear();
+    run.redo_bytes = 0;
+    if (result != 1) {
+        ClearHistory(h);
+        ShowMemoryWarning();
+        return -1;
+    }
+    drop_oldest_beyond_budget(h);
+    return 1;
+}
 
 int UndoLastStep(Session& s) {
     return step_back_or_again(s, true);

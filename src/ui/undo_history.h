@@ -64,6 +64,34 @@ int CloseCommandStep(Session& session, int code);
 // The name the history gives a command's step.
 std::string CommandStepLabel(int code);
 
+// A run of steps that a dialog may still take back as a whole: score entry
+// makes the column's settings and each score accepted a step of its own at
+// once (so each is in the change journal at once), and a confirmed Cancel
+// takes them all away again, as if the command had never run.
+struct StepRun {
+    bool open = false;
+    int steps = 0;           // the steps closed in the run: the last ones of done
+    std::deque<Change> redo; // the steps that could be redone when the run began
+    std::size_t redo_bytes = 0;
+};
+// Opens the run: what was caught before it goes with the last step (and
+// into the journal), so that what is caught from now on is the run's own;
+// the redo steps are set aside.
+void BeginStepRun(Session& session, StepRun& run);
+// What was caught, closed as one step of the run named label (as CloseStep).
+int CloseRunStep(Session& session, StepRun& run, const std::string& label);
+// The run's steps stay in the history. The redo steps set aside are dropped
+// when the run made a step (as after any change), given back when it made
+// none.
+void EndStepRun(Session& session, StepRun& run);
+// The run taken back: everything it did to the class (what was caught after
+// its last step, then its steps, last first) undone, its steps taken out of
+// the history and the redo steps given back, so that the class and the
+// history are as when the run began; the change journal gets one record,
+// named label, that takes back what the run wrote into it. 1; -1 when memory
+// ran out part way (the history is cleared).
+int DiscardStepRun(Session& session, StepRun& run, const std::string& label);
+
 // The last step taken back, or the last step undone taken again; the status
 // line says which ("Undone: Sort by score"). With none: the refusal beep
 // and "Nothing to undo" / "Nothing to redo", 0. -1 when memory ran out

@@ -16,7 +16,9 @@
 #include "screen/inspection.h"
 #include "screen/keyboard.h"
 #include "screen/list.h"
+#include "sheet/entry_window.h"
 #include "sheet/grid_view.h"
+#include "sheet/score_entry.h"
 #include "support/fixture_files.h"
 #include "support/recorded_messages.h"
 #include "system/file_system.h"
@@ -153,6 +155,154 @@ TEST_F(JournalSteps, ACellIsAStepAndAJournalRecordWhenTheCursorLeavesIt) {
         }
         EXPECT_EQ(Saved(), loaded);
     }
+}
+
+// Score entry: the column's settings and each score are journal records as
+// they are made, before the window ends; a confirmed Cancel leaves the
+// class and the history as before and adds one record that takes them back,
+// so that the journal taken again gives the class as it is either way.
+TEST_F(JournalSteps, EachScoreOfTheEntryWindowIsARecordAtOnceAndCancelTakesThemBack) {
+    struct Case {
+        const char* name;
+        std::string keys;                 // the dialog's Ctrl-Enter, then the entry window's
+        bool asked;                       // Cancel chosen: "Cancel Operation?"
+        int cancel_answer;                // Yes 1, No 0
+        std::vector<std::string> records; // the journal's labels, in order
+        std::vector<std::string> scores;  // the column's cells at the end, "" for blanks
+    };
+    const std::string settings = "Enter numerical scores";
+    const Case cases[] = {
+        {"Done",
+         "\n85\r7\r\n",
+         false,
+         1,
+         {settings, "Score for Adams, Ann", "Score for Baker, Bill"},
+         {"85", "7", ""}},
+        // Two scores, Down out of the list, Tab to Cancel, Enter: Yes.
+        {"Cancel, Yes",
+         "\n85\r7\r\x1b[B\t\r",
+         true,
+         1,
+         {settings, "Score for Adams, Ann", "Score for Baker, Bill", kEntryCancelledLabel},
+         {"", "", ""}},
+        // No: back in the list on the last row, a third score, Ctrl-Enter.
+        {"Cancel, No",
+         "\n85\r7\r\x1b[B\t\r"
+         "50\n",
+         true,
+         0,
+         {settings, "Score for Adams, Ann", "Score for Baker, Bill", "Score for Chen, Cora"},
+         {"85", "7", "50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file_bytes(path, read_file_bytes(fixture_path("class_v200.tly")));
+        std::remove(dir.file("class.TLJ").c_str());
+        CloseGridView(s);
+        ClearHistory(*s.history);
+        Open();
+        const std::string loaded = Saved();
+        short used[25];
+        ColumnUseTable(s.cls, used);
+        int column = 0;
+        while (used[column])
+            ++column;
+
+        recorded_messages().yes_no_answer = c.cancel_answer;
+        key_feed_bytes(c.keys.data(), static_cast<int>(c.keys.size()));
+        s.pending_command = CodeOf(Command::EnterNumericalScores);
+        CommandDispatcher(s);
+        key_feed_bytes("", 0);
+        EXPECT_EQ(recorded_messages().has("ask:Cancel Operation?"), c.asked);
+
+        for (int row = 0; row < 3; ++row) {
+            char cell[8];
+            GetScoreText(s.cls, row, column, cell, 7);
+            std::string text(cell);
+            text.erase(0, text.find_first_not_of(' ') == std::string::npos
+                              ? text.size()
+                              : text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            EXPECT_EQ(text, c.scores[static_cast<std::size_t>(row)]) << row;
+        }
+        const std::string now = Saved();
+        if (c.asked && c.cancel_answer == 1) {
+            EXPECT_EQ(now, loaded);
+            EXPECT_EQ(Steps(), 0u) << "a cancelled entry is no step";
+        } else {
+            EXPECT_NE(now, loaded);
+            EXPECT_EQ(Steps(), c.records.size());
+        }
+        const JournalContents journal = Journal();
+        ASSERT_EQ(journal.records.size(), c.records.size());
+        for (std::size_t i = 0; i < c.records.size(); ++i)
+            EXPECT_EQ(journal.records[i].change.label, c.records[i]) << i;
+        // The journal taken again on the file as loaded gives the class as it is.
+        ClassData again;
+        ASSERT_EQ(AllocateTable(again, nullptr), 1);
+        GradebookFile file{};
+        std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s", path.c_str());
+        ASSERT_EQ(ReadGradebookOnly(again, &file, nullptr), 1);
+        JournalRecovery recovery;
+        ASSERT_EQ(RecoverChanges(again, journal, &recovery), 1);
+        const std::string copy = dir.file("again.tly");
+        ASSERT_EQ(SaveGradebookCopy(again, &file, copy.c_str(), nullptr), 1);
+        EXPECT_EQ(read_file_bytes(copy), now);
+        // Recorded up to the second score, before the window ended: the two
+        // scores and the column's title are there.
+        ClassData early;
+        ASSERT_EQ(AllocateTable(early, nullptr), 1);
+        ASSERT_EQ(ReadGradebookOnly(early, &file, nullptr), 1);
+        JournalContents first = journal;
+        first.records.resize(3);
+        ASSERT_EQ(RecoverChanges(early, first, &recovery), 1);
+        char cell[8];
+        GetScoreText(early, 0, column, cell, 7);
+        EXPECT_STREQ(cell, "    85");
+        GetScoreText(early, 1, column, cell, 7);
+        EXPECT_STREQ(cell, "     7");
+        ScoreColumn settings_in;
+        GetColumn(early, column, &settings_in);
+        EXPECT_STREQ(settings_in.type, "Num");
+        EXPECT_DOUBLE_EQ(settings_in.points, 100.0);
+        ReleaseTable(again);
+        ReleaseTable(early);
+        recorded_messages().clear();
+    }
+}
+
+TEST_F(JournalSteps, ACancelledEntryKeepsWhatCouldBeRedone) {
+    Open();
+    s.pending_command = CodeOf(Command::GroupBySection);
+    CommandDispatcher(s);
+    const std::string grouped = Saved();
+    s.pending_command = CodeOf(Command::Undo); // and the view refilled
+    CommandDispatcher(s);
+    const std::string loaded = Saved();
+    ASSERT_NE(loaded, grouped);
+    recorded_messages().yes_no_answer = 1;
+    const std::string keys = "\n85\r7\r\x1b[B\t\r"; // two scores, Cancel, Yes
+    key_feed_bytes(keys.data(), static_cast<int>(keys.size()));
+    s.pending_command = CodeOf(Command::EnterNumericalScores);
+    CommandDispatcher(s);
+    key_feed_bytes("", 0);
+    EXPECT_EQ(Saved(), loaded);
+    EXPECT_EQ(Steps(), 0u);
+    ASSERT_EQ(s.history->undone.size(), 1u);
+    ASSERT_EQ(RedoLastStep(s), 1);
+    EXPECT_EQ(Saved(), grouped);
+    // And the journal agrees: taken again, it gives the class grouped.
+    ClassData again;
+    ASSERT_EQ(AllocateTable(again, nullptr), 1);
+    GradebookFile file{};
+    std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s", path.c_str());
+    ASSERT_EQ(ReadGradebookOnly(again, &file, nullptr), 1);
+    JournalRecovery recovery;
+    ASSERT_EQ(RecoverChanges(again, Journal(), &recovery), 1);
+    const std::string copy = dir.file("again.tly");
+    ASSERT_EQ(SaveGradebookCopy(again, &file, copy.c_str(), nullptr), 1);
+    EXPECT_EQ(read_file_bytes(copy), grouped);
+    ReleaseTable(again);
 }
 
 TEST_F(JournalSteps, RecoveredChangesAreUndoneOneByOneToTheFileAsSaved) {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +262,131 @@ TEST_F(UndoKinds, EachKindOfChangeIsUndoneToTheFileBeforeAndRedoneToTheFileAfter
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run(c);
+        key_feed_bytes("", 0);
+    }
+}
+
+// Score entry run as the teacher runs it: the column dialog accepted at once
+// (Ctrl-Enter), then keys in the entry window. Every score accepted is a
+// step of its own, named for its student, after one for the column's
+// settings; undone one by one, each takes back only its own score.
+struct EntryStep {
+    const char* label;
+    int row = -1;         // -1: the column's settings
+    const char* stored = ""; // the score cell after the step
+};
+
+struct EntryCase {
+    const char* name;
+    Command command;
+    std::string keys; // after the dialog's Ctrl-Enter
+    std::vector<EntryStep> steps;
+};
+
+constexpr int kEntryColumn = 2; // the first column without scores
+const char kDown[] = "\x1b[B";
+const char kUp[] = "\x1b[A";
+const char kPgDn[] = "\x1b[6~";
+const char kGreyPlus[] = "\x1bOk";
+
+class EntrySteps : public UndoTest {
+  public:
+    // The column's cells as the sheet shows them (without the blanks after
+    // their text: the saved file pads them), "|" after each.
+    std::string column_cells() {
+        std::string out;
+        for (int row = 0; row < StudentCount(cls); ++row) {
+            char cell[8];
+            GetScoreText(cls, row, kEntryColumn, cell, 7);
+            out += seen(cell) + "|";
+        }
+        return out;
+    }
+    static std::string seen(std::string text) {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    }
+    // The column's cells once the first n steps of c are taken (the rest not).
+    std::string cells_after(const EntryCase& c, std::size_t n, const std::string& before) {
+        std::vector<std::string> cells;
+        for (std::size_t at = 0; at < before.size();) {
+            std::size_t bar = before.find('|', at);
+            cells.push_back(before.substr(at, bar - at));
+            at = bar + 1;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (c.steps[i].row >= 0)
+                cells[static_cast<std::size_t>(c.steps[i].row)] = seen(c.steps[i].stored);
+        std::string out;
+        for (const std::string& cell : cells)
+            out += cell + "|";
+        return out;
+    }
+};
+
+TEST_F(EntrySteps, EachScoreAcceptedIsAStepUndoneOneByOneToTheFileBeforeAndRedone) {
+    const std::string numerical = "Enter numerical scores";
+    const EntryCase cases[] = {
+        {"typed, each left by Enter, Down or leaving the list; a row left blank is no step",
+         Command::EnterNumericalScores,
+         std::string("85\r") + "7" + kDown + "\r" + "92\r" + "\r",
+         {{numerical.c_str()},
+          {"Score for Diaz, Dan", 0, "    85"},
+          {"Score for Adams, Ann", 1, "     7"},
+          {"Score for Baker, Bill", 3, "    92"}}},
+        {"one row typed twice: two steps; PgDn leaves a row too",
+         Command::EnterNumericalScores,
+         std::string("85\r") + kUp + "\x7f\x7f" + "60" + kDown + "44" + kPgDn + "\n",
+         {{numerical.c_str()},
+          {"Score for Diaz, Dan", 0, "    85"},
+          {"Score for Diaz, Dan", 0, "    60"},
+          {"Score for Adams, Ann", 1, "    44"}}},
+        {"Ctrl-Enter stores the score still being typed",
+         Command::EnterNumericalScores,
+         std::string("\r\r") + "31\n",
+         {{numerical.c_str()}, {"Score for Chen, Cora", 2, "    31"}}},
+        {"the adder's sum is a step as the adder closes",
+         Command::EnterNumericalScores,
+         std::string(kGreyPlus) + "40+45\r\r" + "\r" + "12\n",
+         {{numerical.c_str()},
+          {"Adder sum for Diaz, Dan", 0, "    85"},
+          {"Score for Adams, Ann", 1, "    12"}}},
+        {"quick letters",
+         Command::EnterLetterScores,
+         std::string("7+\r5\r\r1-\n"),
+         {{"Enter letter scores"},
+          {"Score for Diaz, Dan", 0, "    A+"},
+          {"Score for Adams, Ann", 1, "    F "},
+          {"Score for Baker, Bill", 3, "    A-"}}},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearHistory(*s.history);
+        const std::string before = saved();
+        const std::string cells_before = column_cells();
+        command(CodeOf(c.command), "\n" + c.keys);
+        ASSERT_EQ(steps(), c.steps.size());
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(ChangeText(s.history->done[i]), c.steps[i].label) << i;
+        ASSERT_EQ(column_cells(), cells_after(c, c.steps.size(), cells_before));
+        const std::string after = saved();
+        for (std::size_t i = c.steps.size(); i-- > 0;) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(undo(), 1);
+            EXPECT_EQ(ChangeText(s.history->undone.back()), c.steps[i].label);
+            EXPECT_EQ(column_cells(), cells_after(c, i, cells_before));
+        }
+        EXPECT_EQ(saved(), before);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            ASSERT_EQ(redo(), 1);
+            EXPECT_EQ(column_cells(), cells_after(c, i + 1, cells_before)) << i;
+        }
+        EXPECT_EQ(saved(), after);
+        // Left as loaded for the next case.
+        while (undo() == 1) {
+        }
+        ASSERT_EQ(saved(), before);
         key_feed_bytes("", 0);
     }
 }
