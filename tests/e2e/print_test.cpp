@@ -631,20 +631,23 @@ TEST(PrintFaults, AFifoNobodyReadsIsNotReadyUntilAReaderComes) {
 }
 
 TEST(PrintFaults, ACommandThatFailsOrNeverReadsIsCancelledAndTheProgramGoesOn) {
-    for (const char* command : {"|false", "|sleep 30", "|/no/such/printer-command"}) {
+    // The command that never reads outlives both waits for it, however slow
+    // the machine: it must not end (and so stop being a fault) between them.
+    for (const char* command : {"|false", "|sleep 600", "|/no/such/printer-command"}) {
         SCOPED_TRACE(command);
         PrintClass c(three_students());
         TerminalSession s;
         ASSERT_TRUE(start(s, c, {std::string("TALLYSLATE_LPT1=") + command}));
         // A command that never reads is a fault once it has taken no byte
         // for 10 seconds.
-        const int fault_wait = std::string(command) == "|sleep 30" ? 16000 : kWait;
+        const bool never_reads = std::string(command) == "|sleep 600";
+        const int fault_wait = never_reads ? 16000 : kWait;
         ASSERT_TRUE(sheet_to_printer(s));
         ASSERT_TRUE(wait_for_text(s, "Printer Not Ready!", fault_wait)) << dump_screen(s);
         // Retry meets the same fault. A command that never reads is waited
         // for again, for seconds, without the dialog.
         ASSERT_TRUE(keys(s, {"Enter"}));
-        if (std::string(command) == "|sleep 30") {
+        if (never_reads) {
             ASSERT_TRUE(gone(s, "Printer Not Ready!"));
         }
         ASSERT_TRUE(wait_for_text(s, "Printer Not Ready!", fault_wait)) << dump_screen(s);
