@@ -195,6 +195,10 @@ std::string fixture(const std::string& name) {
 }
 
 ::testing::AssertionResult quits(TerminalSession& s) {
+    // A message stays its second on the status line, and keys typed while a
+    // new one waits for it are discarded: Alt-Q goes once the screen has been
+    // quiet for longer than that.
+    wait_quiet(s, 1200, 10000);
     if (send_key(s, "Alt-q") != 1) return ::testing::AssertionFailure() << "cannot send Alt-q";
     int status = -1;
     if (!wait_for_exit(s, 10000, &status))
