@@ -4,6 +4,7 @@
 // that are refused leave the class as it was; --average writes the same
 // files as Compute average and Save & Quit in the full-screen program; every
 // bad command line is one line on standard error, status 2, nothing written.
+#include "e2e/harness/batch_run.h"
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 #include "support/fixture_files.h"
@@ -27,68 +28,9 @@ namespace {
 
 constexpr int kWait = 5000;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the binary with args in dir, without a terminal.
-Result run(const std::vector<std::string>& args, const std::string& dir) {
-    Result r;
-    const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    std::vector<std::string> argv_s = {TALLY_BINARY};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_s)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // No TERM: the batch commands must not need one.
-    std::vector<std::string> env_s;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("PATH=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
-            v.rfind("UBSAN_OPTIONS=", 0) == 0 || v.rfind("LSAN_OPTIONS=", 0) == 0)
-            env_s.push_back(v);
-    }
-    env_s.push_back("LANG=C.UTF-8");
-    std::vector<char*> env;
-    for (std::string& v : env_s)
-        env.push_back(v.data());
-    env.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, TALLY_BINARY, &actions, &attr, argv.data(), env.data()) == 0) {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    r.out = read_file_bytes(out_path);
-    r.err = read_file_bytes(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
-    return r;
-}
-
-// Every file of the directory with its bytes.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        files[e.path().filename().string()] = read_file_bytes(e.path().string());
-    return files;
-}
+using batch_run::Result;
+using batch_run::run;
+using batch_run::snapshot;
 
 std::vector<std::string> lines_of(const std::string& text, const char* end = "\n") {
     std::vector<std::string> out;
