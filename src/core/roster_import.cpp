@@ -1,3 +1,4 @@
+#include "core/csv_rows.h"
 #include "core/roster_import.h"
 
 #include "core/csv_export.h"
@@ -139,45 +140,6 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
     return true;
 }
 
-// What libcsv hands over while parsing.
-struct Parse {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-};
-
-void OnField(void* data, std::size_t len, void* parse) {
-    auto* p = static_cast<Parse*>(parse);
-    p->row.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
-}
-
-void OnRow(int, void* parse) {
-    auto* p = static_cast<Parse*>(parse);
-    p->rows.push_back(std::move(p->row));
-    p->row.clear();
-}
-
-// Where the bytes are not UTF-8 text: the line number, or 0 when they are.
-int FirstBadLine(const std::string& bytes, std::string* what) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    int line = 1;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (s[i] == '\0') {
-            *what = "a NUL byte";
-            return line;
-        }
-        char32_t cp = 0;
-        const int n = utf8_decode_one(s + i, bytes.size() - i, &cp);
-        if (n <= 0) {
-            *what = "bytes that are not UTF-8";
-            return line;
-        }
-        if (cp == '\n') ++line;
-        i += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 std::string Field(const std::vector<std::string>& fields, int index) {
     if (index < 0 || index >= static_cast<int>(fields.size())) return {};
     // A field a spreadsheet would take for a formula comes from the export
@@ -275,7 +237,7 @@ int ParseRosterColumns(const char* list, RosterColumns* out, std::string* error)
 int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRead* result) {
     *result = RosterRead{};
     std::string what;
-    if (const int line = FirstBadLine(input, &what)) {
+    if (const int line = FirstLineNotUtf8(input, &what)) {
         result->error = "not a CSV text file: line " + std::to_string(line) + " holds " + what;
         return -1;
     }
@@ -285,18 +247,18 @@ int ReadRoster(const std::string& input, const RosterColumns* columns, RosterRea
         result->error = "out of memory";
         return -1;
     }
-    Parse parse;
+    CsvRows parse;
     const std::size_t length = input.size() - skip;
     // The parser grows its field buffer by a fixed block: a block of an
     // eighth of the file keeps a field of megabytes from being copied
     // thousands of times over as it grows.
     csv_set_blk_size(&parser, std::max<std::size_t>(4096, length / 8));
     const std::size_t taken =
-        csv_parse(&parser, input.data() + skip, length, OnField, OnRow, &parse);
+        csv_parse(&parser, input.data() + skip, length, CsvRowsOnField, CsvRowsOnRow, &parse);
     int status = 0;
     if (taken != length)
         status = csv_error(&parser);
-    else if (csv_fini(&parser, OnField, OnRow, &parse) != 0)
+    else if (csv_fini(&parser, CsvRowsOnField, CsvRowsOnRow, &parse) != 0)
         status = -1;
     csv_free(&parser);
     const int open_row = static_cast<int>(parse.rows.size()) + 1;

@@ -1,3 +1,4 @@
+#include "core/csv_rows.h"
 #include "core/score_import.h"
 
 #include "core/class_record.h"
@@ -133,48 +134,10 @@ std::vector<std::string> NameForms(const std::string& name) {
     return forms;
 }
 
-struct Parse {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-};
-
-void OnField(void* data, std::size_t len, void* parse) {
-    auto* p = static_cast<Parse*>(parse);
-    p->row.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
-}
-
-void OnRow(int, void* parse) {
-    auto* p = static_cast<Parse*>(parse);
-    p->rows.push_back(std::move(p->row));
-    p->row.clear();
-}
-
-// Where the bytes are not UTF-8 text: the line number, or 0 when they are.
-int FirstBadLine(const std::string& bytes, std::string* what) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    int line = 1;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (s[i] == '\0') {
-            *what = "a NUL byte";
-            return line;
-        }
-        char32_t cp = 0;
-        const int n = utf8_decode_one(s + i, bytes.size() - i, &cp);
-        if (n <= 0) {
-            *what = "bytes that are not UTF-8";
-            return line;
-        }
-        if (cp == '\n') ++line;
-        i += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // The rows of the file, or the reason it is refused.
-bool ParseCsv(const std::string& input, Parse* parse, std::string* error) {
+bool ParseCsv(const std::string& input, CsvRows* parse, std::string* error) {
     std::string what;
-    if (const int line = FirstBadLine(input, &what)) {
+    if (const int line = FirstLineNotUtf8(input, &what)) {
         *error = "not a CSV text file: line " + std::to_string(line) + " holds " + what;
         return false;
     }
@@ -185,11 +148,12 @@ bool ParseCsv(const std::string& input, Parse* parse, std::string* error) {
         return false;
     }
     const std::size_t length = input.size() - skip;
-    const std::size_t taken = csv_parse(&parser, input.data() + skip, length, OnField, OnRow, parse);
+    const std::size_t taken =
+        csv_parse(&parser, input.data() + skip, length, CsvRowsOnField, CsvRowsOnRow, parse);
     int status = 0;
     if (taken != length)
         status = csv_error(&parser);
-    else if (csv_fini(&parser, OnField, OnRow, parse) != 0)
+    else if (csv_fini(&parser, CsvRowsOnField, CsvRowsOnRow, parse) != 0)
         status = -1;
     csv_free(&parser);
     const std::string row = "row " + std::to_string(parse->rows.size() + 1) + ": ";
@@ -302,7 +266,7 @@ int PlanScoreImport(const ClassData& cls, const std::string& bytes,
         plan->error = "no class to bring the scores into";
         return -1;
     }
-    Parse parse;
+    CsvRows parse;
     if (!ParseCsv(bytes, &parse, &plan->error)) return -1;
     if (parse.rows.empty()) {
         plan->error = "the file holds no header row";
