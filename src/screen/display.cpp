@@ -61,6 +61,9 @@ struct Modes {
     std::string mouse_on, mouse_off;
     bool xterm = false; // the entry says xterm-compatible (XT): Alt as Esc is asked for
     std::string bell_bytes = "\a";
+    // The modes set at start-up, held back to go out with the first screen
+    // in one write.
+    std::string held;
 } g_modes;
 struct termios g_shell_modes; // the terminal as the program found it
 bool g_have_shell_modes = false;
@@ -75,11 +78,27 @@ void on_continue(int) {
     g_continue_noted = 1;
 }
 
+void write_out(const std::string& bytes);
+
+// Writes bytes to the terminal, after any held back.
+void emit(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (g_modes.held.empty()) return write_out(bytes);
+    std::string all = std::move(g_modes.held);
+    g_modes.held.clear();
+    all += bytes;
+    write_out(all);
+}
+
+// Bytes that go out in front of the next ones written.
+void hold(const std::string& bytes) {
+    g_modes.held += bytes;
+}
+
 // Writes bytes to the terminal. A termination signal that arrives while the
 // terminal does not take them (its output stalled) is acted on at once: the
 // program never stays blocked on the terminal once it has been told to go.
-void emit(const std::string& bytes) {
-    if (bytes.empty()) return;
+void write_out(const std::string& bytes) {
     sys_act_on_termination();
     std::fflush(g_out);
     // Written without blocking, so that a stalled terminal leaves the
@@ -296,7 +315,7 @@ int display_open(int mono) {
     refresh();
     set_output_mode();
     terminal_invalidate(g_terminal);
-    emit(program_modes());
+    hold(program_modes());
     terminfo_keys_add();
     if (type && std::strncmp(type, "linux", 5) == 0) key_decoder_linux_console();
     install_handler(SIGTSTP, on_stop);
@@ -308,7 +327,7 @@ int display_open(int mono) {
 int mouse_open() {
     if (!g_open || g_modes.mouse_on.empty()) return 0;
     g_mouse = true;
-    emit(g_modes.mouse_on);
+    hold(g_modes.mouse_on);
     return 1;
 }
 
@@ -328,6 +347,7 @@ void display_close() {
 void display_abandon() {
     if (!g_open) return;
     g_open = false;
+    g_modes.held.clear(); // never set on the terminal
     // Nothing here may wait for the terminal: its output may be stalled.
     const int fl = fcntl(STDOUT_FILENO, F_GETFL);
     if (fl != -1) fcntl(STDOUT_FILENO, F_SETFL, fl | O_NONBLOCK);

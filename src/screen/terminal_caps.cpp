@@ -1,5 +1,7 @@
 #include "screen/terminal_caps.h"
 
+#include "screen/terminfo_parameters.h"
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -21,14 +23,14 @@ std::string terminal_cap(const std::string& cap, int p1, int p2) {
     std::string out;
     if (cap.find('%') == std::string::npos) {
         out = cap;
-    } else {
+    } else if (!expand_terminfo_parameters(cap.c_str(), p1, p2, &out)) {
         const char* s = tiparm(cap.c_str(), p1, p2);
         if (!s) return "";
         out = s;
     }
     // Padding ($<5>, $<2*/>) is for slow lines: left out.
-    std::size_t at;
-    while ((at = out.find("$<")) != std::string::npos) {
+    std::size_t at = 0;
+    while ((at = out.find("$<", at)) != std::string::npos) {
         std::size_t end = out.find('>', at);
         if (end == std::string::npos) break;
         out.erase(at, end - at + 1);

@@ -119,6 +119,10 @@ void shutdown(Session& s) {
 // and refills the view.
 void main_loop(Session& s) {
     if (s.quit || FillGrid(s) != 1) return;
+    // The idle text is brought up to the view just filled, so that the first
+    // screen goes out whole, not followed at once by a status line that had
+    // changed.
+    RefreshStatusLine(REFRESH_NOW);
     while (!s.quit) {
         s.pending_command = 0;
         EditGrid(s);
