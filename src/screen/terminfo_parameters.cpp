@@ -1,5 +1,6 @@
 #include "screen/terminfo_parameters.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,13 @@ bool expand_terminfo_parameters(const char* cap, int p1, int p2, std::string* ou
             s.push_back('%');
             break;
         case 'd':
+            if (f == 1) { // the plain number, the usual form
+                char digits[16];
+                const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, st.pop());
+                s.append(digits, r.ptr);
+                break;
+            }
+            [[fallthrough]];
         case 'o':
         case 'x':
         case 'X': {
