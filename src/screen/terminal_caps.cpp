@@ -8,6 +8,8 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include <string_view>
+
 std::string terminfo_string(const char* name) {
     char* s = tigetstr(name);
     if (!s || s == reinterpret_cast<char*>(-1)) return "";
@@ -36,6 +38,46 @@ std::string terminal_cap(const std::string& cap, int p1, int p2) {
         out.erase(at, end - at + 1);
     }
     return out;
+}
+
+namespace {
+
+int digits(int v) {
+    int n = 1;
+    while (v >= 10) v /= 10, ++n;
+    return n;
+}
+
+} // namespace
+
+void terminal_cap_lengths(const std::string& cap, int count, int* lengths) {
+    // A plain number: any %i, then %p1%d, and otherwise bytes and %% (no
+    // padding, which is left out).
+    int increments = 0;
+    bool plain = cap.find("$<") == std::string::npos, number = false;
+    for (std::size_t i = 0; plain && i < cap.size(); ++i) {
+        if (cap[i] != '%') continue;
+        const std::string_view rest = std::string_view(cap).substr(i + 1);
+        if (rest.starts_with('%')) {
+            i += 1;
+        } else if (rest.starts_with('i') && !number) {
+            ++increments;
+            i += 1;
+        } else if (rest.starts_with("p1%d") && !number) {
+            number = true;
+            i += 4;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain && number) {
+        const int at_zero = static_cast<int>(terminal_cap(cap, 0).size()) - digits(increments);
+        for (int n = 0; n < count; ++n)
+            lengths[n] = at_zero + digits(n + increments);
+        return;
+    }
+    for (int n = 0; n < count; ++n)
+        lengths[n] = static_cast<int>(terminal_cap(cap, n).size());
 }
 
 TerminalCaps terminal_caps_from_terminfo(bool utf8) {

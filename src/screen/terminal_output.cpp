@@ -1,6 +1,7 @@
 #include "screen/terminal_output.h"
 
 #include "core/cp437.h"
+#include "screen/terminal_caps.h"
 
 #include <algorithm>
 #include <climits>
@@ -181,6 +182,15 @@ int cap_len(const std::string& cap, int p1 = 0, int p2 = 0) {
     return static_cast<int>(terminal_cap(cap, p1, p2).size());
 }
 
+// The length of cap at each number from 0 to count - 1 (kBig for none).
+void fill_lengths(const std::string& cap, int count, int* out) {
+    if (cap.empty()) {
+        std::fill(out, out + count, kBig);
+        return;
+    }
+    terminal_cap_lengths(cap, count, out);
+}
+
 bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
     return a.cup == b.cup && a.hpa == b.hpa && a.vpa == b.vpa && a.cuu == b.cuu && a.cud == b.cud &&
            a.cuf == b.cuf && a.cub == b.cub && a.cuu1 == b.cuu1 && a.cud1 == b.cud1 &&
@@ -240,10 +250,8 @@ const Costs& costs_for(const TerminalCaps& caps) {
     k->merge = ok;
     fill_cup_lengths(caps.cup, k->cup);
     if (!caps.home.empty()) k->cup[0][0] = std::min(k->cup[0][0], cap_len(caps.home));
-    for (int c = 0; c < kCols; ++c)
-        k->hpa[c] = cap_len(caps.hpa, c);
-    for (int r = 0; r < kRows; ++r)
-        k->vpa[r] = cap_len(caps.vpa, r);
+    fill_lengths(caps.hpa, kCols, k->hpa);
+    fill_lengths(caps.vpa, kRows, k->vpa);
     k->cuf1 = cap_len(caps.cuf1);
     k->cub1 = cap_len(caps.cub1);
     k->cuu1 = cap_len(caps.cuu1);
@@ -258,18 +266,24 @@ const Costs& costs_for(const TerminalCaps& caps) {
     };
     k->insert_one = shorter(caps.ich1, caps.ich);
     k->delete_one = shorter(caps.dch1, caps.dch);
+    int cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1], cud[kRows + 1];
+    fill_lengths(caps.cuf, kCols + 1, cuf);
+    fill_lengths(caps.cub, kCols + 1, cub);
+    fill_lengths(caps.ech, kCols + 1, k->ech);
+    fill_lengths(caps.cuu, kRows + 1, cuu);
+    fill_lengths(caps.cud, kRows + 1, cud);
     for (int n = 0; n <= kCols; ++n) {
-        k->cuf[n] = n == 0 ? 0 : std::min(cap_len(caps.cuf, n), repeated(k->cuf1, n));
-        k->cub[n] = n == 0 ? 0 : std::min(cap_len(caps.cub, n), repeated(k->cub1, n));
-        k->ech[n] = n == 0 ? 0 : cap_len(caps.ech, n);
+        k->cuf[n] = n == 0 ? 0 : std::min(cuf[n], repeated(k->cuf1, n));
+        k->cub[n] = n == 0 ? 0 : std::min(cub[n], repeated(k->cub1, n));
         k->rep[n] = kBig;
     }
+    k->ech[0] = 0;
     k->cuf_grows = true;
     for (int n = 2; n <= kCols; ++n)
         if (k->cuf[n] < k->cuf[n - 1]) k->cuf_grows = false;
     for (int n = 0; n <= kRows; ++n) {
-        k->cuu[n] = n == 0 ? 0 : std::min(cap_len(caps.cuu, n), repeated(k->cuu1, n));
-        k->cud[n] = n == 0 ? 0 : std::min(cap_len(caps.cud, n), repeated(k->cud1, n));
+        k->cuu[n] = n == 0 ? 0 : std::min(cuu[n], repeated(k->cuu1, n));
+        k->cud[n] = n == 0 ? 0 : std::min(cud[n], repeated(k->cud1, n));
     }
     // The repeat capability: the character, then what repeats it.
     if (!caps.rep.empty()) {

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -11,7 +10,11 @@ namespace {
 class Stack {
   public:
     // An empty stack gives 0.
-    int pop() { return depth_ > 0 ? values_[--depth_] : 0; }
+    int pop() {
+        popped_ = true;
+        return depth_ > 0 ? values_[--depth_] : 0;
+    }
+    bool popped() const { return popped_; }
     bool push(int v) {
         if (depth_ == kDepth) return false;
         values_[depth_++] = v;
@@ -22,6 +25,7 @@ class Stack {
     static constexpr int kDepth = 20;
     int values_[kDepth] = {};
     int depth_ = 0;
+    bool popped_ = false;
 };
 
 int wrap(long long v) {
@@ -54,12 +58,10 @@ const char* skip_branch(const char* cp, bool else_too) {
 } // namespace
 
 bool expand_terminfo_parameters(const char* cap, int p1, int p2, std::string* out) {
-    // An entry that never pushes a parameter takes them in order, termcap's
-    // way, which the library works out.
-    if (!std::strstr(cap, "%p")) return false;
     int param[9] = {p1, p2, 0, 0, 0, 0, 0, 0, 0};
     Stack st;
     std::string s;
+    bool pushed_parameter = false;
     for (const char* cp = cap; *cp; ++cp) {
         if (*cp != '%') {
             s.push_back(*cp);
@@ -139,6 +141,7 @@ bool expand_terminfo_parameters(const char* cap, int p1, int p2, std::string* ou
             const int i = cp[1] - '1';
             if (i < 0 || i > 8) return false;
             ++cp;
+            pushed_parameter = true;
             if (!st.push(param[i])) return false;
             break;
         }
@@ -221,6 +224,9 @@ bool expand_terminfo_parameters(const char* cap, int p1, int p2, std::string* ou
             return false;
         }
     }
+    // An entry that takes a number without pushing a parameter takes them
+    // in order, termcap's way: the library's.
+    if (st.popped() && !pushed_parameter) return false;
     out->append(s);
     return true;
 }

@@ -3,6 +3,8 @@
 // capability of the entries installed here.
 #include "screen/terminfo_parameters.h"
 
+#include "screen/terminal_caps.h"
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -125,6 +127,43 @@ TEST(TerminfoParameters, EveryCapabilityOfTheInstalledEntriesMatchesTheLibrary) 
     close(fd);
     EXPECT_GE(entries_read, 3);
     EXPECT_GT(compared, 1000);
+}
+
+void expect_lengths(const std::string& cap, const std::string& where) {
+    constexpr int kCount = 300;
+    int lengths[kCount];
+    terminal_cap_lengths(cap, kCount, lengths);
+    for (int n = 0; n < kCount; ++n)
+        ASSERT_EQ(lengths[n], static_cast<int>(terminal_cap(cap, n).size())) << where << " " << n;
+}
+
+TEST(TerminfoParameters, TheLengthsAtEachNumberAreTheExpandedOnes) {
+    for (const char* cap : {"\033[%p1%dG", "\033[%i%p1%dd", "%i%i%p1%d", "%%%p1%d%%",
+                            "\033[%p1%dX$<5>", "x$<%p1%d>", "\033[%p1%02dC",
+                            "%?%p1%{9}%>%tab%e%p1%d%;", "\033[%p1%{2}%*%dC", "\033[%p2%dC",
+                            "%p1%d%i%p1%d", "plain", "%p1%c"})
+        expect_lengths(cap, cap);
+    const char* one_number[] = {"hpa", "vpa", "cuf", "cub", "cuu", "cud", "ech",
+                                "indn", "rin", "ich", "dch", "rep"};
+    TERMINAL* const kept = cur_term;
+    const int fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    int checked = 0;
+    for (const char* name : {"xterm-256color", "vt100", "linux", "screen-256color", "ansi",
+                             "rxvt-unicode", "cons25", "sun"}) {
+        int found = 0;
+        if (setupterm(name, fd, &found) != OK || found != 1) continue;
+        for (const char* capname : one_number) {
+            const std::string cap = terminfo_string(capname);
+            if (cap.empty()) continue;
+            expect_lengths(cap, std::string(name) + " " + capname);
+            ++checked;
+        }
+        del_curterm(cur_term);
+    }
+    set_curterm(kept);
+    close(fd);
+    EXPECT_GT(checked, 20);
 }
 
 } // namespace
