@@ -251,13 +251,17 @@ std::vector<std::string> NewerEmergencyCopies(const char* gradebook) {
             places.push_back(home);
     }
     // A copy made when nothing had changed holds the class's own bytes: it
-    // is not offered.
+    // is not offered. The class is read for that only once a copy newer than
+    // it is found (never, at most starts).
     constexpr std::size_t kLargestCompared = 16u << 20;
     std::string book_bytes;
-    const bool book_read = sys_read_small_file(gradebook, &book_bytes, kLargestCompared) == 1;
+    int book_read = -1; // not yet
     auto same_as_book = [&](const std::string& path) {
+        if (book_read < 0)
+            book_read = sys_read_small_file(gradebook, &book_bytes, kLargestCompared) == 1;
         std::string bytes;
-        return book_read && sys_read_small_file(path.c_str(), &bytes, kLargestCompared) == 1 &&
+        return book_read == 1 &&
+               sys_read_small_file(path.c_str(), &bytes, kLargestCompared) == 1 &&
                bytes == book_bytes;
     };
     std::vector<std::pair<long long, std::string>> copies;
