@@ -249,7 +249,13 @@ int main(int argc, char** argv) {
     SessionOptions small = o;
     small.argv = {TALLY_BINARY, "small.tly"};
     start_figures("TALLYSLATE", 10, small, "Adams, Ann", runs);
-    start_figures("TALLYSLATE", 300, o, "Adams, Ann", runs);
+    // The 300 students start from a class of their own: the one typed into
+    // above was left with a change journal, and a start on it asks first
+    // whether to take the changes back.
+    write_file(dir + "/start.tly", bench_gradebook(300));
+    SessionOptions large = o;
+    large.argv = {TALLY_BINARY, "start.tly"};
+    start_figures("TALLYSLATE", 300, large, "Adams, Ann", runs);
     if (!sc.empty() && access(sc.c_str(), X_OK) == 0) {
         write_file(dir + "/small.sc", bench_sc_sheet(10));
         write_file(dir + "/class.sc", bench_sc_sheet(300));
