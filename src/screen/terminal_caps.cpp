@@ -39,11 +39,20 @@ void strip_padding(std::string& out) {
 // conditions or anything else is expanded by the library and its results
 // kept, so each is expanded there once.
 struct Step {
-    enum Kind : unsigned char { text, push_param, push_const, print_int, print_char, op, incr } kind;
+    enum Kind : unsigned char { text, push_param, push_const, print_int, print_char, op, incr };
+    Kind kind = text;
     char op_char = 0;
     int value = 0;   // parameter number (0, 1), constant
     std::string str; // text
 };
+
+Step make_step(Step::Kind kind, char op_char = 0, int value = 0) {
+    Step s;
+    s.kind = kind;
+    s.op_char = op_char;
+    s.value = value;
+    return s;
+}
 
 struct Expander {
     bool compiled = false;
@@ -58,7 +67,7 @@ bool compile(const std::string& cap, std::vector<Step>* steps) {
     std::string text;
     auto flush = [&] {
         if (text.empty()) return;
-        Step t{Step::text};
+        Step t = make_step(Step::text);
         t.str = text;
         steps->push_back(std::move(t));
         text.clear();
@@ -78,11 +87,11 @@ bool compile(const std::string& cap, std::vector<Step>* steps) {
         flush();
         switch (c) {
         case 'i':
-            steps->push_back(Step{Step::incr});
+            steps->push_back(make_step(Step::incr));
             break;
         case 'p':
             if (i + 1 >= cap.size() || (cap[i + 1] != '1' && cap[i + 1] != '2')) return false;
-            steps->push_back(Step{Step::push_param, 0, cap[++i] - '1'});
+            steps->push_back(make_step(Step::push_param, 0, cap[++i] - '1'));
             ++depth;
             break;
         case '{': {
@@ -93,7 +102,7 @@ bool compile(const std::string& cap, std::vector<Step>* steps) {
                 if (cap[j] < '0' || cap[j] > '9') return false;
                 v = v * 10 + (cap[j] - '0');
             }
-            steps->push_back(Step{Step::push_const, 0, v});
+            steps->push_back(make_step(Step::push_const, 0, v));
             ++depth;
             i = end;
             break;
@@ -101,14 +110,14 @@ bool compile(const std::string& cap, std::vector<Step>* steps) {
         case 'd':
         case 'c':
             if (depth < 1) return false;
-            steps->push_back(Step{c == 'd' ? Step::print_int : Step::print_char});
+            steps->push_back(make_step(c == 'd' ? Step::print_int : Step::print_char));
             --depth;
             break;
         case '+':
         case '-':
         case '*':
             if (depth < 2) return false;
-            steps->push_back(Step{Step::op, c});
+            steps->push_back(make_step(Step::op, c));
             --depth;
             break;
         default:
