@@ -52,6 +52,13 @@ bool g_too_small = false;
 bool g_region_stale = false;
 bool g_mouse = false;
 volatile std::sig_atomic_t g_resized = 0;
+// The terminal's size as the kernel last told it: asked again only after a
+// change of size is signalled (or the screen is drawn afresh), not per key.
+bool g_size_known = false;
+int g_size_rows = 0, g_size_cols = 0;
+// The output's file status flags as the program found them, while it keeps
+// the output non-blocking (-1: not kept so, each write sets it for itself).
+int g_out_flags = -1;
 volatile std::sig_atomic_t g_stop_noted = 0;
 volatile std::sig_atomic_t g_continue_noted = 0;
 
@@ -95,6 +102,25 @@ void hold(const std::string& bytes) {
     g_modes.held += bytes;
 }
 
+// While the screen is up the output is written without blocking, so that a
+// stalled terminal leaves the program free to act on a signal; set once, not
+// around every write, and given back before the library writes (leaving the
+// screen, a suspension) and on the way out.
+void hold_nonblocking() {
+    if (g_out_flags != -1) return;
+    const int fd = fileno(g_out);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1) return;
+    if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == -1) return;
+    g_out_flags = flags;
+}
+
+void release_nonblocking() {
+    if (g_out_flags == -1) return;
+    if (!(g_out_flags & O_NONBLOCK)) fcntl(fileno(g_out), F_SETFL, g_out_flags);
+    g_out_flags = -1;
+}
+
 // Writes bytes to the terminal. A termination signal that arrives while the
 // terminal does not take them (its output stalled) is acted on at once: the
 // program never stays blocked on the terminal once it has been told to go.
@@ -104,7 +130,7 @@ void write_out(const std::string& bytes) {
     // Written without blocking, so that a stalled terminal leaves the
     // program free to act on a signal between the tries.
     const int fd = fileno(g_out);
-    const int flags = fcntl(fd, F_GETFL);
+    const int flags = g_out_flags != -1 ? -1 : fcntl(fd, F_GETFL);
     const bool set_nonblock = flags != -1 && !(flags & O_NONBLOCK);
     if (set_nonblock) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     std::size_t done = 0;
@@ -190,12 +216,17 @@ void set_output_mode() {
 // The terminal's size as the kernel reports it; the library is told a size
 // clamped to what it can cope with.
 bool check_size(int* rows) {
-    int r = LINES, c = COLS;
-    struct winsize ws {};
-    if (ioctl(fileno(g_out), TIOCGWINSZ, &ws) == 0) {
-        r = ws.ws_row;
-        c = ws.ws_col;
+    if (!g_size_known) {
+        g_size_rows = LINES;
+        g_size_cols = COLS;
+        struct winsize ws {};
+        if (ioctl(fileno(g_out), TIOCGWINSZ, &ws) == 0) {
+            g_size_rows = ws.ws_row;
+            g_size_cols = ws.ws_col;
+        }
+        g_size_known = true;
     }
+    const int r = g_size_rows, c = g_size_cols;
     const int lr = std::clamp(r, 1, kLibraryMaxRows), lc = std::clamp(c, 1, kLibraryMaxCols);
     if (lr != LINES || lc != COLS) {
         resize_term(lr, lc);
@@ -315,6 +346,8 @@ int display_open(int mono) {
     refresh();
     set_output_mode();
     terminal_invalidate(g_terminal);
+    g_size_known = false;
+    hold_nonblocking();
     hold(program_modes());
     terminfo_keys_add();
     if (type && std::strncmp(type, "linux", 5) == 0) key_decoder_linux_console();
@@ -334,6 +367,7 @@ int mouse_open() {
 void display_close() {
     if (!g_open) return;
     emit(shell_modes());
+    release_nonblocking();
     endwin();
     std::fflush(g_out);
     delscreen(g_screen);
@@ -349,6 +383,7 @@ void display_abandon() {
     g_open = false;
     g_modes.held.clear(); // never set on the terminal
     // Nothing here may wait for the terminal: its output may be stalled.
+    g_out_flags = -1; // left non-blocking on the way out, as below
     const int fl = fcntl(STDOUT_FILENO, F_GETFL);
     if (fl != -1) fcntl(STDOUT_FILENO, F_SETFL, fl | O_NONBLOCK);
     const std::string reset = shell_modes() + terminal_cap(capability("rmcup"));
@@ -375,6 +410,7 @@ void beep_sound(int, int) {
 
 void display_redraw_all() {
     terminal_invalidate(g_terminal);
+    g_size_known = false;
     g_too_small = false;
     display_update();
 }
@@ -382,6 +418,7 @@ void display_redraw_all() {
 void display_suspend() {
     if (!g_open) return;
     emit(shell_modes());
+    release_nonblocking();
     endwin();
     std::fflush(g_out);
     // Stopped as the shell expects, by the stop signal's own action.
@@ -400,6 +437,7 @@ void display_suspend() {
     reset_prog_mode();
     refresh();
     set_output_mode();
+    hold_nonblocking();
     emit(program_modes());
     g_stop_noted = 0;
     display_redraw_all();
@@ -415,9 +453,12 @@ int display_check_signals() {
     }
     if (g_continue_noted) {
         g_continue_noted = 0;
-        // After a stop from outside the terminal may show anything.
+        // After a stop from outside the terminal may show anything, and the
+        // shell may have set the output's flags back.
+        release_nonblocking();
         reset_prog_mode();
         set_output_mode();
+        hold_nonblocking();
         emit(program_modes());
         display_redraw_all();
         return 1;
@@ -430,6 +471,7 @@ void display_update() {
     display_check_signals();
     if (g_resized) {
         g_resized = 0;
+        g_size_known = false;
         terminal_invalidate(g_terminal);
     }
     int rows = kScreenRows;
@@ -459,7 +501,9 @@ void display_update() {
         terminal_invalidate(g_terminal);
     }
     if (g_terminal.shown_valid && g_drawn_generation == screen_generation()) return;
-    std::string out;
+    // The update's bytes, in room kept from update to update.
+    static std::string out;
+    out.clear();
     terminal_update(g_terminal, screen_compose(), out);
     g_drawn_generation = screen_generation();
     emit(out);

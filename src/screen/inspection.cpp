@@ -32,6 +32,21 @@ int list_field_count(Window* w) {
     return w && w->list ? fields_of(w->list) : 0;
 }
 
+void screen_forget_kept_pictures() {
+    for (Window* w : window_stack()) {
+        w->backdrop_valid = false;
+        if (w->list) w->list->picture_valid = false;
+        // Lists and forms bound in a form are drawn with it.
+        for (Field& f : w->fields)
+            if (f.def.has_bound && f.def.bound &&
+                (f.def.bound->bound_kind == BOUND_LIST || f.def.bound->bound_kind == BOUND_FORM)) {
+                Window* b = static_cast<Window*>(f.def.bound);
+                b->backdrop_valid = false;
+                if (b->list) b->list->picture_valid = false;
+            }
+    }
+}
+
 int list_insert_rows(Window* w, int at, int count) {
     if (!w || !w->list || at < 0 || at > rows_of(w->list) || count <= 0) return 0;
     ListData* ld = w->list;
@@ -41,6 +56,7 @@ int list_insert_rows(Window* w, int at, int count) {
     for (int f = 0; f < fields_of(ld); ++f)
         blank[f].assign(ld->row_layout->fields[f].length, ' ');
     ld->cells.insert(ld->cells.begin() + at, static_cast<std::size_t>(count), blank);
+    ++ld->cells_version;
     if (at <= ld->row && rows_of(ld) > count) ld->row += count;
     scroll_into_view(ld);
     if (editing) load_live(w);

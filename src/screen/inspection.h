@@ -22,6 +22,9 @@ int list_field_count(Window* list);
 // Inserts count blank rows before row at (0 .. the row count); the cursor
 // stays on its row. 1, or 0 for a bad place or count.
 int list_insert_rows(Window* list, int at, int count);
+// Forgets the pictures every window keeps from its last drawing (a list's
+// rows, a window's frame and text), so that the next screen is drawn anew.
+void screen_forget_kept_pictures();
 
 // What a clipboard holds, and whether that is a column block.
 std::string clipboard_text(const TextClipboard* clipboard);

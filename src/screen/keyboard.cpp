@@ -35,6 +35,12 @@ bool g_feed_mode = false;
 int g_mouse_row = -1, g_mouse_col = -1;
 void (*g_hangup)() = nullptr;
 volatile std::sig_atomic_t g_hangup_noted = 0;
+// Whether the console's requests for the shift state and the keyboard's
+// lights work on this terminal: tried once, and not asked again where they
+// do not (a pseudo-terminal answers neither).
+enum class Probe : unsigned char { untried, works, fails };
+Probe g_shift_request = Probe::untried;
+Probe g_leds_request = Probe::untried;
 
 void hang_up() {
     if (g_hangup) g_hangup();
@@ -64,8 +70,11 @@ bool read_bytes(int ms) {
 // The Linux console tells Shift and Ctrl only through this request.
 unsigned console_shift_state() {
 #if defined(__linux__)
+    if (g_shift_request == Probe::fails) return 0;
     char arg = TIOCL_GETSHIFTSTATE;
-    if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) == 0) {
+    const bool answered = ioctl(STDIN_FILENO, TIOCLINUX, &arg) == 0;
+    if (g_shift_request == Probe::untried) g_shift_request = answered ? Probe::works : Probe::fails;
+    if (answered) {
         unsigned s = 0;
         unsigned char v = static_cast<unsigned char>(arg);
         if (v & 0x01) s |= SHIFT_LEFT;
@@ -200,8 +209,11 @@ unsigned key_shift_state() {
 bool key_numlock_on() {
 #if defined(__linux__)
     if (g_feed_mode) return true;
+    if (g_leds_request == Probe::fails) return true;
     char leds = 0;
-    if (ioctl(STDIN_FILENO, KDGKBLED, &leds) == 0) return (leds & LED_NUM) != 0;
+    const bool answered = ioctl(STDIN_FILENO, KDGKBLED, &leds) == 0;
+    if (g_leds_request == Probe::untried) g_leds_request = answered ? Probe::works : Probe::fails;
+    if (answered) return (leds & LED_NUM) != 0;
 #endif
     return true;
 }

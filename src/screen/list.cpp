@@ -54,12 +54,21 @@ void load_live(Window* w) {
     ld->live_valid = false;
     if (ld->row < 0 || ld->row >= rows_of(ld) || !field_usable(ld, ld->field)) return;
     Field& f = ld->live;
+    // A fresh field, but its strings and vectors keep their room from the
+    // cell edited before: moving from cell to cell allocates nothing.
+    LayoutField def = std::move(f.def);
+    std::string text = std::move(f.text);
     f = Field();
+    f.def = std::move(def);
+    f.text = std::move(text);
     f.def = ld->row_layout->fields[ld->field];
     f.def.variable = nullptr;
     if (!f.def.type) f.def.type = &ftype_string;
     const auto& rc = ld->cells[ld->row];
-    f.text = ld->field < static_cast<int>(rc.size()) ? rc[ld->field] : std::string();
+    if (ld->field < static_cast<int>(rc.size()))
+        f.text = rc[ld->field];
+    else
+        f.text.clear();
     f.text.resize(f.def.length, ' ');
     if (f.def.type->load) f.def.type->load(w, &f);
     f.text.resize(f.def.length, ' ');
@@ -82,7 +91,10 @@ bool commit_live(Window* w, bool check) {
     if (ld->row >= 0 && ld->row < rows_of(ld)) {
         auto& rc = ld->cells[ld->row];
         if (static_cast<int>(rc.size()) <= ld->field) rc.resize(ld->field + 1);
-        rc[ld->field] = f.text;
+        if (rc[ld->field] != f.text) {
+            rc[ld->field] = f.text;
+            ++ld->cells_version;
+        }
     }
     ld->live_valid = false;
     screen_touch();
@@ -115,6 +127,7 @@ int list_set_cell(Window* w, int row, int field, const char* text) {
     if (!w || !w->list || row < 0 || field < 0 || field >= fields_of(w->list)) return -1;
     ListData* ld = w->list;
     if (row >= rows_of(ld)) {
+        ++ld->cells_version;
         ld->cells.resize(row + 1);
         for (auto& rc : ld->cells)
             if (rc.empty()) {
@@ -124,7 +137,10 @@ int list_set_cell(Window* w, int row, int field, const char* text) {
             }
     }
     auto& rc = ld->cells[row];
-    if (static_cast<int>(rc.size()) <= field) rc.resize(field + 1);
+    if (static_cast<int>(rc.size()) <= field) {
+        rc.resize(field + 1);
+        ++ld->cells_version;
+    }
     // The text cut or padded with blanks to the field's length, compared in
     // place: a refill that changes nothing costs no copy.
     const std::size_t length = static_cast<std::size_t>(ld->row_layout->fields[field].length);
@@ -136,6 +152,7 @@ int list_set_cell(Window* w, int row, int field, const char* text) {
                       cell.find_first_not_of(' ', n) == std::string::npos;
     if (same && !live) return 1;
     if (!same) {
+        ++ld->cells_version;
         cell.assign(from, n);
         cell.resize(length, ' ');
     }
@@ -234,6 +251,7 @@ int list_delete_rows(Window* w, int at, int count) {
     if (editing) commit_live(w, false);
     int end = std::min(rows_of(ld), at + count);
     ld->cells.erase(ld->cells.begin() + at, ld->cells.begin() + end);
+    ++ld->cells_version;
     if (ld->row >= rows_of(ld))
         ld->row = std::max(0, rows_of(ld) - 1);
     else if (ld->row >= end)

@@ -8,7 +8,9 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 std::string terminfo_string(const char* name) {
     char* s = tigetstr(name);
@@ -20,23 +22,48 @@ bool terminfo_flag(const char* name) {
     return tigetflag(name) > 0;
 }
 
-std::string terminal_cap(const std::string& cap, int p1, int p2) {
-    if (cap.empty()) return "";
-    std::string out;
-    if (cap.find('%') == std::string::npos) {
-        out = cap;
-    } else if (!expand_terminfo_parameters(cap.c_str(), p1, p2, &out)) {
-        const char* s = tiparm(cap.c_str(), p1, p2);
-        if (!s) return "";
-        out = s;
-    }
-    // Padding ($<5>, $<2*/>) is for slow lines: left out.
+namespace {
+
+// Padding ($<5>, $<2*/>) is for slow lines: left out.
+void strip_padding(std::string& out) {
     std::size_t at = 0;
     while ((at = out.find("$<", at)) != std::string::npos) {
         std::size_t end = out.find('>', at);
         if (end == std::string::npos) break;
         out.erase(at, end - at + 1);
     }
+}
+
+constexpr std::size_t kMostResults = 8192; // beyond that the library is asked each time
+
+// What the library gave for a capability the program's own interpreter
+// leaves to it, for each pair of parameters, so that each is expanded there
+// once.
+std::string library_expansion(const std::string& cap, int p1, int p2) {
+    static std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::string>> kept;
+    auto& results = kept[cap];
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p1)) << 32) |
+        static_cast<std::uint32_t>(p2);
+    auto at = results.find(key);
+    if (at != results.end()) return at->second;
+    const char* s = tiparm(cap.c_str(), p1, p2);
+    std::string out = s ? s : "";
+    if (results.size() < kMostResults) results.emplace(key, out);
+    return out;
+}
+
+} // namespace
+
+std::string terminal_cap(const std::string& cap, int p1, int p2) {
+    if (cap.empty()) return "";
+    std::string out;
+    if (cap.find('%') == std::string::npos) {
+        out = cap;
+    } else if (!expand_terminfo_parameters(cap.c_str(), p1, p2, &out)) {
+        out = library_expansion(cap, p1, p2);
+    }
+    if (out.find("$<") != std::string::npos) strip_padding(out);
     return out;
 }
 

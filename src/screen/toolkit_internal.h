@@ -9,6 +9,7 @@
 #include "screen/layout.h"
 #include "screen/list.h"
 #include "screen/menu.h"
+#include "screen/screen_image.h"
 #include "screen/window.h"
 
 #include <memory>
@@ -45,6 +46,20 @@ struct ListData {
     // A move request made by the list's key function (list_request) while
     // the list handles a key; KEY_NONE when there is none.
     KeyCode pending_request = KEY_NONE;
+    // Moves on whenever a cell's text changes or rows come and go.
+    unsigned long cells_version = 0;
+    // The list as last drawn with no cell being edited (the window's inside,
+    // as far as it is on the screen), and what it was drawn from: drawn
+    // again only when one of these changed (window.cpp, draw_list).
+    struct PictureKey {
+        unsigned long cells_version = 0;
+        int top = 0, rows = 0, row = 0, col = 0, height = 0, width = 0;
+        int colour_window = 0, colour_field = 0, colour_hot = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    mutable PictureKey picture_key;
+    mutable bool picture_valid = false;
+    mutable std::vector<ScreenCell> picture;
 };
 
 struct MenuData {
@@ -65,6 +80,20 @@ struct Window : Bound {
     int shadow_attr = 0x08;
     int colour_field = 0x07, colour_window = 0x07, colour_current = 0x70;
     int colour_hot = 0x0F, colour_hot_current = 0x70;
+    // The frame and the layout's text as last drawn (as far as they are on
+    // the screen), and what they were drawn from: drawn again only when one
+    // of these changed (window.cpp, draw_backdrop).
+    struct BackdropKey {
+        int row = 0, col = 0, height = 0, width = 0;
+        bool border = false;
+        int colour_window = 0, border_colour = 0;
+        const void* text = nullptr;
+        std::size_t text_count = 0;
+        std::string title, prompt;
+    };
+    mutable BackdropKey backdrop_key;
+    mutable bool backdrop_valid = false;
+    mutable std::vector<ScreenCell> backdrop;
     bool cursor_visible = true; // show the terminal cursor in editable fields
     bool insert_cursor = false; // the insert-state cursor shape
     Layout* layout = nullptr;   // owned

@@ -134,32 +134,41 @@ bool window_is_active(const Window* w) {
     return false;
 }
 
-// Draws one field at the origin (screen cell of the layout's 0,0).
-void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_col, const Field& f,
-                bool current) {
-    const LayoutField& d = f.def;
-    int attr = current ? (f.colour_current >= 0 ? f.colour_current : w->colour_current)
-                       : (f.colour_normal >= 0 ? f.colour_normal : w->colour_field);
+// Draws a field's picture with its text at the origin (screen cell of the
+// layout's 0,0): the text's characters in the writeable places, from the
+// picture column scroll on.
+void draw_picture(ScreenImage& img, const Window* w, int origin_row, int origin_col,
+                  const LayoutField& d, const char* text, int tlen, int scroll, bool radio,
+                  bool selected, int attr, bool current) {
     int k = 0;
-    int plen = static_cast<int>(d.picture.size());
-    for (int i = 0; i < f.scroll && i < plen; ++i)
+    const int plen = static_cast<int>(d.picture.size());
+    for (int i = 0; i < scroll && i < plen; ++i)
         if (d.writeable[i]) ++k;
-    for (int i = f.scroll; i < plen && i - f.scroll < d.width; ++i) {
+    for (int i = scroll; i < plen && i - scroll < d.width; ++i) {
         unsigned char ch = static_cast<unsigned char>(d.picture[i]);
         if (d.writeable[i]) {
-            if (field_flags(f) & FT_RADIO) {
-                ch = f.selected ? 7 : ' ';
+            if (radio) {
+                ch = selected ? 7 : ' ';
             } else {
-                ch = k < static_cast<int>(f.text.size()) ? static_cast<unsigned char>(f.text[k])
-                                                         : ' ';
+                ch = k < tlen ? static_cast<unsigned char>(text[k]) : ' ';
                 if (ch == 0) ch = ' ';
             }
             ++k;
         }
         int a = attr;
         if (i == d.hot) a = current ? w->colour_hot_current : w->colour_hot;
-        put_cell(img, origin_row + d.row, origin_col + d.col + (i - f.scroll), ch, a);
+        put_cell(img, origin_row + d.row, origin_col + d.col + (i - scroll), ch, a);
     }
+}
+
+// Draws one field at the origin.
+void draw_field(ScreenImage& img, const Window* w, int origin_row, int origin_col, const Field& f,
+                bool current) {
+    int attr = current ? (f.colour_current >= 0 ? f.colour_current : w->colour_current)
+                       : (f.colour_normal >= 0 ? f.colour_normal : w->colour_field);
+    draw_picture(img, w, origin_row, origin_col, f.def, f.text.data(),
+                 static_cast<int>(f.text.size()), f.scroll,
+                 (field_flags(f) & FT_RADIO) != 0, f.selected, attr, current);
 }
 
 // The screen column of a field's cursor, relative to the field's first column.
@@ -188,46 +197,162 @@ void draw_layout_text(ScreenImage& img, const Window* w, int origin_row, int ori
     }
 }
 
+// One row of a list (v: its place among the rows shown, r: the list's row),
+// with the cell being edited drawn as it is edited when live.
+void draw_list_row(ScreenImage& img, const Window* w, int origin_row, int origin_col, int v, int r,
+                   bool live, bool active, int* cur_row, int* cur_col, bool* cursor_on) {
+    const ListData* ld = w->list;
+    const Layout* rl = ld->row_layout;
+    int orow = origin_row + v * ld->row_step;
+    for (const LayoutText& t : rl->text)
+        put_cell(img, orow + t.row, origin_col + t.col, t.ch, w->colour_window);
+    for (int fi = 0; fi < static_cast<int>(rl->fields.size()); ++fi) {
+        bool is_cur = (r == ld->row && fi == ld->field);
+        if (is_cur && live) {
+            draw_field(img, w, orow, origin_col, ld->live, active);
+            if (active && field_is_editable(&ld->live) && w->cursor_visible) {
+                *cur_row = orow + ld->live.def.row;
+                *cur_col = origin_col + ld->live.def.col + field_cursor_offset(ld->live);
+                *cursor_on = true;
+            }
+            continue;
+        }
+        // A cell that is not being edited is its row layout's field drawn
+        // with the cell's text as it stands: nothing is copied.
+        const LayoutField& d = rl->fields[fi];
+        const auto& rowcells = ld->cells[r];
+        const bool has = fi < static_cast<int>(rowcells.size());
+        const bool radio = d.type && (d.type->flags & FT_RADIO);
+        draw_picture(img, w, orow, origin_col, d, has ? rowcells[fi].data() : "",
+                     has ? static_cast<int>(rowcells[fi].size()) : 0, 0, radio, false,
+                     w->colour_field, false);
+    }
+}
+
+// Whatever a row of the list draws stays in the row's own band of screen
+// rows and inside the window: then the list's picture can be kept, and a row
+// drawn again on its own over the window's blank inside.
+bool rows_stay_in_their_bands(const Window* w, const ListData* ld) {
+    const Layout* rl = ld->row_layout;
+    if (ld->visible * ld->row_step > w->height) return false;
+    for (const LayoutText& t : rl->text)
+        if (t.row < 0 || t.row >= ld->row_step || t.col < 0 || t.col >= w->width) return false;
+    for (const LayoutField& d : rl->fields) {
+        const int extent = std::min(static_cast<int>(d.picture.size()), d.width);
+        if (d.row < 0 || d.row >= ld->row_step || d.col < 0 || d.col + std::max(extent, 0) > w->width)
+            return false;
+    }
+    return true;
+}
+
+// The list's rows, from its picture kept since it was last drawn where
+// nothing it is drawn from has changed: only the row of the cell being
+// edited is drawn again. The window's inside is blank in its colour when
+// this is called (draw_frame).
 void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col, bool active,
                int* cur_row, int* cur_col, bool* cursor_on) {
     const ListData* ld = w->list;
     if (!ld || !ld->row_layout) return;
-    const Layout* rl = ld->row_layout;
-    int rows = static_cast<int>(ld->cells.size());
-    // One field stands for each cell in turn; assigned, not made anew, so
-    // that its strings keep their room from cell to cell.
-    Field tmp;
-    for (int v = 0; v < ld->visible; ++v) {
-        int r = ld->top + v;
-        if (r >= rows) break;
-        int orow = origin_row + v * ld->row_step;
-        for (const LayoutText& t : rl->text)
-            put_cell(img, orow + t.row, origin_col + t.col, t.ch, w->colour_window);
-        for (int fi = 0; fi < static_cast<int>(rl->fields.size()); ++fi) {
-            bool is_cur = (r == ld->row && fi == ld->field);
-            if (is_cur && ld->live_valid) {
-                draw_field(img, w, orow, origin_col, ld->live, active);
-                if (active && field_is_editable(&ld->live) && w->cursor_visible) {
-                    *cur_row = orow + ld->live.def.row;
-                    *cur_col = origin_col + ld->live.def.col + field_cursor_offset(ld->live);
-                    *cursor_on = true;
-                }
-                continue;
-            }
-            tmp.def = rl->fields[fi];
-            const auto& rowcells = ld->cells[r];
-            if (fi < static_cast<int>(rowcells.size()))
-                tmp.text = rowcells[fi];
-            else
-                tmp.text.clear();
-            tmp.text.resize(tmp.def.length, ' ');
-            draw_field(img, w, orow, origin_col, tmp, false);
-        }
+    const int rows = static_cast<int>(ld->cells.size());
+    const int r0 = std::max(0, origin_row), r1 = std::min(kScreenRows, origin_row + w->height);
+    const int c0 = std::max(0, origin_col), c1 = std::min(kScreenCols, origin_col + w->width);
+    if (r0 >= r1 || c0 >= c1 || !rows_stay_in_their_bands(w, ld)) {
+        ld->picture_valid = false;
+        for (int v = 0; v < ld->visible && ld->top + v < rows; ++v)
+            draw_list_row(img, w, origin_row, origin_col, v, ld->top + v, ld->live_valid, active,
+                          cur_row, cur_col, cursor_on);
+        return;
     }
+    ListData::PictureKey key;
+    key.cells_version = ld->cells_version;
+    key.top = ld->top;
+    key.rows = rows;
+    key.row = origin_row;
+    key.col = origin_col;
+    key.height = w->height;
+    key.width = w->width;
+    key.colour_window = w->colour_window;
+    key.colour_field = w->colour_field;
+    key.colour_hot = w->colour_hot;
+    const std::size_t cols = static_cast<std::size_t>(c1 - c0);
+    if (ld->picture_valid && ld->picture_key == key) {
+        for (int r = r0; r < r1; ++r)
+            std::memcpy(&img.cells[r][c0], &ld->picture[static_cast<std::size_t>(r - r0) * cols],
+                        cols * sizeof(ScreenCell));
+    } else {
+        for (int v = 0; v < ld->visible && ld->top + v < rows; ++v)
+            draw_list_row(img, w, origin_row, origin_col, v, ld->top + v, false, active, cur_row,
+                          cur_col, cursor_on);
+        ld->picture.resize(static_cast<std::size_t>(r1 - r0) * cols);
+        for (int r = r0; r < r1; ++r)
+            std::memcpy(&ld->picture[static_cast<std::size_t>(r - r0) * cols], &img.cells[r][c0],
+                        cols * sizeof(ScreenCell));
+        ld->picture_key = key;
+        ld->picture_valid = true;
+    }
+    const int v = ld->row - ld->top;
+    if (!ld->live_valid || v < 0 || v >= ld->visible || ld->row >= rows) return;
+    // The row of the cell being edited, drawn again over the blank inside.
+    const int band = origin_row + v * ld->row_step;
+    for (int r = std::max(r0, band); r < std::min(r1, band + ld->row_step); ++r)
+        for (int c = c0; c < c1; ++c)
+            img.cells[r][c] = ScreenCell{' ', static_cast<unsigned char>(w->colour_window)};
+    draw_list_row(img, w, origin_row, origin_col, v, ld->row, true, active, cur_row, cur_col,
+                  cursor_on);
+}
+
+// The frame, and a form's layout text, where all of that text lies inside
+// the window: from the picture kept since they were last drawn where
+// nothing they are drawn from has changed.
+void draw_backdrop(ScreenImage& img, const Window* w) {
+    const Layout* l = w->kind != WINDOW_LIST ? w->layout : nullptr;
+    const int r0 = std::max(0, w->row), r1 = std::min(kScreenRows, w->row + outer_height(w));
+    const int c0 = std::max(0, w->col), c1 = std::min(kScreenCols, w->col + outer_width(w));
+    bool inside = r0 < r1 && c0 < c1;
+    if (l && inside)
+        for (const LayoutText& t : l->text)
+            if (t.row < 0 || t.col < 0) inside = false;
+    if (!inside) {
+        w->backdrop_valid = false;
+        draw_frame(img, w);
+        if (l) draw_layout_text(img, w, inner_row(w), inner_col(w), l);
+        return;
+    }
+    Window::BackdropKey& k = w->backdrop_key;
+    const void* text = l ? static_cast<const void*>(l->text.data()) : nullptr;
+    const std::size_t text_count = l ? l->text.size() : 0;
+    const std::size_t cols = static_cast<std::size_t>(c1 - c0);
+    if (w->backdrop_valid && k.row == w->row && k.col == w->col && k.height == w->height &&
+        k.width == w->width && k.border == w->border && k.colour_window == w->colour_window &&
+        k.border_colour == w->border_colour && k.text == text && k.text_count == text_count &&
+        k.title == w->title && k.prompt == w->prompt) {
+        for (int r = r0; r < r1; ++r)
+            std::memcpy(&img.cells[r][c0], &w->backdrop[static_cast<std::size_t>(r - r0) * cols],
+                        cols * sizeof(ScreenCell));
+        return;
+    }
+    draw_frame(img, w);
+    if (l) draw_layout_text(img, w, inner_row(w), inner_col(w), l);
+    w->backdrop.resize(static_cast<std::size_t>(r1 - r0) * cols);
+    for (int r = r0; r < r1; ++r)
+        std::memcpy(&w->backdrop[static_cast<std::size_t>(r - r0) * cols], &img.cells[r][c0],
+                    cols * sizeof(ScreenCell));
+    k.row = w->row;
+    k.col = w->col;
+    k.height = w->height;
+    k.width = w->width;
+    k.border = w->border;
+    k.colour_window = w->colour_window;
+    k.border_colour = w->border_colour;
+    k.text = text;
+    k.text_count = text_count;
+    k.title = w->title;
+    k.prompt = w->prompt;
+    w->backdrop_valid = true;
 }
 
 void draw_window(ScreenImage& img, const Window* w) {
-    draw_frame(img, w);
+    draw_backdrop(img, w);
     int orow = inner_row(w), ocol = inner_col(w);
     bool active = window_is_active(w);
     int crow = 0, ccol = 0;
@@ -235,7 +360,6 @@ void draw_window(ScreenImage& img, const Window* w) {
     if (w->kind == WINDOW_LIST) {
         draw_list(img, w, orow, ocol, active, &crow, &ccol, &con);
     } else if (w->layout) {
-        draw_layout_text(img, w, orow, ocol, w->layout);
         for (int i = 0; i < static_cast<int>(w->fields.size()); ++i) {
             const Field& f = w->fields[i];
             if (f.def.has_bound && f.def.bound && f.def.bound->bound_kind == BOUND_LIST) continue;

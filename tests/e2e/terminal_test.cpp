@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <time.h>
@@ -262,6 +263,50 @@ TEST_F(TerminalTest, StopSignalRestoresTheTerminalAndContinueRepaints) {
     ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
     EXPECT_TRUE(wait_for_text(s, kStatusRow, -1, "file: class.tly", kWait));
     EXPECT_TRUE(wait_for_text(s, 0, 2, "File", kWait));
+}
+
+// The terminal's file status flags as the program's output has them
+// (/proc/PID/fdinfo/1).
+int output_flags(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/fdinfo/1").c_str(), "r");
+    if (!f) return -1;
+    char line[128];
+    int flags = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "flags: %o", &flags) == 1) break;
+    std::fclose(f);
+    return flags;
+}
+
+// While the screen is up the output is written without blocking (a stalled
+// terminal never holds the program), and so it is again after the program
+// is suspended and continued, by Ctrl-Z or by a stop it cannot catch; keys
+// and the screen go on as before. (The flags given back on leaving are
+// checked by the screen's own tests, on a terminal of their own.)
+TEST_F(TerminalTest, TheOutputIsNonBlockingWhileTheScreenIsUpAgainAfterAStop) {
+    start_sheet();
+    EXPECT_NE(output_flags(s.pid) & O_NONBLOCK, 0);
+    const int alt = mode_change_count(s, 1049);
+    press("Ctrl-Z");
+    kill(s.pid, SIGCONT);
+    ASSERT_TRUE(wait_until(
+        s,
+        [&](const TerminalSession& t) {
+            return mode_change_count(t, 1049) >= alt + 2 && private_mode(t, 1049) == 1;
+        },
+        kWait))
+        << dump_screen(s);
+    ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
+    EXPECT_NE(output_flags(s.pid) & O_NONBLOCK, 0);
+    press("Down");
+    EXPECT_EQ(cursor_row(), kFirstRow + 1);
+    ASSERT_EQ(kill(s.pid, SIGSTOP), 0);
+    scribble_screen(s, "$ ");
+    ASSERT_EQ(kill(s.pid, SIGCONT), 0);
+    ASSERT_TRUE(wait_for_text(s, kFirstRow, kNameCol, "Adams, Ann", kWait)) << dump_screen(s);
+    EXPECT_NE(output_flags(s.pid) & O_NONBLOCK, 0);
+    press("Up");
+    EXPECT_EQ(cursor_row(), kFirstRow);
 }
 
 // ------------------------------------------- the terminal's own sequences
