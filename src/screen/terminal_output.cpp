@@ -165,6 +165,13 @@ struct Costs {
     TerminalPen pens[3][256];
     // The bytes of each change of pen met so far (pen_change_cost).
     mutable std::unordered_map<std::uint64_t, int> pen_costs;
+    // The cursor moves' bytes, each expanded when first needed (move_bytes).
+    struct MoveStrings {
+        std::string cup[kRows][kCols], cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1],
+            cud[kRows + 1], hpa[kCols], vpa[kRows];
+        std::string cuf1, cub1, cuu1, cud1, cr, ri, home;
+    };
+    mutable MoveStrings moves;
 };
 
 int colour_mode(int colours) {
@@ -372,71 +379,94 @@ int pen_change_cost(const Costs& k, bool valid, const TerminalPen& from, const T
 
 // ---------------------------------------------------------------- cursor moves
 
+// A capability's bytes from the cache, expanded the first time.
+const std::string& cached_cap(std::string& slot, const std::string& cap, int p1 = 0, int p2 = 0) {
+    if (slot.empty() && !cap.empty()) slot = terminal_cap(cap, p1, p2);
+    return slot;
+}
+
+// One way of moving: up to two pieces, each a sequence repeated.
+struct MovePiece {
+    const std::string* bytes = nullptr;
+    int times = 0;
+    std::size_t size() const { return bytes ? bytes->size() * static_cast<std::size_t>(times) : 0; }
+    void append_to(std::string& out) const {
+        for (int i = 0; i < times; ++i)
+            out += *bytes;
+    }
+};
+
 // The cheapest move from (r0, c0) (r0 -1: unknown) to (r, c).
 std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     const TerminalCaps& caps = k.caps;
+    Costs::MoveStrings& m = k.moves;
     if (r0 == r && c0 == c) return "";
-    std::string best = (r == 0 && c == 0 && !caps.home.empty()) ? terminal_cap(caps.home)
-                                                                : terminal_cap(caps.cup, r, c);
-    if (r0 < 0 || c0 < 0) return best;
+    const std::string& absolute = (r == 0 && c == 0 && !caps.home.empty())
+                                      ? cached_cap(m.home, caps.home)
+                                      : cached_cap(m.cup[r][c], caps.cup, r, c);
+    if (r0 < 0 || c0 < 0) return absolute;
     if (c0 >= kCols) {
         // Waiting to wrap at the end of a row: the next character written
         // goes to the start of the next row; any move starts with a return.
-        std::string viacr = terminal_cap(caps.cr) + move_bytes(k, r0, 0, r, c);
-        return !caps.cr.empty() && viacr.size() < best.size() ? viacr : best;
+        if (caps.cr.empty()) return absolute;
+        std::string viacr = cached_cap(m.cr, caps.cr) + move_bytes(k, r0, 0, r, c);
+        return viacr.size() < absolute.size() ? viacr : absolute;
     }
-    auto keep = [&](const std::string& s) {
-        if (s.size() < best.size()) best = s;
-    };
-    auto times = [&](const std::string& cap, int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += terminal_cap(cap);
-        return s;
-    };
-    // Along the column, then along the row.
-    std::vector<std::string> vertical;
-    int dr = r - r0;
-    if (dr == 0)
-        vertical.push_back("");
-    else if (dr > 0) {
-        if (!caps.cud1.empty() && dr <= 4) vertical.push_back(times(caps.cud1, dr));
-        if (!caps.cud.empty()) vertical.push_back(terminal_cap(caps.cud, dr));
+    // Along the column, then along the row: the shortest pair, the first
+    // found of equal ones, and the absolute move unless a pair is shorter.
+    MovePiece vertical[4], horizontal[4][2];
+    int nv = 0, nh = 0;
+    const int dr = r - r0, dc = c - c0;
+    if (dr == 0) {
+        vertical[nv++] = MovePiece{};
+    } else if (dr > 0) {
+        if (!caps.cud1.empty() && dr <= 4) vertical[nv++] = MovePiece{&cached_cap(m.cud1, caps.cud1), dr};
+        if (!caps.cud.empty()) vertical[nv++] = MovePiece{&cached_cap(m.cud[dr], caps.cud, dr), 1};
     } else {
-        if (!caps.cuu1.empty() && -dr <= 4) vertical.push_back(times(caps.cuu1, -dr));
-        if (!caps.cuu.empty()) vertical.push_back(terminal_cap(caps.cuu, -dr));
-        if (dr == -1 && !caps.ri.empty()) vertical.push_back(terminal_cap(caps.ri));
+        if (!caps.cuu1.empty() && -dr <= 4)
+            vertical[nv++] = MovePiece{&cached_cap(m.cuu1, caps.cuu1), -dr};
+        if (!caps.cuu.empty()) vertical[nv++] = MovePiece{&cached_cap(m.cuu[-dr], caps.cuu, -dr), 1};
+        if (dr == -1 && !caps.ri.empty()) vertical[nv++] = MovePiece{&cached_cap(m.ri, caps.ri), 1};
     }
-    if (dr != 0 && !caps.vpa.empty()) vertical.push_back(terminal_cap(caps.vpa, r));
-    for (const std::string& v : vertical) {
-        std::vector<std::string> horizontal;
-        int dc = c - c0;
-        if (dc == 0)
-            horizontal.push_back("");
-        else if (dc > 0) {
-            if (!caps.cuf1.empty() && dc <= 4) horizontal.push_back(times(caps.cuf1, dc));
-            if (!caps.cuf.empty()) horizontal.push_back(terminal_cap(caps.cuf, dc));
-        } else {
-            if (!caps.cub1.empty() && -dc <= 4) horizontal.push_back(times(caps.cub1, -dc));
-            if (!caps.cub.empty()) horizontal.push_back(terminal_cap(caps.cub, -dc));
-        }
-        if (dc != 0 && !caps.hpa.empty()) horizontal.push_back(terminal_cap(caps.hpa, c));
-        if (!caps.cr.empty()) {
-            std::string from0 = terminal_cap(caps.cr);
-            if (c > 0) {
-                if (!caps.cuf1.empty() && c <= 4)
-                    from0 += times(caps.cuf1, c);
-                else if (!caps.cuf.empty())
-                    from0 += terminal_cap(caps.cuf, c);
-                else
-                    from0.clear();
-            }
-            if (!from0.empty()) horizontal.push_back(from0);
-        }
-        for (const std::string& h : horizontal)
-            keep(v + h);
+    if (dr != 0 && !caps.vpa.empty()) vertical[nv++] = MovePiece{&cached_cap(m.vpa[r], caps.vpa, r), 1};
+    if (dc == 0) {
+        horizontal[nh++][0] = MovePiece{};
+    } else if (dc > 0) {
+        if (!caps.cuf1.empty() && dc <= 4) horizontal[nh++][0] = MovePiece{&cached_cap(m.cuf1, caps.cuf1), dc};
+        if (!caps.cuf.empty()) horizontal[nh++][0] = MovePiece{&cached_cap(m.cuf[dc], caps.cuf, dc), 1};
+    } else {
+        if (!caps.cub1.empty() && -dc <= 4)
+            horizontal[nh++][0] = MovePiece{&cached_cap(m.cub1, caps.cub1), -dc};
+        if (!caps.cub.empty()) horizontal[nh++][0] = MovePiece{&cached_cap(m.cub[-dc], caps.cub, -dc), 1};
     }
-    return best;
+    if (dc != 0 && !caps.hpa.empty()) horizontal[nh++][0] = MovePiece{&cached_cap(m.hpa[c], caps.hpa, c), 1};
+    if (!caps.cr.empty()) {
+        const MovePiece cr{&cached_cap(m.cr, caps.cr), 1};
+        if (c == 0) {
+            horizontal[nh][0] = cr;
+            horizontal[nh++][1] = MovePiece{};
+        } else if (!caps.cuf1.empty() && c <= 4) {
+            horizontal[nh][0] = cr;
+            horizontal[nh++][1] = MovePiece{&cached_cap(m.cuf1, caps.cuf1), c};
+        } else if (!caps.cuf.empty()) {
+            horizontal[nh][0] = cr;
+            horizontal[nh++][1] = MovePiece{&cached_cap(m.cuf[c], caps.cuf, c), 1};
+        }
+    }
+    std::size_t best = absolute.size();
+    int bv = -1, bh = -1;
+    for (int v = 0; v < nv; ++v)
+        for (int h = 0; h < nh; ++h) {
+            const std::size_t n = vertical[v].size() + horizontal[h][0].size() + horizontal[h][1].size();
+            if (n < best) best = n, bv = v, bh = h;
+        }
+    if (bv < 0) return absolute;
+    std::string out;
+    out.reserve(best);
+    vertical[bv].append_to(out);
+    horizontal[bh][0].append_to(out);
+    horizontal[bh][1].append_to(out);
+    return out;
 }
 
 int move_cost(const Costs& k, int r0, int c0, int r, int c) {
@@ -1309,13 +1339,10 @@ void run_tables(const Costs& k, const TerminalState& s, const Frame& f, const Ru
 
 // The bytes of the runs in the plan's order, from the state's cursor and
 // pen; out_row, out_col and out_pen tell where they leave them.
-std::string emit_runs(const Costs& k, const TerminalState& s, const Frame& f, const Run* runs,
-                      int n, const RunPlan& plan, int* out_row, int* out_col, TerminalPen* out_pen,
-                      bool* out_pen_valid) {
+std::string emit_runs(const Costs& k, int row, int col, TerminalPen pen, bool valid,
+                      const Frame& f, const Run* runs, int n, const RunPlan& plan, int* out_row,
+                      int* out_col, TerminalPen* out_pen, bool* out_pen_valid) {
     std::string out;
-    int row = s.cursor_row, col = s.cursor_col;
-    TerminalPen pen = s.pen;
-    bool valid = s.pen_valid;
     for (int d = 0; d < n; ++d) {
         const Run& r = runs[plan.order[d]];
         out += move_bytes(k, row, col, r.row, r.from);
@@ -1515,19 +1542,25 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
     run_tables(k, s, f, runs, nruns, end_row, img.cursor_col, tables);
     search_runs(k, tables, runs, used, 0, s.cursor_row, s.cursor_col, 0, 0, end_row,
                 img.cursor_col, cur, best);
-    int run_row = -1, run_col = -1;
-    TerminalPen run_pen;
-    bool run_pen_valid = false;
-    std::string by_runs;
-    if (best.cost < kBig)
-        by_runs = emit_runs(k, s, f, runs, nruns, best, &run_row, &run_col, &run_pen,
-                            &run_pen_valid);
-    // Row by row, from the state as it is.
+    // Row by row, from the state as it is (the cursor and pen it starts
+    // from kept for the runs).
+    const int start_row = s.cursor_row, start_col = s.cursor_col;
+    const TerminalPen start_pen = s.pen;
+    const bool start_valid = s.pen_valid;
     const bool visible = s.cursor_visible, insert = s.cursor_insert, known = s.cursor_known;
     std::string by_rows;
     draw_rows(k, s, f, by_rows);
     set_cursor(k, s, img, by_rows);
-    if (best.cost < kBig) {
+    const int rows_total = static_cast<int>(by_rows.size()) +
+                           pen_left_cost(k, f, end_row, img.cursor_col, s.pen_valid, s.pen);
+    // The search's figure is never above the bytes the runs take: short of
+    // the rows' figure the runs are written out and compared.
+    if (best.cost < rows_total) {
+        int run_row = -1, run_col = -1;
+        TerminalPen run_pen;
+        bool run_pen_valid = false;
+        std::string by_runs = emit_runs(k, start_row, start_col, start_pen, start_valid, f, runs,
+                                        nruns, best, &run_row, &run_col, &run_pen, &run_pen_valid);
         // The runs leave every row as the rows do; only the cursor and the
         // pen differ.
         const int after_row = s.cursor_row, after_col = s.cursor_col;
@@ -1544,8 +1577,6 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
         set_cursor(k, s, img, by_runs);
         const int runs_total = static_cast<int>(by_runs.size()) +
                                pen_left_cost(k, f, end_row, img.cursor_col, run_pen_valid, run_pen);
-        const int rows_total = static_cast<int>(by_rows.size()) +
-                               pen_left_cost(k, f, end_row, img.cursor_col, after_valid, after_pen);
         // Never more bytes now for a pen that may save some later.
         if (runs_total < rows_total && by_runs.size() <= by_rows.size()) {
             out += by_runs;
