@@ -133,7 +133,8 @@ TerminalCaps terminal_caps_from_terminfo(bool utf8) {
         {"enacs", &TerminalCaps::enacs}, {"indn", &TerminalCaps::indn},
         {"rin", &TerminalCaps::rin},     {"ich", &TerminalCaps::ich},
         {"ich1", &TerminalCaps::ich1},   {"dch", &TerminalCaps::dch},
-        {"dch1", &TerminalCaps::dch1},
+        {"dch1", &TerminalCaps::dch1},   {"il1", &TerminalCaps::il1},
+        {"dl1", &TerminalCaps::dl1},
     };
     for (const Named& n : kStrings)
         c.*(n.field) = terminfo_string(n.name);

@@ -166,6 +166,13 @@ struct Costs {
     TerminalPen pens[3][256];
     // The bytes of each change of pen met so far (pen_change_cost).
     mutable std::unordered_map<std::uint64_t, int> pen_costs;
+    // The cursor moves' bytes, each expanded when first needed (move_bytes).
+    struct MoveStrings {
+        std::string cup[kRows][kCols], cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1],
+            cud[kRows + 1], hpa[kCols], vpa[kRows];
+        std::string cuf1, cub1, cuu1, cud1, cr, ri, home;
+    };
+    mutable MoveStrings moves;
 };
 
 int colour_mode(int colours) {
@@ -199,7 +206,8 @@ bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
            a.ech == b.ech && a.rep == b.rep && a.sgr0 == b.sgr0 && a.bold == b.bold &&
            a.rev == b.rev && a.setaf == b.setaf && a.setab == b.setab && a.smacs == b.smacs &&
            a.rmacs == b.rmacs && a.indn == b.indn && a.rin == b.rin && a.ich == b.ich &&
-           a.ich1 == b.ich1 && a.dch == b.dch && a.dch1 == b.dch1 && a.bce == b.bce &&
+           a.ich1 == b.ich1 && a.dch == b.dch && a.dch1 == b.dch1 && a.il1 == b.il1 &&
+           a.dl1 == b.dl1 && a.bce == b.bce &&
            a.utf8 == b.utf8 && a.wraps == b.wraps &&
            std::memcmp(a.acs, b.acs, sizeof a.acs) == 0;
 }
@@ -285,6 +293,9 @@ const Costs& costs_for(const TerminalCaps& caps) {
         k->cuu[n] = n == 0 ? 0 : std::min(cuu[n], repeated(k->cuu1, n));
         k->cud[n] = n == 0 ? 0 : std::min(cud[n], repeated(k->cud1, n));
     }
+    // A reverse index moves one row up from any row below the top, the
+    // scrolling region being the whole screen between updates.
+    k->cuu[1] = std::min(k->cuu[1], cap_len(caps.ri));
     // The repeat capability: the character, then what repeats it.
     if (!caps.rep.empty()) {
         std::string probe = terminal_cap(caps.rep, 'x', 5);
@@ -382,70 +393,94 @@ int pen_change_cost(const Costs& k, bool valid, const TerminalPen& from, const T
 
 // ---------------------------------------------------------------- cursor moves
 
+// A capability's bytes from the cache, expanded the first time.
+const std::string& cached_cap(std::string& slot, const std::string& cap, int p1 = 0, int p2 = 0) {
+    if (slot.empty() && !cap.empty()) slot = terminal_cap(cap, p1, p2);
+    return slot;
+}
+
+// One way of moving: up to two pieces, each a sequence repeated.
+struct MovePiece {
+    const std::string* bytes = nullptr;
+    int times = 0;
+    std::size_t size() const { return bytes ? bytes->size() * static_cast<std::size_t>(times) : 0; }
+    void append_to(std::string& out) const {
+        for (int i = 0; i < times; ++i)
+            out += *bytes;
+    }
+};
+
 // The cheapest move from (r0, c0) (r0 -1: unknown) to (r, c).
 std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     const TerminalCaps& caps = k.caps;
+    Costs::MoveStrings& m = k.moves;
     if (r0 == r && c0 == c) return "";
-    std::string best = (r == 0 && c == 0 && !caps.home.empty()) ? terminal_cap(caps.home)
-                                                                : terminal_cap(caps.cup, r, c);
-    if (r0 < 0 || c0 < 0) return best;
+    const std::string& absolute = (r == 0 && c == 0 && !caps.home.empty())
+                                      ? cached_cap(m.home, caps.home)
+                                      : cached_cap(m.cup[r][c], caps.cup, r, c);
+    if (r0 < 0 || c0 < 0) return absolute;
     if (c0 >= kCols) {
         // Waiting to wrap at the end of a row: the next character written
         // goes to the start of the next row; any move starts with a return.
-        std::string viacr = terminal_cap(caps.cr) + move_bytes(k, r0, 0, r, c);
-        return !caps.cr.empty() && viacr.size() < best.size() ? viacr : best;
+        if (caps.cr.empty()) return absolute;
+        std::string viacr = cached_cap(m.cr, caps.cr) + move_bytes(k, r0, 0, r, c);
+        return viacr.size() < absolute.size() ? viacr : absolute;
     }
-    auto keep = [&](const std::string& s) {
-        if (s.size() < best.size()) best = s;
-    };
-    auto times = [&](const std::string& cap, int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += terminal_cap(cap);
-        return s;
-    };
-    // Along the column, then along the row.
-    std::vector<std::string> vertical;
-    int dr = r - r0;
-    if (dr == 0)
-        vertical.push_back("");
-    else if (dr > 0) {
-        if (!caps.cud1.empty() && dr <= 4) vertical.push_back(times(caps.cud1, dr));
-        if (!caps.cud.empty()) vertical.push_back(terminal_cap(caps.cud, dr));
+    // Along the column, then along the row: the shortest pair, the first
+    // found of equal ones, and the absolute move unless a pair is shorter.
+    MovePiece vertical[4], horizontal[4][2];
+    int nv = 0, nh = 0;
+    const int dr = r - r0, dc = c - c0;
+    if (dr == 0) {
+        vertical[nv++] = MovePiece{};
+    } else if (dr > 0) {
+        if (!caps.cud1.empty() && dr <= 4) vertical[nv++] = MovePiece{&cached_cap(m.cud1, caps.cud1), dr};
+        if (!caps.cud.empty()) vertical[nv++] = MovePiece{&cached_cap(m.cud[dr], caps.cud, dr), 1};
     } else {
-        if (!caps.cuu1.empty() && -dr <= 4) vertical.push_back(times(caps.cuu1, -dr));
-        if (!caps.cuu.empty()) vertical.push_back(terminal_cap(caps.cuu, -dr));
+        if (!caps.cuu1.empty() && -dr <= 4)
+            vertical[nv++] = MovePiece{&cached_cap(m.cuu1, caps.cuu1), -dr};
+        if (!caps.cuu.empty()) vertical[nv++] = MovePiece{&cached_cap(m.cuu[-dr], caps.cuu, -dr), 1};
+        if (dr == -1 && !caps.ri.empty()) vertical[nv++] = MovePiece{&cached_cap(m.ri, caps.ri), 1};
     }
-    if (dr != 0 && !caps.vpa.empty()) vertical.push_back(terminal_cap(caps.vpa, r));
-    for (const std::string& v : vertical) {
-        std::vector<std::string> horizontal;
-        int dc = c - c0;
-        if (dc == 0)
-            horizontal.push_back("");
-        else if (dc > 0) {
-            if (!caps.cuf1.empty() && dc <= 4) horizontal.push_back(times(caps.cuf1, dc));
-            if (!caps.cuf.empty()) horizontal.push_back(terminal_cap(caps.cuf, dc));
-        } else {
-            if (!caps.cub1.empty() && -dc <= 4) horizontal.push_back(times(caps.cub1, -dc));
-            if (!caps.cub.empty()) horizontal.push_back(terminal_cap(caps.cub, -dc));
-        }
-        if (dc != 0 && !caps.hpa.empty()) horizontal.push_back(terminal_cap(caps.hpa, c));
-        if (!caps.cr.empty()) {
-            std::string from0 = terminal_cap(caps.cr);
-            if (c > 0) {
-                if (!caps.cuf1.empty() && c <= 4)
-                    from0 += times(caps.cuf1, c);
-                else if (!caps.cuf.empty())
-                    from0 += terminal_cap(caps.cuf, c);
-                else
-                    from0.clear();
-            }
-            if (!from0.empty()) horizontal.push_back(from0);
-        }
-        for (const std::string& h : horizontal)
-            keep(v + h);
+    if (dr != 0 && !caps.vpa.empty()) vertical[nv++] = MovePiece{&cached_cap(m.vpa[r], caps.vpa, r), 1};
+    if (dc == 0) {
+        horizontal[nh++][0] = MovePiece{};
+    } else if (dc > 0) {
+        if (!caps.cuf1.empty() && dc <= 4) horizontal[nh++][0] = MovePiece{&cached_cap(m.cuf1, caps.cuf1), dc};
+        if (!caps.cuf.empty()) horizontal[nh++][0] = MovePiece{&cached_cap(m.cuf[dc], caps.cuf, dc), 1};
+    } else {
+        if (!caps.cub1.empty() && -dc <= 4)
+            horizontal[nh++][0] = MovePiece{&cached_cap(m.cub1, caps.cub1), -dc};
+        if (!caps.cub.empty()) horizontal[nh++][0] = MovePiece{&cached_cap(m.cub[-dc], caps.cub, -dc), 1};
     }
-    return best;
+    if (dc != 0 && !caps.hpa.empty()) horizontal[nh++][0] = MovePiece{&cached_cap(m.hpa[c], caps.hpa, c), 1};
+    if (!caps.cr.empty()) {
+        const MovePiece cr{&cached_cap(m.cr, caps.cr), 1};
+        if (c == 0) {
+            horizontal[nh][0] = cr;
+            horizontal[nh++][1] = MovePiece{};
+        } else if (!caps.cuf1.empty() && c <= 4) {
+            horizontal[nh][0] = cr;
+            horizontal[nh++][1] = MovePiece{&cached_cap(m.cuf1, caps.cuf1), c};
+        } else if (!caps.cuf.empty()) {
+            horizontal[nh][0] = cr;
+            horizontal[nh++][1] = MovePiece{&cached_cap(m.cuf[c], caps.cuf, c), 1};
+        }
+    }
+    std::size_t best = absolute.size();
+    int bv = -1, bh = -1;
+    for (int v = 0; v < nv; ++v)
+        for (int h = 0; h < nh; ++h) {
+            const std::size_t n = vertical[v].size() + horizontal[h][0].size() + horizontal[h][1].size();
+            if (n < best) best = n, bv = v, bh = h;
+        }
+    if (bv < 0) return absolute;
+    std::string out;
+    out.reserve(best);
+    vertical[bv].append_to(out);
+    horizontal[bh][0].append_to(out);
+    horizontal[bh][1].append_to(out);
+    return out;
 }
 
 int move_cost(const Costs& k, int r0, int c0, int r, int c) {
@@ -505,6 +540,7 @@ struct RowPlan {
     std::vector<short> arg; // jump target, run length
     std::vector<short> next_pen;
     std::vector<Reach> reach; // for each pen
+    std::vector<int> change;  // the cost of each change of pen, [from * pens + to]
     int first_change = -1;
     int at(int c, int p) const { return c * static_cast<int>(pens.size()) + p; }
 };
@@ -530,7 +566,8 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
         if (changed[c] && plan.first_change < 0) plan.first_change = c;
     }
     const int np = static_cast<int>(plan.pens.size());
-    std::vector<int> change(static_cast<std::size_t>(np * np));
+    std::vector<int>& change = plan.change;
+    change.resize(static_cast<std::size_t>(np * np));
     for (int a = 0; a < np; ++a)
         for (int b = 0; b < np; ++b)
             change[static_cast<std::size_t>(a * np + b)] =
@@ -636,7 +673,10 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 }
                 int len = blank_run[c];
                 if (erase_ok && len >= 2 && k.ech[len] < kBig && c + len < kCols) {
-                    int cost = pen_cost + k.ech[len] + k.row[c][c + len] +
+                    // No move past the erased cells when nothing after
+                    // them is to be drawn (see emit_row).
+                    int cost = pen_cost + k.ech[len] +
+                               (clean_to_end[c + len] ? 0 : k.row[c][c + len]) +
                                plan.f[static_cast<std::size_t>(plan.at(c + len, q))];
                     if (cost < best) best = cost, how = S_ECH, arg = len, np_next = q;
                 }
@@ -697,6 +737,11 @@ void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, co
         s.pen_valid = true;
         p = q;
     };
+    // The moves over unchanged cells (and past erased ones) are made only
+    // before the next thing written, as one move from where the cursor
+    // stands: an erase followed by a step lands in one move, and nothing
+    // is moved after the row's last change.
+    int at = start; // where the cursor is
     while (c < kCols) {
         const std::size_t here = static_cast<std::size_t>(plan.at(c, p));
         const int how = plan.step[here];
@@ -704,16 +749,17 @@ void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, co
         const int q = plan.next_pen[here];
         if (how == S_DONE) break;
         if (how == S_JUMP) {
-            out += move_bytes(k, row, c, row, arg);
             c = arg;
-            s.cursor_col = c;
             continue;
         }
+        if (at != c) out += move_bytes(k, row, at, row, c);
+        at = c;
         take_pen(q);
         if (how == S_WRITE) {
             out.append(want[c].glyph->bytes, static_cast<std::size_t>(want[c].glyph->len));
             s.shown[row][c] = src[c];
             ++c;
+            at = c;
         } else if (how == S_REP) {
             out.append(want[c].glyph->bytes, static_cast<std::size_t>(want[c].glyph->len));
             std::string r = terminal_cap(k.caps.rep, 'x', arg);
@@ -721,20 +767,21 @@ void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, co
             for (int i = 0; i < arg; ++i)
                 s.shown[row][c + i] = src[c + i];
             c += arg;
+            at = c;
         } else if (how == S_EL) {
             out += terminal_cap(k.caps.el);
             for (int i = c; i < kCols; ++i)
                 s.shown[row][i] = src[i];
             break;
         } else if (how == S_ECH) {
+            // The erase leaves the cursor where it is.
             out += terminal_cap(k.caps.ech, arg);
             for (int i = 0; i < arg; ++i)
                 s.shown[row][c + i] = src[c + i];
-            out += move_bytes(k, row, c, row, c + arg);
             c += arg;
         }
-        s.cursor_col = c;
     }
+    s.cursor_col = at;
     // At the last column the cursor waits to wrap: known where the terminal
     // wraps as its entry says (and never on the last row, where a wrap
     // would scroll the screen), else not known.
@@ -826,6 +873,48 @@ struct Scroll {
     int top = -1, bottom = -1, dir = 0; // dir 1 up (index), -1 down (reverse index)
 };
 
+// The band scrolled by deleting a line and inserting one (the rows between
+// move along; the rest of the screen stays where it is): up by one, the line
+// at the band's top deleted and one inserted at its bottom; down, the
+// bottom one deleted and one inserted at the top. A band that ends at the
+// screen's last row needs only the first of the two. The moves between are
+// up and down the column (the column the terminal leaves after a line is
+// inserted or deleted is not counted on), and a return at the end makes the
+// cursor's place known. "" where the entry lacks the line operations.
+std::string scroll_by_lines(const Costs& k, const TerminalState& s, const Scroll& sc) {
+    const TerminalCaps& caps = k.caps;
+    if (caps.il1.empty() || caps.dl1.empty() || caps.cr.empty()) return "";
+    struct Op {
+        int row;
+        const std::string* cap;
+    };
+    Op ops[2];
+    int n = 0;
+    if (sc.dir > 0) {
+        ops[n++] = Op{sc.top, &caps.dl1};
+        if (sc.bottom + 1 < s.rows) ops[n++] = Op{sc.bottom, &caps.il1};
+    } else {
+        if (sc.bottom + 1 < s.rows) ops[n++] = Op{sc.bottom, &caps.dl1};
+        ops[n++] = Op{sc.top, &caps.il1};
+    }
+    std::string out;
+    int row = s.cursor_row, col = s.cursor_col;
+    for (int i = 0; i < n; ++i) {
+        if (row < 0 || col < 0 || col >= kCols) {
+            out += terminal_cap(caps.cup, ops[i].row, 0);
+            col = 0;
+        } else if (row != ops[i].row) {
+            // Along the column only: the move is right whatever column the
+            // terminal left.
+            out += move_bytes(k, row, col, ops[i].row, col);
+        }
+        row = ops[i].row;
+        out += terminal_cap(*ops[i].cap);
+    }
+    out += terminal_cap(caps.cr);
+    return out;
+}
+
 // Scrolls a band of rows in the terminal: the row that comes in is cleared
 // in the background it will mostly show.
 void do_scroll(const Costs& k, TerminalState& s, const Frame& f, const Scroll& sc,
@@ -839,18 +928,26 @@ void do_scroll(const Costs& k, TerminalState& s, const Frame& f, const Scroll& s
         s.pen = pen;
         s.pen_valid = true;
     }
-    out += terminal_cap(k.caps.csr, sc.top, sc.bottom);
     // A scroll of the region where the entry has one (it needs no cursor
-    // move), else an index at its edge.
+    // move), else an index at its edge; the region set around it and reset
+    // after.
     auto shorter = [](std::string a, std::string b) { return a.empty() || b.size() < a.size() ? b : a; };
+    std::string region = terminal_cap(k.caps.csr, sc.top, sc.bottom);
     if (sc.dir > 0) {
         std::string at_edge = terminal_cap(k.caps.cup, sc.bottom, 0) + terminal_cap(k.caps.ind);
-        out += k.caps.indn.empty() ? at_edge : shorter(terminal_cap(k.caps.indn, 1), at_edge);
+        region += k.caps.indn.empty() ? at_edge : shorter(terminal_cap(k.caps.indn, 1), at_edge);
+    } else {
+        std::string at_edge = terminal_cap(k.caps.cup, sc.top, 0) + terminal_cap(k.caps.ri);
+        region += k.caps.rin.empty() ? at_edge : shorter(terminal_cap(k.caps.rin, 1), at_edge);
+    }
+    region += terminal_cap(k.caps.csr, 0, s.rows - 1);
+    const std::string lines = scroll_by_lines(k, s, sc);
+    const bool by_lines = !lines.empty() && lines.size() <= region.size();
+    out += by_lines ? lines : region;
+    if (sc.dir > 0) {
         for (int r = sc.top; r < sc.bottom; ++r)
             std::memcpy(s.shown[r], s.shown[r + 1], sizeof s.shown[r]);
     } else {
-        std::string at_edge = terminal_cap(k.caps.cup, sc.top, 0) + terminal_cap(k.caps.ri);
-        out += k.caps.rin.empty() ? at_edge : shorter(terminal_cap(k.caps.rin, 1), at_edge);
         for (int r = sc.bottom; r > sc.top; --r)
             std::memcpy(s.shown[r], s.shown[r - 1], sizeof s.shown[r]);
     }
@@ -858,8 +955,14 @@ void do_scroll(const Costs& k, TerminalState& s, const Frame& f, const Scroll& s
         mark_blank(s, in, fill);
     else
         s.row_valid[in] = false;
-    out += terminal_cap(k.caps.csr, 0, s.rows - 1);
-    s.cursor_row = s.cursor_col = -1;
+    if (by_lines) {
+        // The return ends on the row of the last line operation.
+        const bool two = sc.bottom + 1 < s.rows;
+        s.cursor_row = sc.dir > 0 ? (two ? sc.bottom : sc.top) : sc.top;
+        s.cursor_col = 0;
+    } else {
+        s.cursor_row = s.cursor_col = -1;
+    }
 }
 
 bool can_scroll(const Costs& k) {
@@ -1044,7 +1147,7 @@ bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const
     int best_start = -1, best_col = 0;
     ScreenCell best_row[kCols];
     std::string best_pre;
-    RowPlan candidate;
+    static RowPlan candidate; // kept from row to row for its room
     for (int i = 0; i < n; ++i) {
         const Candidate& cand = candidates[i];
         ScreenCell moved[kCols];
@@ -1097,10 +1200,194 @@ bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const
     return true;
 }
 
+// ---------------------------------------------------------------- a few runs
+
+// A small change (the highlight moving to the next row and its mark with
+// it) is often cheapest drawn run by run in an order of its own rather than
+// row by row: the runs the pen the terminal has draws first, the others
+// after one change of pen, with short moves between them (a reverse index
+// up, a line feed down). A run is a stretch of changed cells of one row
+// that one pen draws; it is written out, or erased (ech) when it is all
+// blanks and the pen's background fills it.
+struct Run {
+    int row, from, to; // cells [from, to)
+    TerminalPen pen;   // the pen of its first cell
+    int write_len;     // the bytes of its characters
+    bool blank;        // all blanks
+};
+
+constexpr int kMostRuns = 4;
+
+// The changed runs of the screen; false when there are none, more than
+// kMostRuns, or one reaches the last column (where the cursor would wait to
+// wrap).
+bool changed_runs(const Costs& k, const TerminalState& s, const Frame& f, Run* runs, int* count) {
+    *count = 0;
+    RowCell shown[kCols];
+    for (int t = 0; t < s.rows; ++t) {
+        if (std::memcmp(s.shown[t], f.src[t], sizeof s.shown[t]) == 0) continue;
+        shown_row(k, s, t, shown);
+        const RowCell* want = f.cells[t];
+        int c = 0;
+        while (c < kCols) {
+            if (looks_same(want[c], shown[c])) {
+                ++c;
+                continue;
+            }
+            if (*count == kMostRuns) return false;
+            Run& r = runs[(*count)++];
+            r.row = t;
+            r.from = c;
+            r.pen = want[c].pen;
+            r.write_len = 0;
+            r.blank = true;
+            while (c < kCols && !looks_same(want[c], shown[c]) && pen_draws(r.pen, want[c])) {
+                r.write_len += want[c].glyph->len;
+                r.blank = r.blank && want[c].glyph->blank;
+                ++c;
+            }
+            r.to = c;
+            if (r.to >= kCols) return false;
+        }
+    }
+    return *count > 0;
+}
+
+struct RunPlan {
+    int order[kMostRuns];
+    bool erase[kMostRuns];   // by ech
+    bool own_pen[kMostRuns]; // in the run's own pen (else the one the terminal has)
+    int cost = kBig;
+};
+
+bool pen_draws_run(const TerminalPen& pen, const Frame& f, const Run& r) {
+    for (int c = r.from; c < r.to; ++c)
+        if (!pen_draws(pen, f.cells[r.row][c])) return false;
+    return true;
+}
+
+// What the pen an update leaves costs the next one: a character typed at
+// the cursor is drawn in the cell's pen, so any other pen is to be changed
+// first. (Counted when choosing between ways of drawing, never sent.)
+int pen_left_cost(const Costs& k, const Frame& f, int row, int col, bool valid,
+                  const TerminalPen& pen) {
+    if (row < 0 || row >= f.rows || col < 0 || col >= kCols) return 0;
+    const RowCell& cell = f.cells[row][col];
+    if (valid && same_pen(pen, cell.pen)) return 0;
+    return pen_change_cost(k, valid, pen, cell.pen);
+}
+
+// What the search of run orders needs, worked out once: pens are named by
+// index, 0 the one the terminal has and 1 + i run i's own.
+struct RunTables {
+    int n = 0;
+    bool draws[kMostRuns + 1][kMostRuns]; // pen p draws every cell of run i
+    int change[kMostRuns + 1][kMostRuns + 1]; // from pen p to pen q
+    int left[kMostRuns + 1];                  // pen_left_cost of pen p
+    bool erasable[kMostRuns + 1][kMostRuns];  // run i may be erased in pen p
+};
+
+// The cheapest order of the runs from the cursor and pen the terminal has,
+// ending with the cursor at (end_row, end_col) (end_row -1: anywhere).
+void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[], int depth,
+                 int row, int col, int pen, int so_far, int end_row, int end_col, RunPlan& cur,
+                 RunPlan& best) {
+    if (so_far >= best.cost) return;
+    if (depth == t.n) {
+        const int total = so_far + (end_row >= 0 ? move_cost(k, row, col, end_row, end_col) : 0) +
+                          t.left[pen];
+        if (total < best.cost) {
+            best = cur;
+            best.cost = total;
+        }
+        return;
+    }
+    for (int i = 0; i < t.n; ++i) {
+        if (used[i]) continue;
+        const Run& r = runs[i];
+        const int move = move_cost(k, row, col, r.row, r.from);
+        used[i] = true;
+        cur.order[depth] = i;
+        for (int own = 0; own < 2; ++own) {
+            if (!own && !t.draws[pen][i]) continue;
+            const int q = own ? 1 + i : pen;
+            if (own && q == pen) continue;
+            const int change = own ? t.change[pen][q] : 0;
+            if (own && change == 0 && t.draws[pen][i]) continue; // the pen it has already
+            cur.own_pen[depth] = own != 0;
+            // Written out.
+            cur.erase[depth] = false;
+            search_runs(k, t, runs, used, depth + 1, r.row, r.to, q,
+                        so_far + move + change + r.write_len, end_row, end_col, cur, best);
+            // Erased in place, the cursor staying at its start.
+            if (t.erasable[q][i]) {
+                cur.erase[depth] = true;
+                search_runs(k, t, runs, used, depth + 1, r.row, r.from, q,
+                            so_far + move + change + k.ech[r.to - r.from], end_row, end_col, cur,
+                            best);
+            }
+        }
+        used[i] = false;
+    }
+}
+
+void run_tables(const Costs& k, const TerminalState& s, const Frame& f, const Run* runs, int n,
+                int end_row, int end_col, RunTables& t) {
+    t.n = n;
+    for (int p = 0; p <= n; ++p) {
+        const bool valid = p > 0 || s.pen_valid;
+        const TerminalPen& pen = p == 0 ? s.pen : runs[p - 1].pen;
+        t.left[p] = pen_left_cost(k, f, end_row, end_col, valid, pen);
+        for (int q = 1; q <= n; ++q)
+            t.change[p][q] = pen_change_cost(k, valid, pen, runs[q - 1].pen);
+        for (int i = 0; i < n; ++i) {
+            const Run& r = runs[i];
+            t.draws[p][i] = valid && pen_draws_run(pen, f, r);
+            const int len = r.to - r.from;
+            t.erasable[p][i] = r.blank && len >= 2 && k.ech[len] < r.write_len &&
+                               (k.caps.bce || (pen.bg < 0 && !pen.reverse)) &&
+                               (p > 0 ? p == i + 1 || t.draws[p][i] : t.draws[p][i]);
+        }
+    }
+}
+
+// The bytes of the runs in the plan's order, from the state's cursor and
+// pen; out_row, out_col and out_pen tell where they leave them.
+std::string emit_runs(const Costs& k, int row, int col, TerminalPen pen, bool valid,
+                      const Frame& f, const Run* runs, int n, const RunPlan& plan, int* out_row,
+                      int* out_col, TerminalPen* out_pen, bool* out_pen_valid) {
+    std::string out;
+    for (int d = 0; d < n; ++d) {
+        const Run& r = runs[plan.order[d]];
+        out += move_bytes(k, row, col, r.row, r.from);
+        row = r.row;
+        col = r.from;
+        if (plan.own_pen[d]) {
+            out += pen_change(k, valid, pen, r.pen);
+            pen = r.pen;
+            valid = true;
+        }
+        if (plan.erase[d]) {
+            out += terminal_cap(k.caps.ech, r.to - r.from);
+        } else {
+            for (int c = r.from; c < r.to; ++c)
+                out.append(f.cells[r.row][c].glyph->bytes,
+                           static_cast<std::size_t>(f.cells[r.row][c].glyph->len));
+            col = r.to;
+        }
+    }
+    *out_row = row;
+    *out_col = col;
+    *out_pen = pen;
+    *out_pen_valid = valid;
+    return out;
+}
+
 // Draws every row that differs, row by row, each by its cheapest plan from
 // where the cursor is.
 void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& out) {
-    RowPlan plan, shifted;
+    // Kept from update to update, so that their room is not made anew.
+    static RowPlan plan, shifted;
     RowCell shown[kCols];
     const bool can_shift = !k.insert_one.empty() || !k.delete_one.empty();
     for (int t = 0; t < s.rows; ++t) {
@@ -1248,6 +1535,74 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
             }
         }
     }
-    draw_rows(k, s, f, out);
-    set_cursor(k, s, img, out);
+    // A few changed runs: drawn in the cheapest order of their own when that
+    // is shorter than row by row.
+    Run runs[kMostRuns];
+    int nruns = 0;
+    bool all_known = s.shown_valid;
+    for (int t = 0; t < s.rows && all_known; ++t)
+        all_known = s.row_valid[t];
+    const bool few = all_known && !(s.cursor_row >= 0 && s.cursor_col >= kCols) &&
+                     changed_runs(k, s, f, runs, &nruns) && nruns >= 2;
+    if (!few) {
+        draw_rows(k, s, f, out);
+        set_cursor(k, s, img, out);
+        return;
+    }
+    RunPlan cur, best;
+    bool used[kMostRuns] = {};
+    const int end_row = img.cursor_on ? terminal_row_of(s, img.cursor_row) : -1;
+    RunTables tables;
+    run_tables(k, s, f, runs, nruns, end_row, img.cursor_col, tables);
+    search_runs(k, tables, runs, used, 0, s.cursor_row, s.cursor_col, 0, 0, end_row,
+                img.cursor_col, cur, best);
+    // Row by row, from the state as it is (the cursor and pen it starts
+    // from kept for the runs).
+    const int start_row = s.cursor_row, start_col = s.cursor_col;
+    const TerminalPen start_pen = s.pen;
+    const bool start_valid = s.pen_valid;
+    const bool visible = s.cursor_visible, insert = s.cursor_insert, known = s.cursor_known;
+    std::string by_rows;
+    draw_rows(k, s, f, by_rows);
+    set_cursor(k, s, img, by_rows);
+    const int rows_total = static_cast<int>(by_rows.size()) +
+                           pen_left_cost(k, f, end_row, img.cursor_col, s.pen_valid, s.pen);
+    // The search's figure is never above the bytes the runs take: short of
+    // the rows' figure the runs are written out and compared.
+    if (best.cost < rows_total) {
+        int run_row = -1, run_col = -1;
+        TerminalPen run_pen;
+        bool run_pen_valid = false;
+        std::string by_runs = emit_runs(k, start_row, start_col, start_pen, start_valid, f, runs,
+                                        nruns, best, &run_row, &run_col, &run_pen, &run_pen_valid);
+        // The runs leave every row as the rows do; only the cursor and the
+        // pen differ.
+        const int after_row = s.cursor_row, after_col = s.cursor_col;
+        const TerminalPen after_pen = s.pen;
+        const bool after_valid = s.pen_valid, after_visible = s.cursor_visible,
+                   after_insert = s.cursor_insert, after_known = s.cursor_known;
+        s.cursor_row = run_row;
+        s.cursor_col = run_col;
+        s.pen = run_pen;
+        s.pen_valid = run_pen_valid;
+        s.cursor_visible = visible;
+        s.cursor_insert = insert;
+        s.cursor_known = known;
+        set_cursor(k, s, img, by_runs);
+        const int runs_total = static_cast<int>(by_runs.size()) +
+                               pen_left_cost(k, f, end_row, img.cursor_col, run_pen_valid, run_pen);
+        // Never more bytes now for a pen that may save some later.
+        if (runs_total < rows_total && by_runs.size() <= by_rows.size()) {
+            out += by_runs;
+            return;
+        }
+        s.cursor_row = after_row;
+        s.cursor_col = after_col;
+        s.pen = after_pen;
+        s.pen_valid = after_valid;
+        s.cursor_visible = after_visible;
+        s.cursor_insert = after_insert;
+        s.cursor_known = after_known;
+    }
+    out += by_rows;
 }

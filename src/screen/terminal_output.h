@@ -25,6 +25,7 @@ struct TerminalCaps {
                 cuf1 = "\033[C", cub1 = "\b", cr = "\r";
     std::string csr = "\033[%i%p1%d;%p2%dr", ind = "\n", ri = "\033M", el = "\033[K",
                 indn = "\033[%p1%dS", rin = "\033[%p1%dT", // scroll the region by n rows
+                il1 = "\033[L", dl1 = "\033[M", // insert or delete the cursor's line
                 ich = "\033[%p1%d@", ich1, dch = "\033[%p1%dP", dch1 = "\033[P",
                 clear = "\033[H\033[2J", ech = "\033[%p1%dX", rep = "%p1%c\033[%p2%{1}%-%db";
     std::string sgr0 = "\033(B\033[m", bold = "\033[1m", rev = "\033[7m",

@@ -1,11 +1,12 @@
 // The shorter forms of terminal output, each on the terminals that offer it
-// and on those that do not: a band of rows scrolled by the terminal's own
-// scroll of a region (xterm's indn and rin) or by an index at the band's edge
-// (the Linux console, vt100), and a character inserted or deleted in the
-// middle of a line by the terminal's insert and delete character (xterm, the
-// Linux console) or by drawing the rest of the line again (vt100). Right
-// after each, the screen must be the one a full redraw (Ctrl-L) then shows,
-// cell for cell with its colours.
+// and on those that do not: a band of rows scrolled by deleting a line at one
+// edge and inserting one at the other (xterm, the Linux console: il1, dl1) or
+// in a scroll region by an index at the band's edge (vt100); the highlight
+// moved a row up or down drawn run by run, a row up by the reverse index; and
+// a character inserted or deleted in the middle of a line by the terminal's
+// insert and delete character (xterm, the Linux console) or by drawing the
+// rest of the line again (vt100). Right after each, the screen must be the
+// one a full redraw (Ctrl-L) then shows, cell for cell with its colours.
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 
@@ -24,14 +25,14 @@ constexpr int kWait = 10000;
 
 struct Term {
     const char* name;
-    bool scroll_region; // indn and rin
+    bool lines;         // il1 and dl1
     const char* insert; // the insert-character sequence, "" for none
     bool delete_char;
 };
 
 const Term kTerms[] = {
     {"xterm-256color", true, "\033[1@", true},
-    {"linux", false, "\033[@", true},
+    {"linux", true, "\033[@", true},
     {"vt100", false, "", false},
 };
 
@@ -94,19 +95,27 @@ std::vector<std::string> cells(const TerminalSession& s) {
     return out;
 }
 
+// The screen's text but the clock's (see cells).
+std::string text_without_clock(const TerminalSession& s) {
+    std::string out;
+    for (int r = 0; r < s.rows; ++r)
+        out += text_at(s, r, 0, r == s.rows - 1 ? s.cols - 6 : s.cols) + "\n";
+    return out;
+}
+
 // What the key sent since mark wrote, and the screen right after it
 // compared with the same screen drawn whole (Ctrl-L).
 void expect_same_as_redrawn(TerminalSession& s, const char* what) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(wait_quiet(s, 150, kWait));
     const std::vector<std::string> shown = cells(s);
-    const std::string text = screen_text(s);
+    const std::string text = text_without_clock(s);
     const std::uint64_t before = total_bytes(s);
     ASSERT_EQ(send_key(s, "Ctrl-L"), 1);
     ASSERT_TRUE(wait_until(s, [&](const TerminalSession& t) { return total_bytes(t) > before; },
                            kWait));
     ASSERT_TRUE(wait_quiet(s, 150, kWait));
-    EXPECT_EQ(screen_text(s), text);
+    EXPECT_EQ(text_without_clock(s), text) << screen_text(s);
     const std::vector<std::string> redrawn = cells(s);
     ASSERT_EQ(shown.size(), redrawn.size());
     for (std::size_t r = 0; r < shown.size(); ++r)
@@ -168,13 +177,45 @@ TEST_P(ScreenFormsTest, TheListScrolledByOneRowShowsWhatARedrawShows) {
             << key << "\n" << dump_screen(s);
         ASSERT_TRUE(wait_quiet(s, 150, kWait));
         const std::string out = since(mark);
-        const std::string region = std::string(key) == "Down" ? "\033[1S" : "\033[1T";
-        if (GetParam().scroll_region)
-            EXPECT_NE(out.find(region), std::string::npos) << key;
-        else
-            EXPECT_EQ(out.find(region), std::string::npos) << key;
+        // A scroll region is set by "ESC [ top ; bottom r".
+        const bool region = out.find("r\033[") != std::string::npos;
+        if (GetParam().lines) {
+            EXPECT_NE(out.find("\033[M"), std::string::npos) << key;
+            EXPECT_NE(out.find("\033[L"), std::string::npos) << key;
+            EXPECT_FALSE(region) << key;
+        } else {
+            EXPECT_EQ(out.find("\033[M"), std::string::npos) << key;
+            EXPECT_EQ(out.find("\033[L"), std::string::npos) << key;
+            EXPECT_TRUE(region) << key;
+        }
         expect_same_as_redrawn(s, key);
     }
+}
+
+TEST_P(ScreenFormsTest, TheHighlightMovedARowShowsWhatARedrawShows) {
+    write_file(dir + "/class.tly", class_of(60));
+    start({TALLY_BINARY, "class.tly"});
+    ASSERT_TRUE(wait_for_text(s, 2, 17, "Student 001", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 150, kWait));
+    // Down four rows and up again within the list: each move's marker (the
+    // pointer before the name) is where the key put it, and a move up
+    // reaches the row above by the reverse index at least once.
+    int reverse_index = 0;
+    const char* keys[] = {"Down", "Down", "Down", "Down", "Up", "Up", "Up", "Up"};
+    int row = 2;
+    for (const char* key : keys) {
+        row += std::string(key) == "Down" ? 1 : -1;
+        const std::size_t mark = s.output.size();
+        ASSERT_EQ(send_key(s, key), 1);
+        ASSERT_TRUE(wait_until(
+            s, [&](const TerminalSession& t) { return text_at(t, row, 15, 1) != " "; }, kWait))
+            << key << "\n" << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 150, kWait));
+        if (std::string(key) == "Up" && since(mark).find("\033M") != std::string::npos)
+            ++reverse_index;
+        expect_same_as_redrawn(s, key);
+    }
+    EXPECT_GT(reverse_index, 0);
 }
 
 TEST_P(ScreenFormsTest, ACharacterTypedOrDeletedMidLineShowsWhatARedrawShows) {

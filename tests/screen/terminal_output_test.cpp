@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vterm.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -111,10 +112,13 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class TerminalOutputTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(TerminalOutputTest, EveryUpdateShowsTheImageExactly) {
-    const int colours = GetParam().colours;
+// Moves down the rows and past the bottom (scrolling), back up past the
+// top, and random cells, runs of blanks and runs of one character in random
+// colours in between: every update played into the emulator.
+void replay_random_updates(const TerminalCaps& caps, int colours) {
     Emulator e;
     TerminalState state;
+    state.caps = caps;
     state.colours = colours;
     terminal_invalidate(state);
     std::mt19937 rng(7);
@@ -123,8 +127,6 @@ TEST_P(TerminalOutputTest, EveryUpdateShowsTheImageExactly) {
     terminal_update(state, img, out);
     e.play(out);
     expect_shows(e, img, colours);
-    // Moves down the rows and past the bottom (scrolling), back up past the
-    // top, and random cells in random colours and characters in between.
     int top = 0, row = 2;
     const int moves[] = {1, 1, 1, 25, -3, -25, 4, 1, -1};
     for (int step = 0; step < 60; ++step) {
@@ -141,12 +143,27 @@ TEST_P(TerminalOutputTest, EveryUpdateShowsTheImageExactly) {
             img.cells[r][c] = ScreenCell{static_cast<unsigned char>(32 + rng() % 223),
                                          static_cast<unsigned char>(rng() % 128)};
         }
+        if (rng() % 2) {
+            // A run of blanks or of one character, in one colour.
+            const int r = static_cast<int>(rng() % kScreenRows),
+                      c = static_cast<int>(rng() % (kScreenCols - 12)),
+                      n = 2 + static_cast<int>(rng() % 11);
+            const unsigned char ch = rng() % 2 ? ' ' : static_cast<unsigned char>('a' + rng() % 26);
+            const unsigned char attr = static_cast<unsigned char>(rng() % 128);
+            for (int i = 0; i < n; ++i)
+                img.cells[r][c + i] = ScreenCell{ch, attr};
+        }
         out.clear();
         terminal_update(state, img, out);
         e.play(out);
         SCOPED_TRACE("step " + std::to_string(step));
         expect_shows(e, img, colours);
+        if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+TEST_P(TerminalOutputTest, EveryUpdateShowsTheImageExactly) {
+    replay_random_updates(TerminalCaps{}, GetParam().colours);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, TerminalOutputTest,
@@ -212,25 +229,33 @@ TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
     const std::size_t full = out.size();
     out.clear();
     terminal_update(state, sheet(1, 22), out);
-    // A scroll region over the list rows, scrolled up by the entry's scroll
-    // of the region by one row (no cursor move needed).
-    EXPECT_EQ(out.rfind("\033[3;", 0), 0u) << out.substr(0, 40);
-    EXPECT_NE(out.find(terminal_cap(state.caps.indn, 1) + terminal_cap(state.caps.csr, 0, 24)),
-              std::string::npos);
+    // The list rows scrolled up by the terminal: the line at the list's
+    // top deleted, one inserted at its bottom (fewer bytes than a scroll
+    // region set, scrolled and reset), the rows below the list left alone.
+    const std::size_t deleted = out.find("\033[3d" + state.caps.dl1);
+    ASSERT_NE(deleted, std::string::npos) << out.substr(0, 40);
+    EXPECT_NE(out.find(state.caps.il1, deleted), std::string::npos) << out.substr(0, 40);
+    EXPECT_EQ(out.find("\033[3;"), std::string::npos); // no scroll region
     EXPECT_LT(out.size(), full / 5);
 }
 
 // Capabilities of three kinds of terminal: the default (xterm-256color),
 // one with insert and delete character but no scroll by n (the Linux
 // console), and one with neither (vt100).
+// As their terminfo entries have them: insert and delete line (il1, dl1),
+// the repeat (rep, xterm's only), erase characters and the moves to a column
+// or a row (ech, hpa, vpa), which vt100 lacks.
 struct Caps {
     const char* name;
-    bool scroll_n, insert_delete;
+    bool scroll_n, insert_delete, lines = true, rep = true, ech_hpa_vpa = true;
 };
 
 TerminalCaps caps_of(const Caps& c) {
     TerminalCaps caps;
     if (!c.scroll_n) caps.indn = caps.rin = "";
+    if (!c.lines) caps.il1 = caps.dl1 = "";
+    if (!c.rep) caps.rep = "";
+    if (!c.ech_hpa_vpa) caps.ech = caps.hpa = caps.vpa = "";
     if (!c.insert_delete) {
         caps.ich = caps.ich1 = caps.dch = caps.dch1 = "";
     } else if (!c.scroll_n) {
@@ -239,10 +264,15 @@ TerminalCaps caps_of(const Caps& c) {
     return caps;
 }
 
-const Caps kCaps[] = {{"xterm", true, true}, {"linux", false, true}, {"vt100", false, false}};
+const Caps kCaps[] = {{"xterm", true, true},
+                      {"linux", false, true, true, false},
+                      {"vt100", false, false, false, false, false}};
 
 TEST(TerminalOutput, ScrollsUseTheRegionScrollOnlyWhereTheEntryHasIt) {
-    for (const Caps& c : kCaps) {
+    // Without the line operations (which are shorter where an entry has
+    // them, see below) the band is scrolled in a scroll region.
+    for (Caps c : kCaps) {
+        c.lines = false;
         SCOPED_TRACE(c.name);
         for (int dir : {1, -1}) {
             Emulator e;
@@ -359,6 +389,154 @@ TEST(TerminalOutput, TypingAndDeletingAlongALineAlwaysShowsTheLine) {
             if (HasFatalFailure()) return;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TerminalOutput, AHighlightMovedBetweenRowsIsDrawnRightInTheOrderItChooses) {
+    // The highlight and its marker walk up and down the rows, a cell now and
+    // then changing elsewhere: every update played into the emulator, on
+    // each kind of terminal.
+    for (const Caps& c : kCaps) {
+        for (int colours : {COLOURS_16, COLOURS_8}) {
+            SCOPED_TRACE(std::string(c.name) + (colours == COLOURS_8 ? " eight" : " sixteen"));
+            std::mt19937 rng(5);
+            Emulator e;
+            TerminalState state;
+            state.caps = caps_of(c);
+            state.colours = colours;
+            terminal_invalidate(state);
+            int row = 10;
+            ScreenImage img = sheet(0, row);
+            std::string out;
+            terminal_update(state, img, out);
+            e.play(out);
+            for (int step = 0; step < 120; ++step) {
+                row = std::clamp(row + (rng() % 2 ? 1 : -1), 2, 22);
+                img = sheet(0, row);
+                img.cursor_col = 17 + static_cast<int>(rng() % 3) * 5;
+                if (rng() % 3 == 0) {
+                    const int r = 2 + static_cast<int>(rng() % 21);
+                    img.cells[r][40 + rng() % 30] =
+                        ScreenCell{static_cast<unsigned char>('a' + rng() % 26),
+                                   static_cast<unsigned char>(rng() % 128)};
+                }
+                out.clear();
+                terminal_update(state, img, out);
+                e.play(out);
+                SCOPED_TRACE("step " + std::to_string(step));
+                expect_shows(e, img, colours);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(TerminalOutput, AHighlightWalkingUpAndDownGoesUpARowByTheReverseIndex) {
+    // The highlight and its marker move down six rows and back: the rows are
+    // drawn in the order that costs least, a row up taken by the reverse
+    // index (2 bytes) rather than the cursor-up sequence (3 bytes).
+    for (const Caps& c : kCaps) {
+        SCOPED_TRACE(c.name);
+        Emulator e;
+        TerminalState state;
+        state.caps = caps_of(c);
+        terminal_invalidate(state);
+        std::string out;
+        terminal_update(state, sheet(0, 5), out);
+        e.play(out);
+        int reverse_index = 0, cursor_up = 0;
+        for (int step = 1; step <= 12; ++step) {
+            const int row = step <= 6 ? 5 + step : 17 - step;
+            out.clear();
+            const ScreenImage next = sheet(0, row);
+            terminal_update(state, next, out);
+            e.play(out);
+            SCOPED_TRACE("row " + std::to_string(row));
+            expect_shows(e, next, state.colours);
+            if (out.find("\033M") != std::string::npos) ++reverse_index;
+            if (out.find("\033[A") != std::string::npos) ++cursor_up;
+        }
+        EXPECT_GT(reverse_index, 0);
+        EXPECT_EQ(cursor_up, 0);
+    }
+}
+
+TEST(TerminalOutput, ScrollsDeleteAndInsertLinesWhereTheEntryHasThem) {
+    // The list band (rows 2-22, the border and rows below it fixed) and a
+    // band that reaches the last row, scrolled up and down: by a deleted
+    // line and an inserted one where the entry has both, else in a scroll
+    // region; the emulator shows the image after each, on each kind of
+    // terminal.
+    for (const Caps& c : kCaps) {
+        for (bool to_last_row : {false, true}) {
+            for (int dir : {1, -1}) {
+                SCOPED_TRACE(std::string(c.name) + (dir > 0 ? " up" : " down") +
+                             (to_last_row ? " to the last row" : ""));
+                const int last = to_last_row ? kScreenRows - 1 : 22;
+                auto screen = [&](int top) {
+                    ScreenImage img = filled(0x17);
+                    write_text(img, 0, 1, "Class list", 0x1E);
+                    for (int c = 0; c < kScreenCols; ++c) {
+                        img.cells[1][c] = ScreenCell{196, 0x17};
+                        if (!to_last_row) img.cells[23][c] = ScreenCell{196, 0x17};
+                    }
+                    if (!to_last_row) write_text(img, 24, 1, "Ready", 0x1E);
+                    for (int r = 2; r <= last; ++r) {
+                        char buf[60];
+                        std::snprintf(buf, sizeof buf, "%3d) Student %-8d %6d", top + r - 1,
+                                      top + r - 2, (top + r) * 7 % 100);
+                        write_text(img, r, 1, buf, 0x1F);
+                    }
+                    img.cursor_on = true;
+                    img.cursor_row = dir > 0 ? last : 2;
+                    img.cursor_col = 5;
+                    return img;
+                };
+                Emulator e;
+                TerminalState state;
+                state.caps = caps_of(c);
+                terminal_invalidate(state);
+                std::string out;
+                terminal_update(state, screen(5), out);
+                e.play(out);
+                for (int step = 1; step <= 3; ++step) {
+                    out.clear();
+                    const ScreenImage next = screen(5 + dir * step);
+                    terminal_update(state, next, out);
+                    e.play(out);
+                    expect_shows(e, next, state.colours);
+                    if (HasFatalFailure()) return;
+                    const bool deleted = out.find("\033[M") != std::string::npos;
+                    const bool inserted = out.find("\033[L") != std::string::npos;
+                    const bool region = out.find("r\033[") != std::string::npos;
+                    if (c.lines) {
+                        // One of each, or only the one at the band's top
+                        // when the band ends at the last row.
+                        EXPECT_EQ(deleted, dir > 0 || !to_last_row) << out.substr(0, 40);
+                        EXPECT_EQ(inserted, dir < 0 || !to_last_row) << out.substr(0, 40);
+                        EXPECT_FALSE(region) << out.substr(0, 40);
+                    } else {
+                        EXPECT_FALSE(deleted || inserted) << out.substr(0, 40);
+                        EXPECT_TRUE(region) << out.substr(0, 40);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TerminalOutput, RandomUpdatesShowTheImageOnEveryKindOfTerminal) {
+    // The forms each entry offers (or lacks): scrolls by lines or in a
+    // region, erase and repeat, insert and delete character.
+    for (const Caps& c : kCaps)
+        for (int colours : {COLOURS_16, COLOURS_8}) {
+            SCOPED_TRACE(std::string(c.name) + (colours == COLOURS_8 ? " eight" : " sixteen"));
+            replay_random_updates(caps_of(c), colours);
+            if (HasFatalFailure()) return;
+        }
 }
 
 } // namespace

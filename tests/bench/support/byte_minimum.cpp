@@ -12,10 +12,13 @@
 // to two of them: a delete and an insert). The screen may first be cleared
 // (in any background its blanks show) or, when its contents are known, a
 // band of rows scrolled by one row with csr and indn or rin (or an index at
-// the band's edge), the region reset after it. Rows are drawn left to right;
+// the band's edge), the region reset after it, or by a line deleted at one
+// edge of the band and one inserted at the other. Rows are drawn left to right;
 // the order of the rows is searched when at most four rows change, else
-// they are drawn top to bottom or bottom to top. Last the cursor is moved
-// where the screen shows it and shown or hidden.
+// they are drawn top to bottom or bottom to top; when at most four
+// stretches of cells change, the order of the stretches is searched too
+// (each drawn left to right, or erased). Last the cursor is moved where the
+// screen shows it and shown or hidden.
 #include "bench/support/byte_minimum.h"
 
 #include <algorithm>
@@ -394,6 +397,80 @@ long long least(const Screen& want, const Screen* shown, const std::vector<Exit>
     return best;
 }
 
+// A few changed stretches drawn one after the other in any order, each
+// left to right (a change of pen wherever the pen in hand does not draw the
+// next cell, or the stretch erased where it is all blanks of the pen's
+// background), with the moves between them: the order of the runs is
+// searched when there are at most four of them. A run is a stretch of
+// changed cells of one row.
+struct Stretch {
+    int row, from, to; // [from, to)
+};
+
+long long stretch_orders(const Screen& want, const Screen& shown, const Exit& start,
+                         const ShownScreen& after, bool visible_before) {
+    std::vector<Stretch> runs;
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C;) {
+            if (same_look(want.cells[r][c], shown.cells[r][c])) {
+                ++c;
+                continue;
+            }
+            Stretch s{r, c, c};
+            while (s.to < C && !same_look(want.cells[r][s.to], shown.cells[r][s.to]))
+                ++s.to;
+            if (runs.size() == 4) return kInf;
+            runs.push_back(s);
+            c = s.to;
+        }
+    if (runs.empty() || runs.size() > 4) return kInf;
+    std::vector<int> order(runs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    long long best = kInf;
+    do {
+        int row = start.row, col = start.col;
+        Pen pen = start.pen;
+        long long cost = start.cost;
+        for (int i : order) {
+            const Stretch& s = runs[static_cast<std::size_t>(i)];
+            cost += move(row, col, s.row, s.from);
+            row = s.row;
+            col = s.from;
+            const ShownCell* cells = want.cells[s.row];
+            // Erased: every cell a blank of the pen's background.
+            bool blanks = pen.known && !pen.reverse && !pen.bold;
+            for (int c = s.from; blanks && c < s.to; ++c)
+                blanks = is_blank(cells[c]) && cells[c].bg == pen.bg;
+            const int n = s.to - s.from;
+            long long written = 0;
+            Pen p = pen;
+            for (int c = s.from; c < s.to; ++c) {
+                if (!draws(p, cells[c])) {
+                    Pen q;
+                    q.fg = is_blank(cells[c]) ? (p.known ? p.fg : -1) : cells[c].fg;
+                    q.bg = cells[c].bg;
+                    written += sgr_cost(p, q);
+                    p = q;
+                }
+                written += utf8_len(cells[c].ch);
+            }
+            if (blanks && 3 + digits(n) < written) {
+                cost += 3 + digits(n);
+            } else {
+                cost += written;
+                pen = p;
+                col = s.to;
+            }
+        }
+        long long tail = 0;
+        if (after.cursor_visible) tail += move(row, col, after.cursor_row, after.cursor_col);
+        if (visible_before != after.cursor_visible) tail += after.cursor_visible ? 12 : 6;
+        best = std::min(best, cost + tail);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return best;
+}
+
 Screen screen_of(const ShownScreen& s) {
     Screen out;
     std::memcpy(out.cells, s.cells, sizeof out.cells);
@@ -462,6 +539,7 @@ long long fewest_bytes(const ShownScreen& before, const ShownScreen& after, bool
         const Screen shown = screen_of(before);
         const Exit here{before.cursor_row, before.cursor_col, pen, 0};
         best = std::min(best, least(want, &shown, {here}, after, true, before.cursor_visible));
+        best = std::min(best, stretch_orders(want, shown, here, after, before.cursor_visible));
         // A band scrolled by one row: bands that start and end beside a run
         // of rows that the scroll would bring into place.
         for (int dir : {1, -1}) {
@@ -515,6 +593,30 @@ long long fewest_bytes(const ShownScreen& before, const ShownScreen& after, bool
                                 const long long pre = sgr_cost(pen, at_scroll) + csr + 4 + 8;
                                 best = std::min(best, least(want, &moved, {{0, 0, at_scroll, pre}},
                                                             after, true, before.cursor_visible));
+                                // Or a line deleted at one edge of the band
+                                // and one inserted at the other (il1 and
+                                // dl1, ESC [ L and ESC [ M; one of them when
+                                // the band ends at the last row), moving
+                                // up or down the column, and a return.
+                                int op_rows[2], ops = 0;
+                                if (dir > 0) {
+                                    op_rows[ops++] = a;
+                                    if (b < R - 1) op_rows[ops++] = b;
+                                } else {
+                                    if (b < R - 1) op_rows[ops++] = b;
+                                    op_rows[ops++] = a;
+                                }
+                                long long lines = sgr_cost(pen, at_scroll) + 1;
+                                int row = before.cursor_row;
+                                for (int i = 0; i < ops; ++i) {
+                                    lines += (row < 0 ? move(-1, -1, op_rows[i], 0)
+                                                      : vmove(row, op_rows[i])) +
+                                             3;
+                                    row = op_rows[i];
+                                }
+                                best = std::min(best,
+                                                least(want, &moved, {{row, 0, at_scroll, lines}},
+                                                      after, true, before.cursor_visible));
                             }
                         }
                 }

@@ -1,7 +1,8 @@
 // The byte figures' floor: the fewest bytes an xterm-256color terminal needs
 // to go from one screen to another with the operations its terminfo entry
 // offers (cursor moves, colour changes, erasing, repeating, inserting and
-// deleting characters, a scroll region), for screens read back from the
+// deleting characters, a scroll region, inserting and deleting lines), for
+// screens read back from the
 // terminal emulator. It is a search of its own (byte_minimum.cpp says over
 // what), sharing nothing with the program's encoder.
 #pragma once
