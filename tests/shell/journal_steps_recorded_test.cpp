@@ -64,7 +64,9 @@ class JournalSteps : public ::testing::Test {
                                         static_cast<int>(name.size()), &recovered),
                   1);
         AdoptRecoveredSteps(s, std::move(recovered));
-        if (!s.view.view.window) ASSERT_EQ(OpenGridView(s), 1);
+        if (!s.view.view.window) {
+            ASSERT_EQ(OpenGridView(s), 1);
+        }
         ASSERT_EQ(FillGrid(s), 1);
     }
     // The view on keys until one of them is a command (Alt-S here, which
@@ -119,8 +121,9 @@ TEST_F(JournalSteps, ACellIsAStepAndAJournalRecordWhenTheCursorLeavesIt) {
         std::remove(dir.file("class.TLJ").c_str());
         CloseGridView(s);
         Open();
-        if (c.spreadsheet != (s.view.grid.current_layout == LAYOUT_SPREADSHEET))
+        if (c.spreadsheet != (s.view.grid.current_layout == LAYOUT_SPREADSHEET)) {
             ASSERT_EQ(ChangeLayout(s), 1);
+        }
         ASSERT_EQ(FillGrid(s), 1);
         const std::string loaded = Saved();
         Keys(c.keys);
