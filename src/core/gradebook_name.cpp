@@ -182,6 +182,9 @@ int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size
         return -1;
     }
     HoldClassLock(&candidate, lock);
+    // A class opened read-only is never saved: an old backup still held for
+    // the class before is let go now.
+    if (candidate.read_only) ReleaseReplacedBackup(&candidate);
     *file = candidate;
     DropBlankRecords(cls, change);
     return 1;

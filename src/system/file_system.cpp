@@ -16,6 +16,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -783,7 +784,22 @@ int in_place_commit(SysFile* file, bool sync) {
 
 } // namespace
 
-int sys_link_beside(const char* existing, const char* target) {
+SysHeldFile& SysHeldFile::operator=(SysHeldFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void SysHeldFile::release() {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+}
+
+int sys_link_beside(const char* existing, const char* target, SysHeldFile* replaced) {
     if (!existing || !*existing || !target || !*target) {
         g_last_error = EINVAL;
         return 0;
@@ -827,13 +843,32 @@ int sys_link_beside(const char* existing, const char* target) {
         bool same = lstat(name.c_str(), &made) == 0 && made.st_dev == source.st_dev &&
                     made.st_ino == source.st_ino;
         sys_fault_after_link();
+        // What stands at target, held through the rename (never followed:
+        // a symbolic link there is held as itself), so that the rename does
+        // not wait for the file system to free it.
+        const int held = replaced && same
+                             ? open(target, O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                             : -1;
         if (same && std::rename(name.c_str(), target) == 0) {
+            struct stat was;
+            const bool looked = held >= 0 && fstat(held, &was) == 0;
+            const bool other_file =
+                looked && !(was.st_dev == made.st_dev && was.st_ino == made.st_ino);
             // A rename onto another name of the same file leaves both names
-            // (target was made that file since the look above).
-            unlink(name.c_str());
+            // (target was made that file since the look above); a rename
+            // over another file took the temporary name with it.
+            if (!other_file) unlink(name.c_str());
+            if (other_file && S_ISREG(was.st_mode) && was.st_nlink == 0) {
+                SysHeldFile taken;
+                taken.fd_ = held;
+                *replaced = std::move(taken);
+            } else if (held >= 0) {
+                close(held); // it keeps a name elsewhere, or was not a plain file
+            }
             return 1;
         }
         g_last_error = same ? errno : EAGAIN;
+        if (held >= 0) close(held);
         unlink(name.c_str());
         return 0;
     }
