@@ -108,6 +108,10 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
     out->clear();
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
+    // Printable ASCII is its own PC byte.
+    while (i < utf8.size() && s[i] >= 0x20 && s[i] < 0x7F)
+        ++i;
+    out->assign(utf8, 0, i);
     while (i < utf8.size()) {
         char32_t cp = 0;
         const int n = utf8_decode_one(s + i, utf8.size() - i, &cp);

@@ -556,8 +556,17 @@ int sys_list_directory(const char* dir, std::vector<SysDirEntry>* out) {
         }
         SysDirEntry entry{};
         std::snprintf(entry.name, sizeof entry.name, "%s", e->d_name);
-        const std::string full = base + "/" + e->d_name;
-        entry.is_directory = sys_is_directory(full.c_str());
+        // The entry's type as the directory gives it; a symbolic link (a
+        // link to a directory counts as one) or a type the file system does
+        // not give is looked up.
+        if (e->d_type == DT_DIR) {
+            entry.is_directory = 1;
+        } else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
+            entry.is_directory = 0;
+        } else {
+            const std::string full = base + "/" + e->d_name;
+            entry.is_directory = sys_is_directory(full.c_str());
+        }
         out->push_back(entry);
     }
     closedir(d);
@@ -633,6 +642,10 @@ int sys_resolve_path(const char* path, std::string* out) {
     return 1;
 }
 
+namespace {
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+} // namespace
+
 SysFile* sys_create_beside(const char* target, const char* like, std::string* temp) {
     if (!target || !*target || !temp) {
         g_last_error = EINVAL;
@@ -662,6 +675,11 @@ SysFile* sys_create_beside(const char* target, const char* like, std::string* te
             unlink(name.c_str());
             return nullptr;
         }
+        // A buffer that holds a whole gradebook sends it to the system in one
+        // or two writes instead of one per 4 KB (its pages are touched only
+        // as far as the file goes).
+        f->write_buffer.reset(new char[kWriteBuffer]);
+        std::setvbuf(f->fp, f->write_buffer.get(), _IOFBF, kWriteBuffer);
         *temp = name;
         return f;
     }
