@@ -449,13 +449,9 @@ int RemakeBackup(GradebookFile* file, Report* report);
 void WriteClass(const ClassData& cls, LineFile* out, char* line, int count) {
     WriteSettings(cls, out, line, count);
     LineFileWriteComment(out, "Student records");
-    for (int row = 0; row < count; ++row) {
-        StudentRecord record;
-        if (GetRecord(cls, row, &record) != 1) {
-            out->failed = 1;
-            break;
-        }
-        FormatStudent(record, line);
+    if (count > StudentCount(cls)) out->failed = 1; // the rows must all be there
+    for (int row = 0; row < count && !out->failed; ++row) {
+        FormatStudent(cls.student(row), line);
         LineFileWriteLine(out, line, 256);
     }
 }
