@@ -164,7 +164,7 @@ if [ -f "$r/gradebook_file_bench.txt" ]; then
     first=$(sed -n 's/^disk .* first save after such a load.*: \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "<= 500 us"
     row "the same, saved since its last backup" "$(num "$fresh") us" "" "<= 500 us"
-    row "the first save after it (frees the old backup)" "$(num "$first") us" "" "-"
+    row "first save after it (old backup freed)" "$(num "$first") us" "" "-"
     row "save on $fs (median)" "$(num "$save") us" "" "the sync it needs, nothing else"
     row "load / save in memory (/dev/shm, median)" "$(num "$mload") / $(num "$msave") us" "" \
         "(the disk's share)"
