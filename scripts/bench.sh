@@ -161,8 +161,10 @@ if [ -f "$r/gradebook_file_bench.txt" ]; then
     mload=$(sed -n 's/^memory .* load \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     msave=$(sed -n 's/^memory .* save \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     fresh=$(sed -n 's/^disk .* since its last backup \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
+    first=$(sed -n 's/^disk .* first save after such a load.*: \([0-9]*\) us.*/\1/p' "$r/gradebook_file_bench.txt")
     row "load of a 300-student file on $fs (median)" "$(num "$load") us" "" "<= 500 us"
     row "the same, saved since its last backup" "$(num "$fresh") us" "" "<= 500 us"
+    row "first save after it (old backup freed)" "$(num "$first") us" "" "-"
     row "save on $fs (median)" "$(num "$save") us" "" "the sync it needs, nothing else"
     row "load / save in memory (/dev/shm, median)" "$(num "$mload") / $(num "$msave") us" "" \
         "(the disk's share)"

@@ -122,12 +122,23 @@ void AppendTrimmedField(std::string* out, const char* text, std::size_t max, boo
     while (end > begin && text[end - 1] == ' ')
         --end;
     bool plain = begin == end || raw || (!StartsFormula(text[begin]) && text[begin] != '\'');
+    bool quoted = false; // a comma or a quote: the field goes in quotes
     for (std::size_t i = begin; i < end && plain; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        plain = c >= 0x20 && c < 0x7F && c != ',' && c != '"';
+        plain = c >= 0x20 && c < 0x7F;
+        if (c == ',' || c == '"') quoted = true;
     }
-    if (plain) {
+    if (plain && !quoted) {
         out->append(text + begin, end - begin);
+        return;
+    }
+    if (plain) { // as CsvField quotes it: in quotes, a quote doubled
+        *out += '"';
+        for (std::size_t i = begin; i < end; ++i) {
+            if (text[i] == '"') *out += '"';
+            *out += text[i];
+        }
+        *out += '"';
         return;
     }
     const std::string utf8 = cp437_to_utf8(std::string(text + begin, end - begin));

@@ -20,6 +20,11 @@ int FirstLineNotUtf8(const std::string& bytes, std::string* what) {
     int line = 1;
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Plain ASCII (most of any roster) needs no decoding.
+        if (s[i] >= 0x20 && s[i] < 0x80) {
+            ++i;
+            continue;
+        }
         if (s[i] == '\0') {
             *what = "a NUL byte";
             return line;

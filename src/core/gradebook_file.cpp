@@ -100,12 +100,13 @@ void TakeText(const char* line, std::size_t len, std::size_t from, std::size_t c
     out[n] = '\0';
 }
 
-// The same, padded with blanks to count characters.
+// The same, padded with blanks to count characters. (A line read holds no
+// NUL byte: the reader stores one as a blank.)
 void TakePadded(const char* line, std::size_t len, std::size_t from, std::size_t count, char* out) {
-    TakeText(line, len, from, count, out);
-    std::size_t n = std::strlen(out);
-    while (n < count)
-        out[n++] = ' ';
+    std::size_t n = 0;
+    if (from < len) n = len - from < count ? len - from : count;
+    std::memcpy(out, line + from, n);
+    std::memset(out + n, ' ', count - n);
     out[count] = '\0';
 }
 
@@ -158,8 +159,7 @@ void ParseOlderColumn(const char* line, ScoreColumn* column) {
     ScanDouble(p, &column->points);
 }
 
-void ParseStudent(const char* line, StudentRecord* r) {
-    const std::size_t len = std::strlen(line);
+void ParseStudent(const char* line, std::size_t len, StudentRecord* r) {
     std::memset(r, 0, sizeof *r);
     TakePadded(line, len, 0, 6, r->average);
     TakePadded(line, len, 7, 2, r->grade);
@@ -242,35 +242,51 @@ int ReadGradebook(LineFile* in, char* line, ClassSettings* s, std::vector<Studen
     const int read = version == kGradebookVersion ? ReadCurrentSettings(in, line, s)
                                                   : ReadOlderSettings(in, line, s);
     if (read != 1) return -1;
-    students->reserve(static_cast<std::size_t>(count < kMaxStudents ? count : kMaxStudents));
+    students->resize(static_cast<std::size_t>(count < kMaxStudents ? count : kMaxStudents));
     for (int i = 0; i < count; ++i) {
         if (LineFileReadLine(in, line, kStudentLine) != 1) return -1;
         if (i >= kMaxStudents) continue;
-        StudentRecord record;
-        ParseStudent(line, &record);
-        students->push_back(record);
+        ParseStudent(line, std::strlen(line), &(*students)[static_cast<std::size_t>(i)]);
     }
     return 1;
 }
 
-int FillTable(ClassData& cls, const std::vector<StudentRecord>& records, Report* report) {
-    if (ClearTable(cls) != 1) return -1;
-    if (PutRecord(cls, 0, records[0]) != 1) return -1;
-    for (std::size_t i = 1; i < records.size(); ++i)
-        if (AppendRecord(cls, records[i], report) != 1) return -1;
-    return 1;
-}
-
-// Replaces the table by students; when that cannot be done in full, the
-// records that were there are put back.
+// Replaces the table by students (at least one) in one go: the records the
+// table lacks are taken from the memory budget first, the ones it has are
+// written over, the ones over are given back. When the budget runs out the
+// table is as it was (the records just taken are given back) and the
+// out-of-memory warning is told. The load records the whole class on either
+// side as its step (ReadGradebookOnly), so this takes no step of its own.
 int CommitStudents(ClassData& cls, const std::vector<StudentRecord>& students, Report* report) {
-    const int count = StudentCount(cls);
-    std::vector<StudentRecord> previous(static_cast<std::size_t>(count));
-    for (int row = 0; row < count; ++row)
-        if (GetRecord(cls, row, &previous[static_cast<std::size_t>(row)]) != 1) return -1;
-    if (FillTable(cls, students, report) == 1) return 1;
-    FillTable(cls, previous, report);
-    return -1;
+    using A = ClassDataAccess;
+    if (!cls.has_table() || students.empty() ||
+        students.size() > static_cast<std::size_t>(kMaxStudents))
+        return -1;
+    StudentRecord** records = A::Records(cls);
+    short& count = A::Count(cls);
+    const int had = count;
+    const int wanted = static_cast<int>(students.size());
+    for (int row = had; row < wanted; ++row) {
+        auto* fresh =
+            static_cast<StudentRecord*>(tagged_alloc(TAG_STUDENT_RECORD, sizeof(StudentRecord)));
+        if (!fresh) {
+            for (int taken = had; taken < row; ++taken) {
+                tagged_free(TAG_STUDENT_RECORD, records[taken]);
+                records[taken] = nullptr;
+            }
+            TellMemory(report);
+            return -1;
+        }
+        records[row] = fresh;
+    }
+    for (int row = wanted; row < had; ++row) {
+        tagged_free(TAG_STUDENT_RECORD, records[row]);
+        records[row] = nullptr;
+    }
+    for (int row = 0; row < wanted; ++row)
+        std::memcpy(records[row], &students[static_cast<std::size_t>(row)], sizeof(StudentRecord));
+    count = static_cast<short>(wanted);
+    return 1;
 }
 
 void CommitSettings(ClassData& cls, const ClassSettings& s) {
@@ -433,13 +449,9 @@ int RemakeBackup(GradebookFile* file, Report* report);
 void WriteClass(const ClassData& cls, LineFile* out, char* line, int count) {
     WriteSettings(cls, out, line, count);
     LineFileWriteComment(out, "Student records");
-    for (int row = 0; row < count; ++row) {
-        StudentRecord record;
-        if (GetRecord(cls, row, &record) != 1) {
-            out->failed = 1;
-            break;
-        }
-        FormatStudent(record, line);
+    if (count > StudentCount(cls)) out->failed = 1; // the rows must all be there
+    for (int row = 0; row < count && !out->failed; ++row) {
+        FormatStudent(cls.student(row), line);
         LineFileWriteLine(out, line, 256);
     }
 }
@@ -645,6 +657,9 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
                              &file->told_in_place, &lock,     file,
                              report};
         result = WriteClassFile(cls, request, line);
+        // The old backup the load replaced is freed now, after the new
+        // gradebook is in place.
+        ReleaseReplacedBackup(file);
     }
     tagged_free(TAG_SAVE_LINE, line);
     if (result != 1) return result;
@@ -743,11 +758,16 @@ int CopyToBackup(GradebookFile* file, bool sync, Report* report) {
 // it (removed with the other leftovers once no program holds the class);
 // after the rename and before the first save has synchronised the folder,
 // either backup, each beside a gradebook that is still as it was loaded.
+// The old backup that the rename took the last name of is held (through
+// file->replaced_backup, when the class has a holder) until the first save,
+// the next load or the class is given up, so that the file system frees its
+// blocks then and not inside the load; it has no name, so a crash while it
+// is held leaves nothing of it (the file system frees it as it mounts).
 int MakeBackup(GradebookFile* file, Report* report) {
     if (!file) return -1;
     char name[kGradebookNameSize];
     if (DerivedFileName(file->gradebook_name, ".bkh", name, sizeof name) == 1 &&
-        sys_link_beside(file->gradebook_name, name) == 1) {
+        sys_link_beside(file->gradebook_name, name, file->replaced_backup) == 1) {
         file->backup_unsynced = 1; // synchronised by the first save
         return 1;
     }
@@ -759,6 +779,10 @@ int RemakeBackup(GradebookFile* file, Report* report) {
     return CopyToBackup(file, true, report);
 }
 } // namespace
+
+void ReleaseReplacedBackup(GradebookFile* file) {
+    if (file && file->replaced_backup) file->replaced_backup->release();
+}
 
 int SyncBackup(GradebookFile* file) {
     if (!file) return -1;

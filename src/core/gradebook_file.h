@@ -40,6 +40,14 @@ struct GradebookFile {
     // The backup made at the last load is not on the disk for sure yet: it
     // is synchronised before a save first replaces the gradebook.
     short backup_unsynced = 0;
+    // Where a load keeps the backup its new backup replaced (not owned: the
+    // Session's, which holds the full-screen program's class), so that the
+    // file system frees the old backup after the load, not inside it: at
+    // the first save, the next load, or when the class is given up
+    // (ReleaseReplacedBackup). Null: the old backup is freed at once (the
+    // batch commands, a class of a test's own). Copies of this struct share
+    // the one holder and never own it.
+    SysHeldFile* replaced_backup = nullptr;
     // The class's lock (core/class_lock.h): a descriptor holding an
     // exclusive advisory lock on the gradebook, -1 for none.
     int lock = -1;
@@ -139,6 +147,9 @@ int SaveGradebookCopy(const ClassData& cls, const GradebookFile* file, const cha
 // symbolic link too) is replaced, never written through. The copy is renamed into place without a
 // sync (backup_unsynced is set): the next save synchronises it first.
 int MakeBackup(GradebookFile* file, Report* report);
+// Lets go of the old backup a load replaced (file->replaced_backup), when
+// one is held: its blocks are freed now.
+void ReleaseReplacedBackup(GradebookFile* file);
 // Puts the backup of the gradebook on the disk (file and directory
 // synchronised). 1, or -1 when there is none or the sync failed.
 int SyncBackup(GradebookFile* file);

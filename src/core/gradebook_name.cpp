@@ -67,6 +67,9 @@ int ProveNewName(const char* path, Report* report) {
 // Makes an empty note file at path, replacing whatever stands at that name
 // (an old note file is emptied; a symbolic link is replaced, never written
 // through). It takes the permissions of the gradebook like, or of a new file.
+// It is renamed into place without a sync: a file with no bytes has nothing
+// a sync could keep from being lost, so a crash leaves at that name either
+// what stood there or the empty file, as it would after a sync.
 int CreateEmptyNote(const char* path, const char* like, Report* report) {
     LineFile f;
     f.report = report;
@@ -74,6 +77,7 @@ int CreateEmptyNote(const char* path, const char* like, Report* report) {
         LineFileDiscard(&f);
         return 0;
     }
+    f.sync = 0;
     return LineFileClose(&f) == 1 ? 1 : 0;
 }
 
@@ -182,6 +186,9 @@ int OpenNamedGradebook(ClassData& cls, GradebookFile* file, char* name, int size
         return -1;
     }
     HoldClassLock(&candidate, lock);
+    // A class opened read-only is never saved: an old backup still held for
+    // the class before is let go now.
+    if (candidate.read_only) ReleaseReplacedBackup(&candidate);
     *file = candidate;
     DropBlankRecords(cls, change);
     return 1;

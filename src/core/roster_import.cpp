@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -108,6 +108,10 @@ bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
     out->clear();
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
+    // Printable ASCII is its own PC byte.
+    while (i < utf8.size() && s[i] >= 0x20 && s[i] < 0x7F)
+        ++i;
+    out->assign(utf8, 0, i);
     while (i < utf8.size()) {
         char32_t cp = 0;
         const int n = utf8_decode_one(s + i, utf8.size() - i, &cp);
@@ -153,7 +157,7 @@ int TakeRow(const std::vector<std::string>& fields, const RosterColumns& c, int 
             RosterStudent* out, std::string* refusal) {
     bool any = false;
     for (const std::string& f : fields)
-        if (!Trim(f).empty()) any = true;
+        if (f.find_first_not_of(" \t") != std::string::npos) any = true;
     if (!any) return 0;
     std::string name;
     if (c.name >= 0) {
@@ -319,7 +323,9 @@ int AddRosterStudents(ClassData& cls, const std::vector<RosterStudent>& students
     BeginChange(change, ChangeKind::add_roster_students);
     const int count = StudentCount(cls);
     if (count < 1) return -1;
-    std::set<std::string> ids, names;
+    std::unordered_set<std::string> ids, names;
+    ids.reserve(static_cast<std::size_t>(count) + students.size());
+    names.reserve(static_cast<std::size_t>(count) + students.size());
     bool only_blank = false;
     for (int row = 0; row < count; ++row) {
         StudentRecord r;

@@ -41,6 +41,7 @@ int make_new(Session& s) {
     // The class that was open is given up; the new one is locked by its
     // first save.
     ReleaseClassLock(&s.gradebook);
+    ReleaseReplacedBackup(&s.gradebook);
     ClearTable(s.cls);
     ResetClassRecord(s.cls);
     SealReplacedClass(s.cls);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -555,8 +556,17 @@ int sys_list_directory(const char* dir, std::vector<SysDirEntry>* out) {
         }
         SysDirEntry entry{};
         std::snprintf(entry.name, sizeof entry.name, "%s", e->d_name);
-        const std::string full = base + "/" + e->d_name;
-        entry.is_directory = sys_is_directory(full.c_str());
+        // The entry's type as the directory gives it; a symbolic link (a
+        // link to a directory counts as one) or a type the file system does
+        // not give is looked up.
+        if (e->d_type == DT_DIR) {
+            entry.is_directory = 1;
+        } else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
+            entry.is_directory = 0;
+        } else {
+            const std::string full = base + "/" + e->d_name;
+            entry.is_directory = sys_is_directory(full.c_str());
+        }
         out->push_back(entry);
     }
     closedir(d);
@@ -632,6 +642,10 @@ int sys_resolve_path(const char* path, std::string* out) {
     return 1;
 }
 
+namespace {
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+} // namespace
+
 SysFile* sys_create_beside(const char* target, const char* like, std::string* temp) {
     if (!target || !*target || !temp) {
         g_last_error = EINVAL;
@@ -661,6 +675,11 @@ SysFile* sys_create_beside(const char* target, const char* like, std::string* te
             unlink(name.c_str());
             return nullptr;
         }
+        // A buffer that holds a whole gradebook sends it to the system in one
+        // or two writes instead of one per 4 KB (its pages are touched only
+        // as far as the file goes).
+        f->write_buffer.reset(new char[kWriteBuffer]);
+        std::setvbuf(f->fp, f->write_buffer.get(), _IOFBF, kWriteBuffer);
         *temp = name;
         return f;
     }
@@ -783,7 +802,22 @@ int in_place_commit(SysFile* file, bool sync) {
 
 } // namespace
 
-int sys_link_beside(const char* existing, const char* target) {
+SysHeldFile& SysHeldFile::operator=(SysHeldFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void SysHeldFile::release() {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+}
+
+int sys_link_beside(const char* existing, const char* target, SysHeldFile* replaced) {
     if (!existing || !*existing || !target || !*target) {
         g_last_error = EINVAL;
         return 0;
@@ -827,13 +861,32 @@ int sys_link_beside(const char* existing, const char* target) {
         bool same = lstat(name.c_str(), &made) == 0 && made.st_dev == source.st_dev &&
                     made.st_ino == source.st_ino;
         sys_fault_after_link();
+        // What stands at target, held through the rename (never followed:
+        // a symbolic link there is held as itself), so that the rename does
+        // not wait for the file system to free it.
+        const int held = replaced && same
+                             ? open(target, O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                             : -1;
         if (same && std::rename(name.c_str(), target) == 0) {
+            struct stat was;
+            const bool looked = held >= 0 && fstat(held, &was) == 0;
+            const bool other_file =
+                looked && !(was.st_dev == made.st_dev && was.st_ino == made.st_ino);
             // A rename onto another name of the same file leaves both names
-            // (target was made that file since the look above).
-            unlink(name.c_str());
+            // (target was made that file since the look above); a rename
+            // over another file took the temporary name with it.
+            if (!other_file) unlink(name.c_str());
+            if (other_file && S_ISREG(was.st_mode) && was.st_nlink == 0) {
+                SysHeldFile taken;
+                taken.fd_ = held;
+                *replaced = std::move(taken);
+            } else if (held >= 0) {
+                close(held); // it keeps a name elsewhere, or was not a plain file
+            }
             return 1;
         }
         g_last_error = same ? errno : EAGAIN;
+        if (held >= 0) close(held);
         unlink(name.c_str());
         return 0;
     }

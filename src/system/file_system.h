@@ -164,8 +164,36 @@ SysFile* sys_open_in_place(const char* path);
 // on target makes the new name durable. 1 when target is now existing; 0
 // when it could not be linked here (another file system, a folder that
 // takes no new file, a file that is not plain, a refused rename), with
-// target as it was.
-int sys_link_beside(const char* existing, const char* target);
+// target as it was. Given replaced, the plain file that stood at target and
+// lost its last name to the rename is moved into it (what it held before is
+// let go first), so that freeing that file's blocks waits for the holder.
+class SysHeldFile;
+int sys_link_beside(const char* existing, const char* target, SysHeldFile* replaced = nullptr);
+
+// A file whose last name is gone, held open (a path-only descriptor) so that
+// the file system frees its blocks when the holder lets go rather than
+// inside the rename that took the name. Move-only: exactly one holder at a
+// time, and it always lets go (release, a new file moved in, destruction;
+// the end of the process lets go of everything). A crash while it is held
+// leaves nothing on the disk: the file had no name any more.
+class SysHeldFile {
+public:
+    SysHeldFile() = default;
+    ~SysHeldFile() { release(); }
+    SysHeldFile(SysHeldFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    SysHeldFile& operator=(SysHeldFile&& other) noexcept;
+    SysHeldFile(const SysHeldFile&) = delete;
+    SysHeldFile& operator=(const SysHeldFile&) = delete;
+    // Lets go of the file (its blocks are freed now); nothing when none.
+    void release();
+    bool held() const { return fd_ >= 0; }
+    // The descriptor (-1 for none), for looking at the file held.
+    int descriptor() const { return fd_; }
+
+private:
+    friend int sys_link_beside(const char*, const char*, SysHeldFile*);
+    int fd_ = -1;
+};
 // Removes the leftovers of replacing target that no running program holds
 // (a save that was killed half-way). The number removed.
 int sys_remove_stale_temps(const char* target);

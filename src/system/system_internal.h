@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 struct SysFile {
@@ -16,6 +17,9 @@ struct SysFile {
     // Reading: the file is read in large blocks (the whole of a gradebook in
     // one) and lines are cut out of the block; [next, end) is still unread.
     std::vector<char> block;
+    // Writing a file created beside its target: the stream's buffer, freed
+    // after the stream is closed.
+    std::unique_ptr<char[]> write_buffer;
     std::size_t next = 0;
     std::size_t end = 0;
     // Written in place (sys_open_in_place): what is written gathers in

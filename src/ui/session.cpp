@@ -9,6 +9,7 @@
 Session::Session() : history(new UndoHistory) {
     ClearSelection(&print_settings.selection);
     gradebook.journal = &journal;
+    gradebook.replaced_backup = &replaced_backup;
     status_line.journal = &journal;
     RecordChanges(cls, &history->caught);
 }

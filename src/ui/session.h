@@ -61,6 +61,10 @@ struct Session {
     // step taken on it into its caught change from the Session's start.
     UndoHistory* history;
     GradebookFile gradebook{}; // the class's files
+    // The old backup the last load replaced, held until the first save, the
+    // next load or the class is given up (gradebook.replaced_backup points
+    // here).
+    SysHeldFile replaced_backup;
     // The class's change journal beside it (core/change_journal.h): every
     // step of the history is appended as it is made; a save that replaced
     // the gradebook takes it away; the idle hook syncs it.

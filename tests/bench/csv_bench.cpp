@@ -145,7 +145,10 @@ void remove_new_class(const std::string& dir) {
 
 } // namespace
 
-int main() {
+// Usage: csv_bench [program] (default: the program built with it; another
+// build's, to time two builds with the same runs on the same machine).
+int main(int argc, char** argv) {
+    const std::string program = argc > 1 ? argv[1] : TALLY_BINARY;
     recorded_messages().clear();
     const std::string gradebook = gradebook_text(class_lines());
     const std::string roster = roster_text();
@@ -212,10 +215,10 @@ int main() {
                 added.median, added.fastest);
     std::printf("The batch commands, whole runs (median of 41)\n");
     time_program("--export-csv class.tly out.csv", 41, dir,
-                 {TALLY_BINARY, "--export-csv", "class.tly", "out.csv"}, nullptr);
+                 {program, "--export-csv", "class.tly", "out.csv"}, nullptr);
     time_program("--import-roster roster.csv new.tly", 41, dir,
-                 {TALLY_BINARY, "--import-roster", "roster.csv", "new.tly"}, remove_new_class);
-    time_program("--help (the start alone)", 41, dir, {TALLY_BINARY, "--help"}, nullptr);
+                 {program, "--import-roster", "roster.csv", "new.tly"}, remove_new_class);
+    time_program("--help (the start alone)", 41, dir, {program, "--help"}, nullptr);
     ReleaseTable(cls);
     ReleaseTable(fresh);
     std::error_code ec;

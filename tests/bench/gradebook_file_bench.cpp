@@ -80,6 +80,10 @@ template <typename B, typename F> double MedianMicroseconds(B before, F step, in
 
 void Measure(ClassData& cls, const std::string& where, const std::string& directory) {
     GradebookFile file{};
+    // As the program's Session holds the class: the old backup a load
+    // replaces is held until the first save, which lets it go.
+    SysHeldFile replaced_backup;
+    file.replaced_backup = &replaced_backup;
     std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s/bench.tly",
                   directory.c_str());
     MakeClass(cls);
@@ -105,6 +109,12 @@ void Measure(ClassData& cls, const std::string& where, const std::string& direct
     const double fresh_backup = MedianMicroseconds(resave, [&] {
         return MakeBackup(&file, nullptr);
     }, kFreshRuns);
+    // The first save after such a load: it syncs the new backup and lets go
+    // of the old one (the file system frees it then).
+    const double first_save = MedianMicroseconds([&] {
+        resave();
+        if (LoadGradebook(cls, &file, nullptr) != 1) std::exit(1);
+    }, [&] { return SaveGradebook(cls, &file, nullptr); }, kFreshRuns);
     // As the program loads: the change caught for the undo history (the
     // class before and after, as snapshots).
     Change caught;
@@ -122,6 +132,8 @@ void Measure(ClassData& cls, const std::string& where, const std::string& direct
     std::printf("%-8s load of a class saved since its last backup %.0f us (backup alone %.0f us) "
                 "(median of %d)\n",
                 where.c_str(), fresh_load, fresh_backup, kFreshRuns);
+    std::printf("%-8s first save after such a load (the old backup let go): %.0f us (median of %d)\n", where.c_str(),
+                first_save, kFreshRuns);
     std::printf("%-8s load with the change recorded for undo %.0f us\n", where.c_str(),
                 recorded_load);
 }

@@ -2,6 +2,7 @@
 // character set converted to UTF-8, trimmed texts, the chosen columns only,
 // the points row and the cell filter.
 #include "core/csv_export.h"
+#include "core/cp437.h"
 #include "core/class_data.h"
 
 #include "core/class_record.h"
@@ -115,6 +116,35 @@ TEST(CsvExport, RecordsNotInUseAreLeftOutAndNoTableFails) {
     EXPECT_EQ(csv, "Name,ID,Section,Average,Grade\n");
     ReleaseTable(cls);
     EXPECT_EQ(ExportCsv(cls, o, &csv), -1);
+}
+
+// Every field of a record comes out as its trimmed text, in UTF-8, guarded
+// unless raw and quoted, would: the export's own shortcuts for plain and for
+// quoted ASCII give the same bytes.
+TEST(CsvExport, ARecordsFieldsComeOutAsTheFieldByFieldConversionGivesThem) {
+    const char* names[] = {"Adams, Ann",  "say \"x\"",   "\"Quoted\", Q", "a\"b,c",
+                           "  Lead, trail ", "Plain Name", "=1+2, x",      "'apostrophe",
+                           "\x90mile, E",   ",",          "\"",            "-3,5"};
+    for (const bool raw : {false, true}) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(name) + (raw ? " raw" : ""));
+            ClassData cls;
+            FreshClass(cls);
+            ASSERT_EQ(PutRecord(cls, 0, Student(name, name, "01", "", "")), 1);
+            CsvExportOptions options;
+            options.raw = raw;
+            std::string out;
+            ASSERT_EQ(ExportCsv(cls, options, &out), 1);
+            std::string text = name;
+            text.erase(0, text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            std::string utf8 = cp437_to_utf8(text);
+            if (!raw) utf8 = CsvFormulaGuarded(utf8);
+            const std::string field = CsvField(utf8);
+            const std::string row = out.substr(out.find('\n') + 1);
+            EXPECT_EQ(row, field + "," + field + ",01,,\n");
+        }
+    }
 }
 
 TEST(CsvExport, FieldsAreQuotedOnlyWhereTheyMustBe) {

@@ -121,6 +121,24 @@ TEST(BatchLeftovers, AnImportIntoANewClassThatCannotBeSavedLeavesNoNoteFile) {
     EXPECT_FALSE(file_exists(dir.file("fresh.TLN")));
 }
 
+// The empty note file of a new class holds no byte a sync could keep: it is
+// renamed into place without one, so a disk whose syncs of it would fail
+// still takes the class (the gradebook itself is synced).
+TEST(BatchLeftovers, TheEmptyNoteFileOfANewClassTakesNoSync) {
+    TempDir dir;
+    write_file_bytes(dir.file("roster.csv"), "Name\nAdams, Ann\n");
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* a = getenv("ASAN_OPTIONS")) asan += std::string(":") + a;
+    Result r = run({"--import-roster", "roster.csv", "fresh.tly"}, dir.path,
+                   {"LD_PRELOAD=" FAILING_FSYNC, asan, "TALLY_TEST_FSYNC_MATCH=fresh.TLN",
+                    "TALLY_TEST_FSYNC_FAILURES=1000"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "fresh.tly: 1 added, 0 skipped, 0 refused\n") << r.err;
+    EXPECT_TRUE(file_exists(dir.file("fresh.tly")));
+    ASSERT_TRUE(file_exists(dir.file("fresh.TLN")));
+    EXPECT_EQ(read_file_bytes(dir.file("fresh.TLN")), "");
+}
+
 TEST(BatchBounds, ARosterOfGigabytesIsRefusedUnread) {
     TempDir dir;
     const std::string roster = dir.file("huge.csv");

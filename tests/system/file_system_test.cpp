@@ -397,6 +397,8 @@ TEST_F(FileSystemTest, DirectoryListingIsSortedWithParentFirst) {
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir.file("-dash").c_str(), 0755), 0);
     ASSERT_EQ(symlink("sub", dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink("b.tly", dir.file("file-link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.file("gone").c_str()), 0);
 
     std::vector<SysDirEntry> entries(3); // replaced, not appended to
     ASSERT_EQ(sys_list_directory(dir.path.c_str(), &entries), 1);
@@ -404,8 +406,8 @@ TEST_F(FileSystemTest, DirectoryListingIsSortedWithParentFirst) {
     for (const auto& e : entries)
         got.emplace_back(e.name, e.is_directory);
     const std::vector<std::pair<std::string, int>> want = {
-        {"..", 1},   {"-dash", 1},     {"A.TLY", 0}, {"b.tly", 0},
-        {"link", 1}, {"notes.tln", 0}, {"sub", 1}};
+        {"..", 1},   {"-dash", 1},     {"A.TLY", 0}, {"b.tly", 0}, {"file-link", 0},
+        {"gone", 0}, {"link", 1}, {"notes.tln", 0}, {"sub", 1}};
     EXPECT_EQ(got, want);
 
     ASSERT_EQ(sys_list_directory("/", &entries), 1);
