@@ -668,8 +668,13 @@ int SaveGradebook(const ClassData& cls, GradebookFile* file, Report* report, Ans
     if (lock >= 0) HoldClassLock(file, lock);
     sys_file_identity(file->gradebook_name, &file->disk);
     file->students_on_file = StudentCount(cls); // the file holds the class now
-    // The saved file holds every change: the journal begins again on it.
-    if (file->journal) {
+    // The saved file holds every change: the journal begins again on it,
+    // once the new name is on the disk too (its folder synchronised), so
+    // that a power loss cannot bring back the file before the save with its
+    // journal gone. A folder that cannot be synchronised keeps the journal:
+    // it names the file before the save, so it is kept aside at the next
+    // start, never applied, and nothing typed is lost.
+    if (file->journal && sys_sync_path(file->gradebook_name) == 1) {
         if (file->journal->gradebook == file->gradebook_name)
             JournalSaved(*file->journal, report);
         else

@@ -530,6 +530,33 @@ TEST_F(JournalFile, ASaveTakesItAwayAndTheNextChangeBeginsOneForTheSavedFile) {
     EXPECT_EQ(ClassBytes(again), ClassBytes(cls));
 }
 
+// A save empties the journal only once the saved file's folder is on the
+// disk too: with the folder's sync failing, the journal stays as it was (it
+// names the file before the save, so it is kept aside, never applied); the
+// next save that syncs empties it.
+TEST_F(JournalFile, ASaveWhoseFolderIsNotSyncedKeepsTheJournal) {
+    Journal journal;
+    Write(journal);
+    const std::string before = read_file_bytes(journal_path);
+    GradebookFile file{};
+    std::snprintf(file.gradebook_name, sizeof file.gradebook_name, "%s", gradebook.c_str());
+    file.journal = &journal;
+    ASSERT_EQ(sys_file_identity(gradebook.c_str(), &file.disk), 1);
+    sys_inject_sync_error_after(1, 2, EIO); // the file's own sync passes, the folder's fails
+    EXPECT_EQ(SaveGradebook(loaded, &file, nullptr), 1) << "the file itself is saved";
+    sys_inject_sync_error(0, 0);
+    ASSERT_TRUE(file_exists(journal_path));
+    EXPECT_EQ(read_file_bytes(journal_path), before);
+    {
+        ClassData cls;
+        JournalRecovery recovery;
+        EXPECT_EQ(Recover(cls, &recovery, nullptr), JournalFound::other_version);
+    }
+    ASSERT_EQ(SaveGradebook(loaded, &file, nullptr), 1);
+    EXPECT_FALSE(file_exists(journal_path));
+    file.journal = nullptr;
+}
+
 TEST_F(JournalFile, ForAnotherVersionOfTheGradebookItIsToldAndKeptAsideNeverApplied) {
     {
         Journal journal;

@@ -10,6 +10,7 @@ namespace {
 
 long g_writes_left = -1; // -1: writes never fail on purpose
 int g_injected_error = ENOSPC;
+int g_syncs_to_pass = 0; // syncs that succeed before the failing ones
 int g_syncs_to_fail = 0;
 int g_sync_error = EIO;
 int g_end_after_link = 0;
@@ -27,12 +28,21 @@ int sys_fault_before_write(int* err) {
 
 int sys_fault_before_sync(int* err) {
     if (g_syncs_to_fail <= 0) return 0;
+    if (g_syncs_to_pass > 0) {
+        --g_syncs_to_pass;
+        return 0;
+    }
     --g_syncs_to_fail;
     *err = g_sync_error;
     return 1;
 }
 
 void sys_inject_sync_error(int count, int err) {
+    sys_inject_sync_error_after(0, count, err);
+}
+
+void sys_inject_sync_error_after(int passes, int count, int err) {
+    g_syncs_to_pass = passes < 0 ? 0 : passes;
     g_syncs_to_fail = count < 0 ? 0 : count;
     g_sync_error = err;
 }

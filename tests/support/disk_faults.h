@@ -16,6 +16,8 @@ void sys_inject_write_error(long calls, int err);
 // The next count syncs of sys_flush_and_sync and sys_sync_path fail with err
 // (0: none).
 void sys_inject_sync_error(int count, int err);
+// The same after passes syncs that succeed.
+void sys_inject_sync_error_after(int passes, int count, int err);
 // 1: the process ends at once (_exit with status 75, nothing flushed or
 // cleaned up, as a crash would leave the disk) between making a second name
 // of a file and renaming it over its target. 0 (the default): it goes on.
