@@ -168,14 +168,18 @@ TEST_F(BackupLinkTest, TheBackupIsASecondNameOnlyOfAPlainFileWithNoOtherName) {
         EXPECT_EQ(read_file_bytes(bkh), original);
         EXPECT_FALSE(Look(bkh).link);
         EXPECT_EQ(SameFile(loaded, bkh), c.linked);
-        if (c.loaded_as == "link.tly") EXPECT_FALSE(SameFile(real, bkh));
+        if (c.loaded_as == "link.tly") {
+            EXPECT_FALSE(SameFile(real, bkh));
+        }
         EXPECT_EQ(Entries(), expected);
         // A second load finds the backup already the gradebook, or copies again.
         ASSERT_EQ(LoadGradebook(cls, &f, &Told()), 1);
         EXPECT_EQ(read_file_bytes(bkh), original);
         EXPECT_EQ(SameFile(loaded, bkh), c.linked);
         EXPECT_EQ(Entries(), expected);
-        if (c.linked) EXPECT_EQ(Look(book).links, 2u);
+        if (c.linked) {
+            EXPECT_EQ(Look(book).links, 2u);
+        }
         fs::remove(dir.file("real/class.tly"));
     }
 }

@@ -169,8 +169,9 @@ TEST_P(UnreadableNoteFile, IsToldWhyAndNeverEmptied) {
     GetNoteSlot(cls, 1, &slot);
     EXPECT_EQ(slot, 26) << "the slots are kept";
     chmod(f.note_name, 0600);
-    if (!std::filesystem::is_directory(f.note_name) && !std::filesystem::is_fifo(f.note_name))
+    if (!std::filesystem::is_directory(f.note_name) && !std::filesystem::is_fifo(f.note_name)) {
         EXPECT_EQ(read_file_bytes(f.note_name), "notes" + S + "\n1a <Baker> \nfour notes");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

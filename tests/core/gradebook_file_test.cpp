@@ -121,7 +121,10 @@ int SaveTo(ClassData& cls, const std::string& path) {
 }
 
 void Fill(char* field, std::size_t size, const std::string& text) {
-    std::snprintf(field, size, "%s", text.c_str());
+    if (size == 0) return;
+    const std::size_t n = std::min(text.size(), size - 1); // cut to the field, as snprintf would
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
 }
 
 // A class in memory whose texts fill their fields completely, so that a save

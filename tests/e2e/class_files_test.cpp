@@ -179,7 +179,9 @@ TEST_P(LinkAtADerivedName, ReplacesTheLinkAndNeverWritesThroughIt) {
     chmod(thesis.c_str(), 0644);
     write_file_bytes(f.shared + "/algebra.tly", kClass);
     chmod((f.shared + "/algebra.tly").c_str(), 0660);
-    if (f.two_users) ASSERT_EQ(chown((f.shared + "/algebra.tly").c_str(), 0, f.group), 0);
+    if (f.two_users) {
+        ASSERT_EQ(chown((f.shared + "/algebra.tly").c_str(), 0, f.group), 0);
+    }
     ASSERT_TRUE(f.plant_link(p.planted, thesis));
     const Result r = run(p.args, f.shared, f.root);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -185,16 +185,22 @@ TEST(CommandList, EveryMenuItemShowsItsCommandsTextAndHint) {
         const std::string text = item_text(item.tmpl);
         if (!c.menu[0]) continue; // a scroll button of the bar
         EXPECT_EQ(text.find(c.menu), text.find_first_not_of(' '));
-        if (c.hint[0]) EXPECT_NE(text.find("(" + std::string(c.hint) + ")"), std::string::npos);
+        if (c.hint[0]) {
+            EXPECT_NE(text.find("(" + std::string(c.hint) + ")"), std::string::npos);
+        }
     }
     for (const CommandInfo& c : Commands()) {
-        if (c.menu[0]) EXPECT_EQ(items[c.command], 1) << c.name;
+        if (c.menu[0]) {
+            EXPECT_EQ(items[c.command], 1) << c.name;
+        }
         if (!c.hint[0]) continue;
         const std::vector<const KeyBinding*> own = sheet_keys(c.command);
         for (const std::string& name : split(c.hint, ",")) {
             const CommandInfo* runs = sheet_command_named(name, true);
             ASSERT_NE(runs, nullptr) << c.name << "'s hint names " << name;
-            if (!own.empty()) EXPECT_EQ(runs->command, c.command) << c.name << ": " << name;
+            if (!own.empty()) {
+                EXPECT_EQ(runs->command, c.command) << c.name << ": " << name;
+            }
         }
     }
 }
@@ -208,7 +214,9 @@ TEST(CommandList, EveryEditorMenuItemShowsItsCommandsTextAndHint) {
         if (item.tmpl.find("@fbh") != std::string::npos) { // a pull-down's item
             ++pulled[item.command];
             EXPECT_EQ(text.find(c.menu), 1u);
-            if (c.hint[0]) EXPECT_NE(text.find("(" + std::string(c.hint) + ")"), std::string::npos);
+            if (c.hint[0]) {
+                EXPECT_NE(text.find("(" + std::string(c.hint) + ")"), std::string::npos);
+            }
         }
         // A hint names one of the command's own keys, or no key of the editor
         // at all (marking with Shift and the arrows is the text field's own).
@@ -302,5 +310,7 @@ TEST(CommandList, TheMenuOpenersAreAltWithTheirLetter) {
     }
     EXPECT_EQ(openers, 6);
     for (const EditorKey& k : InfoOf(EditorCommand::MenuBar).keys.all())
-        if (k.opens) EXPECT_EQ(EditorKeyName(k), std::string("Alt-") + k.opens);
+        if (k.opens) {
+            EXPECT_EQ(EditorKeyName(k), std::string("Alt-") + k.opens);
+        }
 }

@@ -46,7 +46,9 @@ TEST_P(InPlace, TheOldContentIsWholeUntilTheNewOneIsWritten) {
     sys_fail_writes_after(-1);
     sys_close(f);
     if (c.keeps_old) {
-        if (c.flushed) EXPECT_EQ(flushed, -1);
+        if (c.flushed) {
+            EXPECT_EQ(flushed, -1);
+        }
         EXPECT_EQ(read_file_bytes(path), c.old_bytes);
     } else {
         EXPECT_EQ(flushed, 1);
