@@ -3,6 +3,7 @@
 #include "system/disk_faults.h"
 #include "system/signal_handling.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -218,7 +219,18 @@ int sys_record_sync(SysRecordFile* file) {
     // The records and what is needed to read them back (the file's size);
     // the time stamps are left to the file system.
     for (;;) {
-        if (fdatasync(file->fd) == 0) return 1;
+        if (fdatasync(file->fd) == 0) {
+            // The pages written back are the file system's to watch again:
+            // the next store into one would stop for it in the path of a
+            // keystroke. The page of the end and the next are made
+            // writable again now, while the sync's own work is at hand.
+            if (file->map) {
+                const std::size_t from = file->end / kPage * kPage;
+                const std::size_t to = std::min(file->mapped, from + 2 * kPage);
+                if (to > from) madvise(file->map + from, to - from, MADV_POPULATE_WRITE);
+            }
+            return 1;
+        }
         if (errno == EINTR) continue;
         if (errno == EINVAL || errno == ENOTSUP || errno == EROFS) return 1;
         return -1;

@@ -66,8 +66,8 @@ TEST_F(RecordFileTest, MadeNewWithTheModeOfItsFileAppendedReadAndCut) {
 
 // Records of every size, past the room made at a time and past a record
 // larger than it: each one is there for another reader as soon as it is
-// appended, in order, and the file closed holds them alone. Opened again,
-// the records go on after the last.
+// appended, in order (synced between them or not), and the file closed
+// holds them alone. Opened again, the records go on after the last.
 TEST_F(RecordFileTest, EveryRecordIsThereAtOnceAcrossTheRoomMadeForThem) {
     const std::string path = dir.file("class.TLJ");
     SysRecordFile* f = sys_record_create(path.c_str(), nullptr, nullptr);
@@ -85,6 +85,9 @@ TEST_F(RecordFileTest, EveryRecordIsThereAtOnceAcrossTheRoomMadeForThem) {
         EXPECT_EQ(seen.substr(0, expected.size()), expected) << n;
         EXPECT_EQ(seen.find_first_not_of('\0', expected.size()), std::string::npos)
             << "zero bytes after the records, " << n;
+        // Synced between records too: the pages written back take the next
+        // records as before.
+        if (n % 2 == 1) EXPECT_EQ(sys_record_sync(f), 1) << n;
     }
     EXPECT_EQ(sys_record_sync(f), 1);
     sys_record_close(f);
