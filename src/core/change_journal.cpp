@@ -38,8 +38,10 @@ class Out {
 
   private:
     void Le(std::uint64_t v, int n) {
+        char b[8];
         for (int i = 0; i < n; ++i)
-            s_->push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+            b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        s_->append(b, static_cast<std::size_t>(n));
     }
     std::string* s_;
 };
@@ -90,22 +92,28 @@ class In {
 
 // --- Checksums ------------------------------------------------------------
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
+// CRC-32 (the polynomial of zlib and PNG) four bits at a time: its table is
+// one cache line, which a record's checksum finds at hand even when the
+// program has been waiting for keys a while.
+constexpr std::array<std::uint32_t, 16> MakeCrcTable() {
+    std::array<std::uint32_t, 16> table{};
+    for (std::uint32_t i = 0; i < 16; ++i) {
         std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < 4; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[i] = c;
     }
     return table;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+alignas(64) constexpr std::array<std::uint32_t, 16> kCrcTable = MakeCrcTable();
 
 std::uint32_t Crc32(const char* data, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i)
-        c = kCrcTable[(c ^ static_cast<unsigned char>(data[i])) & 0xff] ^ (c >> 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= static_cast<unsigned char>(data[i]);
+        c = kCrcTable[c & 0xf] ^ (c >> 4);
+        c = kCrcTable[c & 0xf] ^ (c >> 4);
+    }
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -449,9 +457,10 @@ std::string BareName(const std::string& path) {
 
 // --- A change as bytes ------------------------------------------------------
 
-std::string EncodeChange(const Change& change) {
-    std::string bytes;
-    Out o(&bytes);
+namespace {
+
+void AppendChange(std::string* bytes, const Change& change) {
+    Out o(bytes);
     o.U8(static_cast<std::uint8_t>(change.kind));
     o.U32(static_cast<std::uint32_t>(change.label.size()));
     o.Bytes(change.label.data(), change.label.size());
@@ -460,6 +469,30 @@ std::string EncodeChange(const Change& change) {
         o.U8(static_cast<std::uint8_t>(step.index()));
         std::visit(StepWriter{o}, step);
     }
+}
+
+// One record at the end of bytes, made in place.
+void AppendJournalRecord(std::string* bytes, unsigned sequence, long long time,
+                         const Change& change) {
+    const std::size_t start = bytes->size();
+    bytes->append(kRecordMagic, sizeof kRecordMagic);
+    Out o(bytes);
+    o.U32(sequence);
+    o.U32(0); // the payload's length, below
+    o.I64(time);
+    AppendChange(bytes, change);
+    const std::size_t length = bytes->size() - start - kRecordHead;
+    for (int i = 0; i < 4; ++i)
+        (*bytes)[start + 8 + static_cast<std::size_t>(i)] =
+            static_cast<char>((length >> (8 * i)) & 0xff);
+    o.U32(Crc32(bytes->data() + start, bytes->size() - start));
+}
+
+} // namespace
+
+std::string EncodeChange(const Change& change) {
+    std::string bytes;
+    AppendChange(&bytes, change);
     return bytes;
 }
 
@@ -533,14 +566,8 @@ std::string EncodeJournalHeader(const JournalIdentity& identity) {
 }
 
 std::string EncodeJournalRecord(unsigned sequence, long long time, const Change& change) {
-    const std::string payload = EncodeChange(change);
-    std::string bytes(kRecordMagic, sizeof kRecordMagic);
-    Out o(&bytes);
-    o.U32(sequence);
-    o.U32(static_cast<std::uint32_t>(payload.size()));
-    o.I64(time);
-    o.Bytes(payload.data(), payload.size());
-    o.U32(Crc32(bytes.data(), bytes.size()));
+    std::string bytes;
+    AppendJournalRecord(&bytes, sequence, time, change);
     return bytes;
 }
 
@@ -549,6 +576,13 @@ int ReadJournalBytes(const std::string& bytes, JournalContents* out) {
     *out = JournalContents{};
     const std::size_t magic =
         bytes.size() < sizeof kHeaderMagic ? bytes.size() : sizeof kHeaderMagic;
+    // A journal is given room after its last record in zero bytes; one that
+    // holds nothing else lost its header's bytes (a power failure before
+    // they reached the disk) and holds no change.
+    const auto zeros = [&](std::size_t from) {
+        return bytes.find_first_not_of('\0', from) == std::string::npos;
+    };
+    if (!bytes.empty() && bytes[0] == '\0' && zeros(0)) return 0;
     if (std::memcmp(bytes.data(), kHeaderMagic, magic) != 0) return -1;
     if (bytes.size() < kJournalHeaderSize) return 0;
     In head(bytes.data() + sizeof kHeaderMagic, kJournalHeaderSize - sizeof kHeaderMagic);
@@ -585,7 +619,7 @@ int ReadJournalBytes(const std::string& bytes, JournalContents* out) {
         ++expected;
     }
     out->whole_bytes = at;
-    out->torn = at < bytes.size();
+    out->torn = !zeros(at);
     return 1;
 }
 
@@ -740,14 +774,17 @@ int JournalResume(Journal& journal, const char* gradebook, const JournalContents
 
 int JournalAppend(Journal& journal, const Change& change, Report* report) {
     if (journal.path.empty() || journal.failed || change.steps.empty()) return 0;
-    std::string bytes;
+    // The record is made in the journal's own buffer, whose room is kept
+    // from one record to the next.
+    std::string& bytes = journal.buffer;
+    bytes.clear();
     if (!journal.file) {
         int err = 0;
         journal.file = sys_record_create(journal.path.c_str(), journal.gradebook.c_str(), &err);
         if (!journal.file) return TurnOff(journal, report);
         bytes = EncodeJournalHeader(journal.identity);
     }
-    bytes += EncodeJournalRecord(journal.next_sequence, WallClockSeconds(), change);
+    AppendJournalRecord(&bytes, journal.next_sequence, WallClockSeconds(), change);
     if (sys_record_append(journal.file, bytes.data(), bytes.size()) != 1)
         return TurnOff(journal, report);
     ++journal.next_sequence;

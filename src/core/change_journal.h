@@ -20,9 +20,13 @@
 // short, fails its checksum or its sequence: a record half written when the
 // program was killed is ignored, and none after it is trusted.
 //
-// Each record is written at once with one write(2) (system/record_file.h) and
-// pushed to the disk by JournalIdle, at most once a second while changes are
-// pending, from the keyboard's idle hook, never in the path of a keystroke.
+// Each record is handed to the operating system at once (system/record_file.h:
+// the first with write(2), the next ones copied into the file's pages through
+// a shared mapping of the room made after it, so that a kill -9 or a crash of
+// the program loses none) and pushed to the disk by JournalIdle, at most once
+// a second while changes are pending, from the keyboard's idle hook, never in
+// the path of a keystroke. The room after the last record is zero bytes, which
+// a reader passes over; a journal closed holds its records alone.
 // The file is made only when the first change is appended (with the
 // gradebook's mode and group, O_EXCL | O_NOFOLLOW), and is taken away when a
 // save has replaced the gradebook on the disk (JournalSaved); the next change
@@ -137,6 +141,7 @@ struct Journal {
     JournalIdentity identity; // the gradebook as loaded or last saved
     SysRecordFile* file = nullptr; // open once the first change is written
     unsigned next_sequence = 1;
+    std::string buffer; // the record being written
     bool pending = false; // written since the last sync
     long long last_sync_ms = 0;
     bool failed = false; // writing failed (told once); off until begun again

@@ -3,15 +3,32 @@
 #include "system/disk_faults.h"
 #include "system/signal_handling.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The records are kept in [0, end). Once a record has been written, the file
+// is given room after its end (zero bytes written to the disk, so that the
+// blocks are the file's own and a store never waits for one or finds the
+// disk full) and mapped shared: the next records are copied into the page
+// cache through the mapping, the same pages write(2) would have filled,
+// without a system call, a change of the file's size or a time stamp
+// written at each record. What does not fit, or a file that cannot be
+// mapped, is written with pwrite(2) at the end.
 struct SysRecordFile {
     int fd = -1;
+    std::size_t end = 0;  // the records' bytes
+    std::size_t size = 0; // the file's size: end, or end and the zero bytes after it
+    char* map = nullptr;  // [0, mapped) of the file, shared; null: none
+    std::size_t mapped = 0;
+    bool no_map = false;  // mapping failed once: pwrite only
 };
 
 namespace {
@@ -50,8 +67,7 @@ SysRecordFile* sys_record_create(const char* path, const char* like, int* err) {
     }
     for (;;) {
         sys_act_on_termination();
-        const int fd =
-            open(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             take_permissions_of(fd, like);
             auto* f = new SysRecordFile;
@@ -75,7 +91,7 @@ SysFileCheck sys_record_open(const char* path, SysRecordFile** out) {
     // through a link.
     int fd = -1;
     do {
-        fd = open(path, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno == ELOOP ? SysFileCheck::link : SysFileCheck::failed;
     struct stat opened;
@@ -94,6 +110,7 @@ SysFileCheck sys_record_open(const char* path, SysRecordFile** out) {
     if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     auto* f = new SysRecordFile;
     f->fd = fd;
+    f->end = f->size = static_cast<std::size_t>(opened.st_size);
     *out = f;
     return SysFileCheck::ok;
 }
@@ -101,14 +118,13 @@ SysFileCheck sys_record_open(const char* path, SysRecordFile** out) {
 int sys_record_read_all(SysRecordFile* file, std::string* out, std::size_t max) {
     if (!file || !out) return -1;
     out->clear();
-    struct stat st;
-    if (fstat(file->fd, &st) == 0 && st.st_size > 0 &&
-        static_cast<unsigned long long>(st.st_size) > max)
-        return 0;
+    if (file->end > max) return 0;
     char buf[65536];
     off_t at = 0;
     for (;;) {
-        const ssize_t n = pread(file->fd, buf, sizeof buf, at);
+        const std::size_t left = file->end - static_cast<std::size_t>(at);
+        if (left == 0) return 1;
+        const ssize_t n = pread(file->fd, buf, left < sizeof buf ? left : sizeof buf, at);
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -123,29 +139,98 @@ int sys_record_read_all(SysRecordFile* file, std::string* out, std::size_t max) 
     }
 }
 
+namespace {
+
+// Writes n bytes at offset at, again after an interrupted or partial write.
+bool write_at(int fd, const char* data, std::size_t n, std::size_t at) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = pwrite(fd, data + done, n - done, static_cast<off_t>(at + done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+void unmap(SysRecordFile* file) {
+    if (file->map) munmap(file->map, file->mapped);
+    file->map = nullptr;
+    file->mapped = 0;
+}
+
+constexpr std::size_t kRoom = 64u << 10; // room made after the end at a time
+constexpr std::size_t kPage = 4096;
+
+// Room for the next records after the end: zero bytes written up to a page
+// boundary kRoom past it, and the file mapped up to there. Nothing is lost
+// when this fails; the records go on with pwrite.
+void make_room(SysRecordFile* file) {
+    if (file->no_map) return;
+    const std::size_t want = (file->end + kRoom + kPage - 1) / kPage * kPage;
+    if (file->size < want) {
+        const std::string zeros(want - file->size, '\0');
+        if (!write_at(file->fd, zeros.data(), zeros.size(), file->size)) {
+            // A full disk: whatever was written of the zeros stays after the end.
+            struct stat st;
+            if (fstat(file->fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > file->size)
+                file->size = static_cast<std::size_t>(st.st_size);
+            return;
+        }
+        file->size = want;
+    }
+    void* map = file->map ? mremap(file->map, file->mapped, file->size, MREMAP_MAYMOVE)
+                          : mmap(nullptr, file->size, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                 file->fd, 0);
+    if (map == MAP_FAILED) {
+        unmap(file);
+        file->no_map = true;
+        return;
+    }
+    file->map = static_cast<char*>(map);
+    file->mapped = file->size;
+}
+
+} // namespace
+
 int sys_record_append(SysRecordFile* file, const char* data, std::size_t n) {
     if (!file || (!data && n > 0)) return -1;
     if (int injected = 0; sys_fault_before_write(&injected)) {
         errno = injected;
         return -1;
     }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w = write(file->fd, data + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        done += static_cast<std::size_t>(w);
+    if (file->map && file->end + n <= file->mapped) {
+        std::memcpy(file->map + file->end, data, n);
+        file->end += n;
+        return 1;
     }
+    if (!write_at(file->fd, data, n, file->end)) return -1;
+    file->end += n;
+    if (file->end > file->size) file->size = file->end;
+    make_room(file);
     return 1;
 }
 
 int sys_record_sync(SysRecordFile* file) {
     if (!file) return -1;
     if (int injected = 0; sys_fault_before_sync(&injected)) return -1;
+    // The records and what is needed to read them back (the file's size);
+    // the time stamps are left to the file system.
     for (;;) {
-        if (fsync(file->fd) == 0) return 1;
+        if (fdatasync(file->fd) == 0) {
+            // The pages written back are the file system's to watch again:
+            // the next store into one would stop for it in the path of a
+            // keystroke. The page of the end and the next are made
+            // writable again now, while the sync's own work is at hand.
+            if (file->map) {
+                const std::size_t from = file->end / kPage * kPage;
+                const std::size_t to = std::min(file->mapped, from + 2 * kPage);
+                if (to > from) madvise(file->map + from, to - from, MADV_POPULATE_WRITE);
+            }
+            return 1;
+        }
         if (errno == EINTR) continue;
         if (errno == EINVAL || errno == ENOTSUP || errno == EROFS) return 1;
         return -1;
@@ -154,14 +239,25 @@ int sys_record_sync(SysRecordFile* file) {
 
 int sys_record_truncate(SysRecordFile* file, long long size) {
     if (!file || size < 0) return -1;
+    unmap(file);
     for (;;) {
-        if (ftruncate(file->fd, static_cast<off_t>(size)) == 0) return 1;
+        if (ftruncate(file->fd, static_cast<off_t>(size)) == 0) {
+            file->end = file->size = static_cast<std::size_t>(size);
+            return 1;
+        }
         if (errno != EINTR) return -1;
     }
 }
 
 void sys_record_close(SysRecordFile* file) {
     if (!file) return;
+    unmap(file);
+    // The room after the end is taken away: a file closed holds its records
+    // alone.
+    if (file->fd >= 0 && file->size > file->end) {
+        while (ftruncate(file->fd, static_cast<off_t>(file->end)) != 0 && errno == EINTR) {
+        }
+    }
     if (file->fd >= 0) close(file->fd);
     delete file;
 }

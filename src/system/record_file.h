@@ -1,8 +1,11 @@
 // A file written record by record, such as the change journal kept beside a
-// class. Each record goes to the operating system at once (write(2), no
-// buffer of the program's own), so that it survives the program being killed;
-// it reaches the disk when the caller asks (sys_record_sync), which the
-// caller does off the path of a keystroke.
+// class. Each record goes to the operating system at once (no buffer of the
+// program's own: written with pwrite(2), or copied into the file's pages
+// through a shared mapping of zero bytes made after the last record), so that
+// it survives the program being killed; it reaches the disk when the caller
+// asks (sys_record_sync), which the caller does off the path of a keystroke.
+// While the file is open its records may be followed by those zero bytes;
+// closed, it holds its records alone.
 //
 // Results follow the program's convention: 1 success, 0 nothing there,
 // -1 failure (sys_last_error of file_system.h does not see these; each
@@ -37,19 +40,23 @@ enum class SysFileCheck {
 // unless ok).
 SysFileCheck sys_record_open(const char* path, SysRecordFile** out);
 
-// The whole file, from its first byte, into *out. 1 or -1; 0 (and *out
+// The records, from the file's first byte, into *out (for a file opened,
+// its whole size). 1 or -1; 0 (and *out
 // empty) when it is longer than max bytes, which are never read.
 int sys_record_read_all(SysRecordFile* file, std::string* out,
                         std::size_t max = static_cast<std::size_t>(-1));
-// Appends the n bytes at the end with write(2) (again after an interrupted
-// or partial write) before it returns. 1, or -1 (a fault the tests plant
-// through system/disk_faults.h included).
+// Appends the n bytes after the last record before it returns: copied into
+// the mapped room when they fit, else written with pwrite(2) (again after an
+// interrupted or partial write), after which room is made for the next ones.
+// 1, or -1 (a fault the tests plant through system/disk_faults.h included).
 int sys_record_append(SysRecordFile* file, const char* data, std::size_t n);
-// Pushes what was written to the disk (fsync). 1 or -1.
+// Pushes what was written to the disk with what is needed to read it back
+// (fdatasync). 1 or -1.
 int sys_record_sync(SysRecordFile* file);
-// Cuts the file to size bytes. 1 or -1.
+// Cuts the file to size bytes (the records end there). 1 or -1.
 int sys_record_truncate(SysRecordFile* file, long long size);
-// Closes the file and frees the handle (null does nothing).
+// Cuts off the room after the records, closes the file and frees the
+// handle (null does nothing).
 void sys_record_close(SysRecordFile* file);
 
 // Renames from to to only when nothing stands at to (never replacing it;

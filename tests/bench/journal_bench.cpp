@@ -148,7 +148,9 @@ int measure_cpu(const std::string& dir, CpuFigures* out) {
             return -1;
         }
         if (journal_on) {
-            JournalSync(s.journal);
+            // Closed, the journal holds its records alone (open, room for
+            // the next ones follows them).
+            JournalClose(s.journal);
             out->journal_bytes = file_size(journal);
             JournalContents contents;
             std::ifstream in(journal, std::ios::binary);
@@ -156,7 +158,6 @@ int measure_cpu(const std::string& dir, CpuFigures* out) {
                                   std::istreambuf_iterator<char>());
             if (ReadJournalBytes(all, &contents) == 1)
                 out->records = static_cast<int>(contents.records.size());
-            JournalClose(s.journal);
         }
     }
     CloseGridView(s);

@@ -319,7 +319,8 @@ TEST(JournalBytes, ATornOrDamagedLastRecordIsIgnoredAndTheRestRecovers) {
         ASSERT_EQ(ReadJournalBytes(bytes, &contents), 1) << why;
         ASSERT_EQ(contents.records.size(), 2u) << why;
         EXPECT_EQ(contents.whole_bytes, last) << why;
-        EXPECT_EQ(contents.torn, bytes.size() > last) << why;
+        EXPECT_EQ(contents.torn, bytes.find_first_not_of('\0', last) != std::string::npos)
+            << why;
         ClassData loaded;
         FillClass(loaded);
         JournalRecovery recovery;
@@ -328,13 +329,24 @@ TEST(JournalBytes, ATornOrDamagedLastRecordIsIgnoredAndTheRestRecovers) {
         EXPECT_EQ(recovery.last_time, 50) << why;
         EXPECT_EQ(ClassBytes(loaded), j.states[2]) << why;
     };
-    for (std::size_t cut = last; cut < whole.size(); ++cut)
+    // The same with the zero bytes an open journal keeps after its records
+    // (a kill -9 leaves them there): passed over, never a torn record.
+    const std::string room(5000, '\0');
+    for (std::size_t cut = last; cut < whole.size(); ++cut) {
         recovers_two(whole.substr(0, cut), "cut at " + std::to_string(cut));
+        recovers_two(whole.substr(0, cut) + room, "cut at " + std::to_string(cut) + ", room");
+    }
     for (std::size_t at = last; at < whole.size(); ++at) {
         std::string damaged = whole;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
         recovers_two(damaged, "byte " + std::to_string(at) + " changed");
+        recovers_two(damaged + room, "byte " + std::to_string(at) + " changed, room");
     }
+    JournalContents contents;
+    ASSERT_EQ(ReadJournalBytes(whole + room, &contents), 1);
+    EXPECT_EQ(contents.records.size(), 3u);
+    EXPECT_EQ(contents.whole_bytes, whole.size());
+    EXPECT_FALSE(contents.torn) << "the room is no torn record";
 }
 
 TEST(JournalBytes, ARecordOutOfSequenceEndsTheJournal) {
@@ -362,6 +374,11 @@ TEST(JournalBytes, AHeaderCutShortIsEmptyAndAnotherFileIsNoJournal) {
     EXPECT_EQ(ReadJournalBytes(damaged, &contents), -1);
     EXPECT_EQ(ReadJournalBytes(header, &contents), 1);
     EXPECT_TRUE(contents.records.empty());
+    // Zero bytes alone: the room of a journal whose header never reached
+    // the disk holds no change, and is no other file either.
+    for (std::size_t n : {std::size_t{1}, kJournalHeaderSize, std::size_t{70000}})
+        EXPECT_EQ(ReadJournalBytes(std::string(n, '\0'), &contents), 0) << n;
+    EXPECT_EQ(ReadJournalBytes(std::string(60, '\0') + "x", &contents), -1);
 }
 
 // A change that does not fit the class leaves the class as it was.

@@ -152,7 +152,9 @@ TEST_F(JournalSteps, ASecondCopyOpeningTheClassAnywayKeepsNoJournal) {
     press("Down");
     press("R");
     press("Down");
-    EXPECT_GT(read_file_bytes(journal()).size(), first_journal.size());
+    // The records grow into the room the open journal keeps after them.
+    const std::string now = read_file_bytes(journal());
+    EXPECT_GT(now.find_last_not_of('\0'), first_journal.find_last_not_of('\0'));
 }
 
 } // namespace

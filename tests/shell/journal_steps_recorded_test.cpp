@@ -389,13 +389,14 @@ TEST_F(JournalSteps, AClassOpenedWhileHeldElsewhereKeepsNoJournalAndLeavesTheHol
     // The holder typed a change and its journal holds it.
     Open();
     Keys("Q\x1b[B");
-    const std::string holders = read_file_bytes(dir.file("class.TLJ"));
-    ASSERT_GT(holders.size(), kJournalHeaderSize);
     int lock = -1;
     int holder = 0;
     // The Session's own lock given up; another process's stands in for it.
     ReleaseClassLock(&s.gradebook);
     JournalClose(s.journal);
+    // Closed, the journal holds its records alone (no room after them).
+    const std::string holders = read_file_bytes(dir.file("class.TLJ"));
+    ASSERT_GT(holders.size(), kJournalHeaderSize);
     ASSERT_EQ(sys_lock_file(path.c_str(), &lock, &holder), 1);
     pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The file's bytes without the zero bytes kept after the records while it is
+// open (the records written here end in none).
+std::string records_of(const std::string& path) {
+    std::string bytes = read_file_bytes(path);
+    const std::size_t last = bytes.find_last_not_of('\0');
+    bytes.resize(last == std::string::npos ? 0 : last + 1);
+    return bytes;
+}
+
 class RecordFileTest : public ::testing::Test {
   protected:
     void TearDown() override { sys_fail_writes_after(-1); }
@@ -34,21 +43,65 @@ TEST_F(RecordFileTest, MadeNewWithTheModeOfItsFileAppendedReadAndCut) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     ASSERT_EQ(sys_record_append(f, "abc", 3), 1);
-    // On the disk's way at once: another reader sees it before any sync.
-    EXPECT_EQ(read_file_bytes(path), "abc");
+    // On the disk's way at once: another reader sees it before any sync,
+    // followed by the zero bytes of the room kept for the next records.
+    EXPECT_EQ(records_of(path), "abc");
     ASSERT_EQ(sys_record_append(f, "defg", 4), 1);
+    EXPECT_EQ(records_of(path), "abcdefg") << "copied into the room";
     EXPECT_EQ(sys_record_sync(f), 1);
     std::string all;
     ASSERT_EQ(sys_record_read_all(f, &all), 1);
-    EXPECT_EQ(all, "abcdefg");
+    EXPECT_EQ(all, "abcdefg") << "the records alone, not the room";
     ASSERT_EQ(sys_record_truncate(f, 2), 1);
+    EXPECT_EQ(read_file_bytes(path), "ab");
     ASSERT_EQ(sys_record_append(f, "Z", 1), 1);
-    EXPECT_EQ(read_file_bytes(path), "abZ") << "appended after the cut";
+    EXPECT_EQ(records_of(path), "abZ") << "appended after the cut";
     sys_fail_writes_after(0);
     EXPECT_EQ(sys_record_append(f, "Q", 1), -1);
     sys_fail_writes_after(-1);
-    EXPECT_EQ(read_file_bytes(path), "abZ");
+    EXPECT_EQ(records_of(path), "abZ");
     sys_record_close(f);
+    EXPECT_EQ(read_file_bytes(path), "abZ") << "closed, the records alone";
+}
+
+// Records of every size, past the room made at a time and past a record
+// larger than it: each one is there for another reader as soon as it is
+// appended, in order (synced between them or not), and the file closed
+// holds them alone. Opened again, the records go on after the last.
+TEST_F(RecordFileTest, EveryRecordIsThereAtOnceAcrossTheRoomMadeForThem) {
+    const std::string path = dir.file("class.TLJ");
+    SysRecordFile* f = sys_record_create(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    std::string expected;
+    const std::size_t sizes[] = {1, 104, 4095, 4096, 4097, 60000, 200000, 7, 104, 300000, 3};
+    char fill = 'a';
+    for (std::size_t n : sizes) {
+        const std::string record(n, fill);
+        fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1);
+        ASSERT_EQ(sys_record_append(f, record.data(), record.size()), 1) << n;
+        expected += record;
+        const std::string seen = read_file_bytes(path);
+        ASSERT_GE(seen.size(), expected.size()) << n;
+        EXPECT_EQ(seen.substr(0, expected.size()), expected) << n;
+        EXPECT_EQ(seen.find_first_not_of('\0', expected.size()), std::string::npos)
+            << "zero bytes after the records, " << n;
+        // Synced between records too: the pages written back take the next
+        // records as before.
+        if (n % 2 == 1) EXPECT_EQ(sys_record_sync(f), 1) << n;
+    }
+    EXPECT_EQ(sys_record_sync(f), 1);
+    sys_record_close(f);
+    EXPECT_EQ(read_file_bytes(path), expected);
+
+    SysRecordFile* again = nullptr;
+    ASSERT_EQ(sys_record_open(path.c_str(), &again), SysFileCheck::ok);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(sys_record_append(again, "0123456789", 10), 1);
+        expected += "0123456789";
+    }
+    EXPECT_EQ(records_of(path), expected);
+    sys_record_close(again);
+    EXPECT_EQ(read_file_bytes(path), expected);
 }
 
 // Whatever stands at the name, nothing is made through it.
