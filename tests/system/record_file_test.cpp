@@ -87,7 +87,9 @@ TEST_F(RecordFileTest, EveryRecordIsThereAtOnceAcrossTheRoomMadeForThem) {
             << "zero bytes after the records, " << n;
         // Synced between records too: the pages written back take the next
         // records as before.
-        if (n % 2 == 1) EXPECT_EQ(sys_record_sync(f), 1) << n;
+        if (n % 2 == 1) {
+            EXPECT_EQ(sys_record_sync(f), 1) << n;
+        }
     }
     EXPECT_EQ(sys_record_sync(f), 1);
     sys_record_close(f);
