@@ -1,5 +1,6 @@
 #include "core/statistics.h"
 
+#include "core/exact_math.h"
 #include "core/letter_grades.h"
 #include "core/score_cell.h"
 #include "core/class_record.h"
@@ -198,7 +199,7 @@ int ComputePageFigures(const ClassData& data, int page, PageFigures* out) {
         for (int i = 0; i < n; ++i) {
             const float v = values[i];
             if (v >= 0.0001f && v < 100.0001f)
-                ++f.bars[std::min(19, static_cast<int>(std::floor((v - 0.0001f) / 5.0f)))];
+                ++f.bars[std::min(19, static_cast<int>(ExactFloor((v - 0.0001f) / 5.0f)))];
         }
     }
     int largest = 0;
@@ -229,7 +230,7 @@ int ComputePageFigures(const ClassData& data, int page, PageFigures* out) {
             squares += d * d;
         }
         f.mean = static_cast<float>(mean);
-        f.std_dev = static_cast<float>(std::sqrt(squares / n));
+        f.std_dev = static_cast<float>(ExactSqrt(squares / n));
         f.median =
             (n % 2 == 1) ? values[n / 2] : (values[(n - 1) / 2] + values[(n + 1) / 2]) / 2.0f;
     }
@@ -310,7 +311,7 @@ int ZScores(ClassData& cls, Report* report, Change* change) {
         if (report) report->Beep(1500, 1);
         return -1;
     }
-    const double deviation = std::sqrt(variance);
+    const double deviation = ExactSqrt(variance);
     char scores[kMaxStudents][7];
     for (int row = 0; row < count; ++row) {
         const char* average = cls.student(row).average;

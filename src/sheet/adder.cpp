@@ -1,5 +1,6 @@
 #include "sheet/adder.h"
 
+#include "core/exact_math.h"
 #include "core/score_cell.h"
 #include "core/student_table.h"
 #include "screen/field_type.h"
@@ -149,7 +150,7 @@ void FormatAdderSum(float sum, bool error, char* out, int size) {
     std::string text = "error";
     if (!error && std::isfinite(sum)) {
         double s = sum;
-        double fraction = s - std::floor(s);
+        double fraction = s - ExactFloor(s);
         if (fraction > 0.000001 && std::fabs(s) < 1e9) {
             std::string digits = sum_digits(sum);
             for (int decimals = 2; decimals >= 0; --decimals) {
@@ -160,7 +161,7 @@ void FormatAdderSum(float sum, bool error, char* out, int size) {
                 }
             }
         } else if (std::fabs(s) < 1e9) {
-            std::string t = std::to_string(static_cast<long long>(std::floor(s)));
+            std::string t = std::to_string(static_cast<long long>(ExactFloor(s)));
             if (t.size() <= kLineWidth) text = t;
         }
     }
