@@ -1020,12 +1020,20 @@ Scroll choose_scroll(const Costs& k, const TerminalState& s, Frame& f) {
         differ += same[r];
     }
     if (differ <= kLeastSaving + kScrollCost + kRowCost) return none;
-    frame_fill(k, s, f);
+    // A row that is the very row the terminal shows next to it differs by
+    // nothing; the cells of the others are worked out as they are needed.
+    bool have[kRows];
     for (int r = 0; r < s.rows; ++r)
-        if (same[r] == 0) shown_row(k, s, r, shown[r]);
+        have[r] = std::memcmp(s.shown[r], f.src[r], sizeof s.shown[r]) != 0;
+    auto differ_from = [&](int r, int o) {
+        if (std::memcmp(f.src[r], s.shown[o], sizeof s.shown[o]) == 0) return 0;
+        if (!have[o]) shown_row(k, s, o, shown[o]), have[o] = true;
+        if (!f.built[r]) frame_row(k, s.colours, f, r);
+        return row_difference(f.cells[r], shown[o]);
+    };
     for (int r = 0; r < s.rows; ++r) {
-        up[r] = r + 1 < s.rows ? row_difference(f.cells[r], shown[r + 1]) : 4 * kCols;
-        down[r] = r > 0 ? row_difference(f.cells[r], shown[r - 1]) : 4 * kCols;
+        up[r] = r + 1 < s.rows ? differ_from(r, r + 1) : 4 * kCols;
+        down[r] = r > 0 ? differ_from(r, r - 1) : 4 * kCols;
     }
     int best = kLeastSaving;
     Scroll pick;
@@ -1041,6 +1049,8 @@ Scroll choose_scroll(const Costs& k, const TerminalState& s, Frame& f) {
             if (save_down > best) best = save_down, pick = Scroll{a, b, -1};
         }
     }
+    // The scroll changes what the terminal shows on every row of the band.
+    if (pick.dir != 0) frame_fill(k, s, f);
     return pick;
 }
 
