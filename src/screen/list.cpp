@@ -44,12 +44,13 @@ int neighbour_field(const ListData* ld, int from, int dir) {
 // A row's cells changed: the list's picture draws that row again on its
 // own, or the whole list when more rows changed than it keeps count of.
 void note_row_changed(ListData* ld, int row) {
+    if (ld->changed_count == ListData::kMostChangedRows) {
+        ++ld->cells_version;
+        return;
+    }
     for (int i = 0; i < ld->changed_count; ++i)
         if (ld->changed_rows[i] == row) return;
-    if (ld->changed_count < ListData::kMostChangedRows)
-        ld->changed_rows[ld->changed_count++] = row;
-    else
-        ++ld->cells_version;
+    ld->changed_rows[ld->changed_count++] = row;
 }
 
 } // namespace
