@@ -41,6 +41,18 @@ int neighbour_field(const ListData* ld, int from, int dir) {
     return best;
 }
 
+// A row's cells changed: the list's picture draws that row again on its
+// own, or the whole list when more rows changed than it keeps count of.
+void note_row_changed(ListData* ld, int row) {
+    if (ld->changed_count == ListData::kMostChangedRows) {
+        ++ld->cells_version;
+        return;
+    }
+    for (int i = 0; i < ld->changed_count; ++i)
+        if (ld->changed_rows[i] == row) return;
+    ld->changed_rows[ld->changed_count++] = row;
+}
+
 } // namespace
 
 void scroll_into_view(ListData* ld) {
@@ -93,7 +105,7 @@ bool commit_live(Window* w, bool check) {
         if (static_cast<int>(rc.size()) <= ld->field) rc.resize(ld->field + 1);
         if (rc[ld->field] != f.text) {
             rc[ld->field] = f.text;
-            ++ld->cells_version;
+            note_row_changed(ld, ld->row);
         }
     }
     ld->live_valid = false;
@@ -152,7 +164,7 @@ int list_set_cell(Window* w, int row, int field, const char* text) {
                       cell.find_first_not_of(' ', n) == std::string::npos;
     if (same && !live) return 1;
     if (!same) {
-        ++ld->cells_version;
+        note_row_changed(ld, row);
         cell.assign(from, n);
         cell.resize(length, ' ');
     }

@@ -612,11 +612,20 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     reach.resize(static_cast<std::size_t>(np));
     for (Reach& r : reach)
         r = Reach{};
-    auto f_at = [&](int t, int p) { return plan.f[static_cast<std::size_t>(plan.at(t, p))]; };
+    // The tables by plain pointers and the pen count held: the search reads
+    // them at every (column, pen).
+    int* const F = plan.f.data();
+    unsigned char* const STEP = plan.step.data();
+    short* const ARG = plan.arg.data();
+    short* const NEXT = plan.next_pen.data();
+    const int* const CHANGE = change.data();
+    Reach* const REACH = reach.data();
+    auto at = [np](int c, int p) { return static_cast<std::size_t>(c * np + p); };
+    auto f_at = [&](int t, int p) { return F[at(t, p)]; };
     for (int c = kCols - 1; c >= 0; --c) {
         const bool steps = k.cuf_grows && !changed[c] && c + 1 < kCols;
         for (int p = 0; p < np; ++p) {
-            Reach& r = reach[static_cast<std::size_t>(p)];
+            Reach& r = REACH[p];
             if (!steps) {
                 r.hpa_cost = kBig;
                 r.count = 0;
@@ -629,26 +638,25 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
             r.near[kCols - ++r.count] = t;
         }
         for (int p = 0; p < np; ++p) {
-            const std::size_t here = static_cast<std::size_t>(plan.at(c, p));
+            const std::size_t here = at(c, p);
             int best = kBig;
             unsigned char how = S_DONE;
             int arg = 0, np_next = p;
             if (clean_to_end[c]) {
                 // Nothing is left to draw: nothing is cheaper than stopping.
-                plan.f[here] = 0;
-                plan.next_pen[here] = static_cast<short>(p);
+                F[here] = 0;
+                NEXT[here] = static_cast<short>(p);
                 continue;
             }
             // Write the cell (again, when that is cheaper than stepping over it).
             {
                 int q = fits(p, c) ? p : own[c];
-                int cost = (q == p ? 0 : change[static_cast<std::size_t>(p * np + q)]) +
-                           want[c].glyph->len + plan.f[static_cast<std::size_t>(plan.at(c + 1, q))];
+                int cost = (q == p ? 0 : CHANGE[p * np + q]) + want[c].glyph->len + F[at(c + 1, q)];
                 if (cost < best) best = cost, how = S_WRITE, np_next = q;
             }
             // Step over unchanged cells.
             if (k.cuf_grows) {
-                const Reach& r = reach[static_cast<std::size_t>(p)];
+                const Reach& r = REACH[p];
                 for (int i = kCols - r.count; i < kCols; ++i) {
                     const int t = r.near[i];
                     const int cost = k.cuf[t - c] + f_at(t, p);
@@ -664,7 +672,7 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
             // Erase to the end of the row, or a run of blanks.
             if (want[c].glyph->blank) {
                 int q = fits(p, c) ? p : own[c];
-                int pen_cost = q == p ? 0 : change[static_cast<std::size_t>(p * np + q)];
+                int pen_cost = q == p ? 0 : CHANGE[p * np + q];
                 const TerminalPen& qp = plan.pens[static_cast<std::size_t>(q)];
                 const bool erase_ok = k.caps.bce || (qp.bg < 0 && !qp.reverse);
                 if (erase_ok && c + blank_run[c] == kCols && k.el < kBig) {
@@ -676,8 +684,7 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                     // No move past the erased cells when nothing after
                     // them is to be drawn (see emit_row).
                     int cost = pen_cost + k.ech[len] +
-                               (clean_to_end[c + len] ? 0 : k.row[c][c + len]) +
-                               plan.f[static_cast<std::size_t>(plan.at(c + len, q))];
+                               (clean_to_end[c + len] ? 0 : k.row[c][c + len]) + F[at(c + len, q)];
                     if (cost < best) best = cost, how = S_ECH, arg = len, np_next = q;
                 }
             }
@@ -687,15 +694,14 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
             if (k.rep_ok && std::min(same_run[c], kCols - 2 - c) >= 3) {
                 int len = std::min(same_run[c], kCols - 2 - c);
                 int q = fits(p, c) ? p : own[c];
-                int cost = (q == p ? 0 : change[static_cast<std::size_t>(p * np + q)]) +
-                           want[c].glyph->len + k.rep[len - 1] +
-                           plan.f[static_cast<std::size_t>(plan.at(c + len, q))];
+                int cost = (q == p ? 0 : CHANGE[p * np + q]) + want[c].glyph->len + k.rep[len - 1] +
+                           F[at(c + len, q)];
                 if (cost < best) best = cost, how = S_REP, arg = len, np_next = q;
             }
-            plan.f[here] = best;
-            plan.step[here] = how;
-            plan.arg[here] = static_cast<short>(arg);
-            plan.next_pen[here] = static_cast<short>(np_next);
+            F[here] = best;
+            STEP[here] = how;
+            ARG[here] = static_cast<short>(arg);
+            NEXT[here] = static_cast<short>(np_next);
         }
     }
 }
@@ -794,30 +800,50 @@ void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, co
 
 // ---------------------------------------------------------------- the screen
 
+// cells[t] is filled where built[t]: the rows that differ from what the
+// terminal shows and the cursor's row, and every row before anything that
+// looks at the rows the terminal already shows (frame_fill).
 struct Frame {
     RowCell cells[kRows][kCols];
     const ScreenCell* src[kRows];
+    bool built[kRows];
     int rows;
     int cursor_row = -1, cursor_col = 0; // the terminal row; -1: the cursor is hidden
 };
+
+void frame_row(const Costs& k, int colours, Frame& f, int t) {
+    const TerminalPen* pens = pens_for(k, colours);
+    const ScreenCell* cells = f.src[t];
+    for (int c = 0; c < kCols; ++c) {
+        const ScreenCell& cell = cells[c];
+        RowCell& rc = f.cells[t][c];
+        rc.glyph = &k.glyphs[cell.ch];
+        rc.pen = pens[cell.attr];
+        rc.pen.acs = rc.glyph->acs;
+        rc.ch = cell.ch;
+        rc.attr = cell.attr;
+    }
+    f.built[t] = true;
+}
+
+// Every row of the frame filled in.
+void frame_fill(const Costs& k, const TerminalState& s, Frame& f) {
+    for (int t = 0; t < f.rows; ++t)
+        if (!f.built[t]) frame_row(k, s.colours, f, t);
+}
 
 void build_frame(const Costs& k, const TerminalState& s, const ScreenImage& img, Frame& f) {
     f.rows = s.rows;
     f.cursor_row = img.cursor_on ? terminal_row_of(s, img.cursor_row) : -1;
     f.cursor_col = img.cursor_col;
-    const TerminalPen* pens = pens_for(k, s.colours);
     for (int t = 0; t < f.rows; ++t) {
-        int r = screen_row_of(s, t);
-        f.src[t] = img.cells[r];
-        for (int c = 0; c < kCols; ++c) {
-            const ScreenCell& cell = img.cells[r][c];
-            RowCell& rc = f.cells[t][c];
-            rc.glyph = &k.glyphs[cell.ch];
-            rc.pen = pens[cell.attr];
-            rc.pen.acs = rc.glyph->acs;
-            rc.ch = cell.ch;
-            rc.attr = cell.attr;
-        }
+        f.src[t] = img.cells[screen_row_of(s, t)];
+        f.built[t] = false;
+        // A row the terminal shows as it is, away from the cursor, is left
+        // until something needs it.
+        if (t == f.cursor_row || !(s.shown_valid && s.row_valid[t]) ||
+            std::memcmp(s.shown[t], f.src[t], sizeof s.shown[t]) != 0)
+            frame_row(k, s.colours, f, t);
     }
 }
 
@@ -970,7 +996,7 @@ bool can_scroll(const Costs& k) {
 }
 
 // The band that saves the most when scrolled (an estimate of the cells saved).
-Scroll choose_scroll(const Costs& k, const TerminalState& s, const Frame& f) {
+Scroll choose_scroll(const Costs& k, const TerminalState& s, Frame& f) {
     Scroll none;
     if (!can_scroll(k)) return none;
     for (int r = 0; r < s.rows; ++r)
@@ -978,7 +1004,7 @@ Scroll choose_scroll(const Costs& k, const TerminalState& s, const Frame& f) {
     constexpr int kScrollCost = 24;
     constexpr int kRowCost = kCols / 2 + 20; // a row that comes in
     constexpr int kLeastSaving = 40;
-    RowCell shown[kRows][kCols];
+    static RowCell shown[kRows][kCols]; // kept from call to call, filled before read
     int same[kRows], up[kRows], down[kRows];
     // A band is worth scrolling only when the rows as they stand differ by
     // more than a scroll and a row drawn in cost: short of that (a cell or a
@@ -994,11 +1020,20 @@ Scroll choose_scroll(const Costs& k, const TerminalState& s, const Frame& f) {
         differ += same[r];
     }
     if (differ <= kLeastSaving + kScrollCost + kRowCost) return none;
+    // A row that is the very row the terminal shows next to it differs by
+    // nothing; the cells of the others are worked out as they are needed.
+    bool have[kRows];
     for (int r = 0; r < s.rows; ++r)
-        if (same[r] == 0) shown_row(k, s, r, shown[r]);
+        have[r] = std::memcmp(s.shown[r], f.src[r], sizeof s.shown[r]) != 0;
+    auto differ_from = [&](int r, int o) {
+        if (std::memcmp(f.src[r], s.shown[o], sizeof s.shown[o]) == 0) return 0;
+        if (!have[o]) shown_row(k, s, o, shown[o]), have[o] = true;
+        if (!f.built[r]) frame_row(k, s.colours, f, r);
+        return row_difference(f.cells[r], shown[o]);
+    };
     for (int r = 0; r < s.rows; ++r) {
-        up[r] = r + 1 < s.rows ? row_difference(f.cells[r], shown[r + 1]) : 4 * kCols;
-        down[r] = r > 0 ? row_difference(f.cells[r], shown[r - 1]) : 4 * kCols;
+        up[r] = r + 1 < s.rows ? differ_from(r, r + 1) : 4 * kCols;
+        down[r] = r > 0 ? differ_from(r, r - 1) : 4 * kCols;
     }
     int best = kLeastSaving;
     Scroll pick;
@@ -1014,6 +1049,8 @@ Scroll choose_scroll(const Costs& k, const TerminalState& s, const Frame& f) {
             if (save_down > best) best = save_down, pick = Scroll{a, b, -1};
         }
     }
+    // The scroll changes what the terminal shows on every row of the band.
+    if (pick.dir != 0) frame_fill(k, s, f);
     return pick;
 }
 
@@ -1498,7 +1535,9 @@ int screen_row_of(const TerminalState& s, int terminal_row) {
 
 void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out) {
     const Costs& k = costs_for(s.caps);
-    Frame f;
+    // Kept from update to update: its cells are all written before they are
+    // read (build_frame, frame_fill), and its room is not made anew.
+    static Frame f;
     build_frame(k, s, img, f);
     int unknown = 0;
     for (int t = 0; t < s.rows; ++t)
@@ -1507,6 +1546,7 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
         // What the terminal shows is not known (the first screen, after a
         // resize, a suspend, Ctrl-L): cleared in the commonest background,
         // and then only what is not blank in it is drawn.
+        frame_fill(k, s, f);
         unsigned char fill = common_blank(f, 0, s.rows);
         if (can_clear(k, s, fill)) {
             do_clear(k, s, fill, out);
@@ -1524,6 +1564,7 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
         Scroll sc = choose_scroll(k, s, f);
         if (sc.dir != 0) do_scroll(k, s, f, sc, out);
     } else if (unknown > s.rows / 2) {
+        frame_fill(k, s, f);
         unsigned char fill = common_blank(f, 0, s.rows);
         if (can_clear(k, s, fill)) {
             TerminalState cleared = s;

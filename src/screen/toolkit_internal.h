@@ -46,8 +46,14 @@ struct ListData {
     // A move request made by the list's key function (list_request) while
     // the list handles a key; KEY_NONE when there is none.
     KeyCode pending_request = KEY_NONE;
-    // Moves on whenever a cell's text changes or rows come and go.
+    // Moves on whenever rows come and go, or more cells' rows changed than
+    // changed_rows holds.
     unsigned long cells_version = 0;
+    // The rows whose cells' text changed since the list was last drawn: each
+    // is drawn again on its own into the picture kept (window.cpp, draw_list).
+    static constexpr int kMostChangedRows = 8;
+    mutable int changed_rows[kMostChangedRows] = {};
+    mutable int changed_count = 0;
     // The list as last drawn with no cell being edited (the window's inside,
     // as far as it is on the screen), and what it was drawn from: drawn
     // again only when one of these changed (window.cpp, draw_list).

@@ -258,6 +258,7 @@ void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col
     const int c0 = std::max(0, origin_col), c1 = std::min(kScreenCols, origin_col + w->width);
     if (r0 >= r1 || c0 >= c1 || !rows_stay_in_their_bands(w, ld)) {
         ld->picture_valid = false;
+        ld->changed_count = 0;
         for (int v = 0; v < ld->visible && ld->top + v < rows; ++v)
             draw_list_row(img, w, origin_row, origin_col, v, ld->top + v, ld->live_valid, active,
                           cur_row, cur_col, cursor_on);
@@ -275,10 +276,29 @@ void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col
     key.colour_field = w->colour_field;
     key.colour_hot = w->colour_hot;
     const std::size_t cols = static_cast<std::size_t>(c1 - c0);
+    // A row of the list drawn on its own over the window's blank inside.
+    auto blank_band = [&](int v) {
+        const int band = origin_row + v * ld->row_step;
+        for (int r = std::max(r0, band); r < std::min(r1, band + ld->row_step); ++r)
+            for (int c = c0; c < c1; ++c)
+                img.cells[r][c] = ScreenCell{' ', static_cast<unsigned char>(w->colour_window)};
+    };
     if (ld->picture_valid && ld->picture_key == key) {
         for (int r = r0; r < r1; ++r)
             std::memcpy(&img.cells[r][c0], &ld->picture[static_cast<std::size_t>(r - r0) * cols],
                         cols * sizeof(ScreenCell));
+        // The rows whose cells changed since: drawn again, and kept so.
+        for (int i = 0; i < ld->changed_count; ++i) {
+            const int lr = ld->changed_rows[i], v = lr - ld->top;
+            if (v < 0 || v >= ld->visible || lr >= rows) continue;
+            blank_band(v);
+            draw_list_row(img, w, origin_row, origin_col, v, lr, false, active, cur_row, cur_col,
+                          cursor_on);
+            const int band = origin_row + v * ld->row_step;
+            for (int r = std::max(r0, band); r < std::min(r1, band + ld->row_step); ++r)
+                std::memcpy(&ld->picture[static_cast<std::size_t>(r - r0) * cols],
+                            &img.cells[r][c0], cols * sizeof(ScreenCell));
+        }
     } else {
         for (int v = 0; v < ld->visible && ld->top + v < rows; ++v)
             draw_list_row(img, w, origin_row, origin_col, v, ld->top + v, false, active, cur_row,
@@ -290,13 +310,11 @@ void draw_list(ScreenImage& img, const Window* w, int origin_row, int origin_col
         ld->picture_key = key;
         ld->picture_valid = true;
     }
+    ld->changed_count = 0;
     const int v = ld->row - ld->top;
     if (!ld->live_valid || v < 0 || v >= ld->visible || ld->row >= rows) return;
     // The row of the cell being edited, drawn again over the blank inside.
-    const int band = origin_row + v * ld->row_step;
-    for (int r = std::max(r0, band); r < std::min(r1, band + ld->row_step); ++r)
-        for (int c = c0; c < c1; ++c)
-            img.cells[r][c] = ScreenCell{' ', static_cast<unsigned char>(w->colour_window)};
+    blank_band(v);
     draw_list_row(img, w, origin_row, origin_col, v, ld->row, true, active, cur_row, cur_col,
                   cursor_on);
 }
