@@ -1533,6 +1533,32 @@ int screen_row_of(const TerminalState& s, int terminal_row) {
     return terminal_row == s.rows - 1 ? kScreenRows - 1 : terminal_row;
 }
 
+namespace {
+
+// Where the terminal's cursor and pen stand, kept while another way of
+// drawing the same update is tried.
+struct CursorAndPen {
+    TerminalPen pen;
+    bool pen_valid = false;
+    int row = -1, col = -1;
+    bool visible = true, insert = false, known = false;
+    static CursorAndPen of(const TerminalState& s) {
+        return {s.pen, s.pen_valid, s.cursor_row, s.cursor_col, s.cursor_visible, s.cursor_insert,
+                s.cursor_known};
+    }
+    void put(TerminalState& s) const {
+        s.pen = pen;
+        s.pen_valid = pen_valid;
+        s.cursor_row = row;
+        s.cursor_col = col;
+        s.cursor_visible = visible;
+        s.cursor_insert = insert;
+        s.cursor_known = known;
+    }
+};
+
+} // namespace
+
 void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out) {
     const Costs& k = costs_for(s.caps);
     // Kept from update to update: its cells are all written before they are
@@ -1599,10 +1625,7 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
                 img.cursor_col, cur, best);
     // Row by row, from the state as it is (the cursor and pen it starts
     // from kept for the runs).
-    const int start_row = s.cursor_row, start_col = s.cursor_col;
-    const TerminalPen start_pen = s.pen;
-    const bool start_valid = s.pen_valid;
-    const bool visible = s.cursor_visible, insert = s.cursor_insert, known = s.cursor_known;
+    const CursorAndPen start = CursorAndPen::of(s);
     std::string by_rows;
     draw_rows(k, s, f, by_rows);
     set_cursor(k, s, img, by_rows);
@@ -1611,39 +1634,23 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
     // The search's figure is never above the bytes the runs take: short of
     // the rows' figure the runs are written out and compared.
     if (best.cost < rows_total) {
-        int run_row = -1, run_col = -1;
-        TerminalPen run_pen;
-        bool run_pen_valid = false;
-        std::string by_runs = emit_runs(k, start_row, start_col, start_pen, start_valid, f, runs,
-                                        nruns, best, &run_row, &run_col, &run_pen, &run_pen_valid);
+        CursorAndPen ran = start;
+        std::string by_runs = emit_runs(k, start.row, start.col, start.pen, start.pen_valid, f,
+                                        runs, nruns, best, &ran.row, &ran.col, &ran.pen,
+                                        &ran.pen_valid);
         // The runs leave every row as the rows do; only the cursor and the
         // pen differ.
-        const int after_row = s.cursor_row, after_col = s.cursor_col;
-        const TerminalPen after_pen = s.pen;
-        const bool after_valid = s.pen_valid, after_visible = s.cursor_visible,
-                   after_insert = s.cursor_insert, after_known = s.cursor_known;
-        s.cursor_row = run_row;
-        s.cursor_col = run_col;
-        s.pen = run_pen;
-        s.pen_valid = run_pen_valid;
-        s.cursor_visible = visible;
-        s.cursor_insert = insert;
-        s.cursor_known = known;
+        const CursorAndPen after_rows = CursorAndPen::of(s);
+        ran.put(s);
         set_cursor(k, s, img, by_runs);
         const int runs_total = static_cast<int>(by_runs.size()) +
-                               pen_left_cost(k, f, end_row, img.cursor_col, run_pen_valid, run_pen);
+                               pen_left_cost(k, f, end_row, img.cursor_col, ran.pen_valid, ran.pen);
         // Never more bytes now for a pen that may save some later.
         if (runs_total < rows_total && by_runs.size() <= by_rows.size()) {
             out += by_runs;
             return;
         }
-        s.cursor_row = after_row;
-        s.cursor_col = after_col;
-        s.pen = after_pen;
-        s.pen_valid = after_valid;
-        s.cursor_visible = after_visible;
-        s.cursor_insert = after_insert;
-        s.cursor_known = after_known;
+        after_rows.put(s);
     }
     out += by_rows;
 }
