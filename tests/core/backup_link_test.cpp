@@ -7,6 +7,7 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report_log.h"
+#include "support/closed_directory.h"
 #include "support/disk_faults.h"
 #include "support/fixture_files.h"
 #include "system/file_system.h"
@@ -53,38 +54,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     const Inode y = Look(b);
     return x.ino != 0 && x.dev == y.dev && x.ino == y.ino;
 }
-
-// A folder that takes no new entry, even for the superuser (immutable), or
-// for anyone else (mode 0555); opened again at the end.
-class ClosedFolder {
-  public:
-    explicit ClosedFolder(const std::string& path) : path_(path) {
-        ok_ = geteuid() == 0 ? Immutable(true) : chmod(path.c_str(), 0555) == 0;
-    }
-    ~ClosedFolder() {
-        if (geteuid() == 0)
-            Immutable(false);
-        else
-            chmod(path_.c_str(), 0755);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    bool Immutable(bool on) {
-        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-};
 
 class BackupLinkTest : public ::testing::Test {
   protected:
@@ -214,7 +183,7 @@ TEST_F(BackupLinkTest, ASaveInPlaceNeverChangesTheBackup) {
     ASSERT_TRUE(SameFile(book, backup));
     Change();
     {
-        ClosedFolder closed(dir.path);
+        ClosedDirectory closed(dir.path);
         if (!closed.ok()) GTEST_SKIP() << "cannot close a folder here";
         Told() = Report{};
         EXPECT_EQ(SaveGradebook(cls, &f, &Told()), -1);

@@ -7,6 +7,7 @@
 #include "core/class_record.h"
 #include "core/student_table.h"
 #include "core/report_log.h"
+#include "support/closed_directory.h"
 #include "support/fixture_files.h"
 #include "system/file_system.h"
 
@@ -27,38 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A folder that takes no new entry, even for the superuser (immutable), or
-// for anyone else (mode 0555); opened again at the end.
-class ClosedFolder {
-  public:
-    explicit ClosedFolder(const std::string& path) : path_(path) {
-        ok_ = geteuid() == 0 ? Immutable(true) : chmod(path.c_str(), 0555) == 0;
-    }
-    ~ClosedFolder() {
-        if (geteuid() == 0)
-            Immutable(false);
-        else
-            chmod(path_.c_str(), 0755);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    bool Immutable(bool on) {
-        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-};
 
 // A class of n students named after their number and the class's letter.
 void MakeClass(ClassData& cls, int n, char letter) {
@@ -98,7 +67,7 @@ TEST(InPlaceKillTrials, EveryKilledSaveLeavesAGradebookThatLoads) {
         std::snprintf(f.gradebook_name, sizeof f.gradebook_name, "%s", book.c_str());
         ASSERT_EQ(SaveGradebook(small, &f, &Told(), Answer::yes), 1);
     }
-    ClosedFolder closed(folder);
+    ClosedDirectory closed(folder);
     if (!closed.ok()) GTEST_SKIP() << "cannot close a folder here";
     // The copy of the old bytes goes to the home directory.
     setenv("HOME", dir.path.c_str(), 1);

@@ -8,6 +8,7 @@
 // while the terminal is stalled; a failed sync is never reported as a save.
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
+#include "support/closed_directory.h"
 #include "support/fixture_files.h"
 
 #include <gtest/gtest.h>
@@ -167,42 +168,6 @@ bool poll_until(const std::function<bool()>& cond, int timeout_ms) {
     }
     return cond();
 }
-
-// A directory that takes no new entry even for the superuser (immutable), or
-// for anyone else (mode 0555); undone at the end.
-class ClosedDirectory {
-  public:
-    explicit ClosedDirectory(const std::string& path) : path_(path) {
-        if (geteuid() != 0) {
-            ok_ = chmod(path.c_str(), 0555) == 0;
-            return;
-        }
-        ok_ = SetImmutable(true);
-    }
-    ~ClosedDirectory() {
-        if (geteuid() == 0)
-            SetImmutable(false);
-        else
-            chmod(path_.c_str(), 0755);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    bool SetImmutable(bool on) {
-        int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-};
 
 // The emergency copy of gradebook in dir (each copy has a name of its own,
 // "<gradebook>.emergency-<time>"): the newest, or a name where none is.

@@ -8,7 +8,7 @@
 // Each class runs its own copy of the program (a hard link where the file
 // system allows, else a copy) in its own directory, so that the preferences
 // file beside the program's file is that directory's own.
-#include "e2e/harness/closed_directory.h"
+#include "support/closed_directory.h"
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 #include "support/fixture_files.h"
