@@ -2,6 +2,7 @@
 // copied): where it is one and where a copy, that a save never writes over
 // its bytes, what a crash half-way leaves, and that a link planted at its
 // name is replaced, never followed.
+#include "core/backup_fixture.h"
 #include "core/gradebook_file.h"
 #include "core/class_data.h"
 #include "core/class_record.h"
@@ -55,18 +56,8 @@ bool SameFile(const std::string& a, const std::string& b) {
     return x.ino != 0 && x.dev == y.dev && x.ino == y.ino;
 }
 
-class BackupLinkTest : public ::testing::Test {
+class BackupLinkTest : public BackupFixture {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(AllocateTable(cls, &Told()), 1);
-        Told() = Report{};
-        book = dir.file("class.tly");
-        backup = dir.file("class.bkh");
-        original = read_file_bytes(fixture_path("class_v200.tly"));
-        write_file_bytes(book, original);
-    }
-    void TearDown() override { ReleaseTable(cls); }
-
     GradebookFile Named(const std::string& path) {
         GradebookFile f{};
         std::snprintf(f.gradebook_name, sizeof f.gradebook_name, "%s", path.c_str());
@@ -89,9 +80,6 @@ class BackupLinkTest : public ::testing::Test {
         return names;
     }
 
-    ClassData cls;
-    TempDir dir;
-    std::string book, backup, original;
 };
 
 // Where the backup is the gradebook under a second name, and where a copy:

@@ -2,6 +2,7 @@
 // load) by the class's holder only, and always let go: at the first save,
 // the next load, or when the class is given up. A load with no holder
 // holds nothing, and a thousand loads leave no descriptor behind either way.
+#include "core/backup_fixture.h"
 #include "core/gradebook_file.h"
 #include "core/class_data.h"
 #include "core/class_lock.h"
@@ -36,18 +37,8 @@ ino_t InodeOf(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-class HeldBackupTest : public ::testing::Test {
+class HeldBackupTest : public BackupFixture {
   public:
-    void SetUp() override {
-        ASSERT_EQ(AllocateTable(cls, &Told()), 1);
-        Told() = Report{};
-        book = dir.file("class.tly");
-        backup = dir.file("class.bkh");
-        original = read_file_bytes(fixture_path("class_v200.tly"));
-        write_file_bytes(book, original);
-    }
-    void TearDown() override { ReleaseTable(cls); }
-
     GradebookFile Named(SysHeldFile* holder) {
         GradebookFile f{};
         std::snprintf(f.gradebook_name, sizeof f.gradebook_name, "%s", book.c_str());
@@ -63,9 +54,6 @@ class HeldBackupTest : public ::testing::Test {
         fs::rename(beside, book);
     }
 
-    ClassData cls;
-    TempDir dir;
-    std::string book, backup, original;
 };
 
 // The file held is the old backup, with no name left; each way of letting
