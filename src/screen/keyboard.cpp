@@ -22,6 +22,7 @@ constexpr int kEscWaitMs = 25;
 constexpr KeyCode kKeyCtrlL = 0x260C;
 constexpr KeyCode kKeyCtrlZ = 0x2C1A;
 constexpr int kIdleTickMs = 100;
+constexpr int kIdleLongestWaitMs = 60000;
 
 std::string g_bytes;          // terminal bytes not decoded yet
 std::deque<DecodedKey> g_fed; // keys fed instead of the terminal (key_feed_decoded)
@@ -200,7 +201,7 @@ void idle_hook_set(IdleHook hook) {
 }
 
 void idle_call_again_in(int ms) {
-    ms = std::clamp(ms, 1, 1000);
+    ms = std::clamp(ms, 1, kIdleLongestWaitMs);
     if (g_idle_wait_ms < 0 || ms < g_idle_wait_ms) g_idle_wait_ms = ms;
 }
 unsigned key_shift_state() {

@@ -20,7 +20,7 @@ enum : int { IDLE_NO_KEY = 0 };
 using IdleHook = int (*)(int event);
 void idle_hook_set(IdleHook hook);
 // Called by an idle hook: nothing it shows or keeps falls due for ms (at
-// most a second), so the keyboard waits for a key that long before calling
+// most a minute), so the keyboard waits for a key that long before calling
 // it again (the soonest of the hook's calls holds); without it the hook is
 // called every tenth of a second.
 void idle_call_again_in(int ms);

@@ -145,12 +145,22 @@ void RefreshStatusLine(int first_form) {
     // the end of a message's second, or the next refresh of the idle text.
     const StatusLineState& s = *g_line;
     const long long now = MonotonicMs();
-    long long due = now + 1000;
-    if (!s.question)
-        due = s.showing_message && first_form != REFRESH_FIRST_FORM
-                  ? s.idle_after_ms + 1
-                  : std::max(s.idle_after_ms, s.next_refresh_ms) + 1;
-    idle_call_again_in(static_cast<int>(std::clamp(due - now, 1LL, 1000LL)));
+    const bool timed = s.showing_message || s.refresh_held;
+    idle_call_again_in(static_cast<int>(
+        StatusLineWaitMs(s, now, first_form, timed ? 60000 : MsUntilNextMinute())));
+}
+
+long long StatusLineWaitMs(const StatusLineState& s, long long now, int first_form,
+                           long long ms_to_minute) {
+    long long wait = ms_to_minute;
+    // A question stays until a message replaces it: only the clock is due.
+    if (!s.question && s.showing_message)
+        wait = (first_form != REFRESH_FIRST_FORM ? s.idle_after_ms
+                                                  : std::max(s.idle_after_ms, s.next_refresh_ms)) +
+               1 - now;
+    else if (!s.question && s.refresh_held)
+        wait = std::max(s.idle_after_ms, s.next_refresh_ms) + 1 - now;
+    return std::clamp(wait, 1LL, 60000LL);
 }
 
 namespace {
@@ -167,8 +177,12 @@ void refresh(int first_form) {
     // second; a redraw now only waits for the message's second.
     const bool wait = first_form == REFRESH_FIRST_FORM ||
                       (first_form == REFRESH_IDLE && !s.showing_message);
-    if (wait && now <= s.next_refresh_ms) return;
+    if (wait && now <= s.next_refresh_ms) {
+        s.refresh_held = true;
+        return;
+    }
     s.next_refresh_ms = now + 1000;
+    s.refresh_held = false;
     // The idle text already shown is painted again only when it changed
     // (the clock's minute, the free memory, the file name).
     char message[sizeof s.message], clock[sizeof s.clock];

@@ -11,6 +11,7 @@ struct StatusLineState {
     long long idle_after_ms = 0;   // the idle text does not replace the message before this
     bool showing_message = false;  // a message, not the idle text, is shown
     bool question = false;         // the message is a question: only a message replaces it
+    bool refresh_held = false;     // the idle text was not compared: the once-a-second limit held it
     Journal* journal = nullptr;    // the class's change journal, synced by the idle hook
     Window* window = nullptr;
     char message[73] = {};
@@ -35,6 +36,14 @@ enum : int {
     REFRESH_IDLE = 2,       // an idle hook: an expired message at once, the idle text once a second
 };
 void RefreshStatusLine(int first_form);
+// How long (ms, 1 to 60000) the idle hooks may wait after RefreshStatusLine
+// before the line needs them again, now being now and the clock's minute
+// changing in ms_to_minute: the end of a message's second, the idle text the
+// once-a-second limit held back, or else the clock's next minute (nothing
+// else in the idle text changes but by the program's own work, which is
+// followed by a refresh).
+long long StatusLineWaitMs(const StatusLineState& s, long long now, int first_form,
+                           long long ms_to_minute);
 // The toolkit's idle hook: keeps the status line up to date while a key is
 // awaited, and pushes the change journal to the disk at most once a second.
 int IdleHandler(int event);
