@@ -243,7 +243,8 @@ const Costs& costs_for(const TerminalCaps& caps) {
     static std::vector<std::unique_ptr<Costs>> cache;
     for (const auto& c : cache)
         if (same_caps(c->caps, caps)) return *c;
-    cache.push_back(std::make_unique<Costs>());
+    // Made without zeroing its tables first: each is filled below.
+    cache.push_back(std::unique_ptr<Costs>(new Costs));
     Costs* k = cache.back().get();
     k->caps = caps;
     bool ok = true;
