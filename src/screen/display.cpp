@@ -5,6 +5,7 @@
 #include "screen/screen_image.h"
 #include "screen/terminal_caps.h"
 #include "screen/terminal_output.h"
+#include "screen/terminal_setup.h"
 #include "screen/terminfo_keys.h"
 
 #include <algorithm>
@@ -33,17 +34,27 @@
 
 namespace {
 
-// The largest size handed to the library: the screen never needs more, and
-// a terminal that reports an absurd size must not make it allocate one.
+// The largest size the terminal is taken to have when it is set up and
+// handed back (its scroll region, its last row): a terminal that reports an
+// absurd size is treated as one of this size.
 constexpr int kLibraryMaxRows = 256;
 constexpr int kLibraryMaxCols = 512;
 constexpr int kFewestRows = kScreenRows - 1; // 80x24 runs without screen row 23
 
-SCREEN* g_screen = nullptr;
 FILE* g_out = nullptr;
 bool g_open = false;
 bool g_mono = false;
+bool g_has_colours = false;
 int g_colours = 8;
+// The sequences that set the terminal up and hand it back.
+TerminalSetupCaps g_setup;
+// The terminal's size (clamped) that the scroll region was set for; a
+// change of size sets it again.
+int g_setup_rows = kScreenRows, g_setup_cols = kScreenCols;
+// The line settings as the program found them and as it runs them.
+struct termios g_found_lines;
+struct termios g_program_lines;
+bool g_have_lines = false;
 unsigned long g_drawn_generation = 0;
 TerminalState g_terminal; // what the terminal shows
 bool g_too_small = false;
@@ -72,7 +83,7 @@ struct Modes {
     // in one write.
     std::string held;
 } g_modes;
-struct termios g_shell_modes; // the terminal as the program found it
+struct termios g_shell_modes; // the keyboard as the program found it
 bool g_have_shell_modes = false;
 
 void on_winch(int) {
@@ -202,23 +213,47 @@ std::string shell_modes() {
     return s;
 }
 
-// Newlines only move down: the drawing uses LF as the entry's cursor-down
-// and index, so the line discipline must not add a carriage return.
-void set_output_mode() {
-    struct termios t {};
-    if (tcgetattr(fileno(g_out), &t) == 0 && (t.c_oflag & ONLCR)) {
-        t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-        tcsetattr(fileno(g_out), TCSADRAIN, &t);
-    }
-    def_prog_mode();
+// The program's line settings (raw keys, no echo). Newlines only move
+// down: the drawing uses LF as the entry's cursor-down and index, so the
+// line discipline must not add a carriage return.
+void set_program_lines() {
+    if (g_have_lines) tcsetattr(fileno(g_out), TCSADRAIN, &g_program_lines);
 }
 
-// The terminal's size as the kernel reports it; the library is told a size
-// clamped to what it can cope with.
+// The line settings the program found, given back.
+void set_found_lines() {
+    if (g_have_lines) tcsetattr(fileno(g_out), TCSADRAIN, &g_found_lines);
+}
+
+// The kernel's size of the terminal, clamped, or the last one known.
+void setup_size(int* rows, int* cols) {
+    struct winsize ws {};
+    if (ioctl(fileno(g_out), TIOCGWINSZ, &ws) == 0) {
+        *rows = std::clamp(static_cast<int>(ws.ws_row), 1, kLibraryMaxRows);
+        *cols = std::clamp(static_cast<int>(ws.ws_col), 1, kLibraryMaxCols);
+    }
+}
+
+// Takes the terminal into the program's screen (first: at the start).
+void enter_screen(bool first) {
+    setup_size(&g_setup_rows, &g_setup_cols);
+    g_region_stale = false;
+    hold(terminal_enter_bytes(g_setup, g_setup_rows, first));
+}
+
+// Hands the terminal back: the screen left, the line settings as found.
+void leave_screen() {
+    emit(terminal_leave_bytes(g_setup, g_setup_rows));
+    std::fflush(g_out);
+    set_found_lines();
+}
+
+// The terminal's size as the kernel reports it; a change of it (clamped)
+// sets the scroll region again.
 bool check_size(int* rows) {
     if (!g_size_known) {
-        g_size_rows = LINES;
-        g_size_cols = COLS;
+        g_size_rows = g_setup_rows;
+        g_size_cols = g_setup_cols;
         struct winsize ws {};
         if (ioctl(fileno(g_out), TIOCGWINSZ, &ws) == 0) {
             g_size_rows = ws.ws_row;
@@ -228,59 +263,14 @@ bool check_size(int* rows) {
     }
     const int r = g_size_rows, c = g_size_cols;
     const int lr = std::clamp(r, 1, kLibraryMaxRows), lc = std::clamp(c, 1, kLibraryMaxCols);
-    if (lr != LINES || lc != COLS) {
-        resize_term(lr, lc);
+    if (lr != g_setup_rows || lc != g_setup_cols) {
+        g_setup_rows = lr;
+        g_setup_cols = lc;
         g_region_stale = true;
     }
     *rows = std::min(r, kScreenRows);
     return r >= kFewestRows && c >= kScreenCols;
 }
-
-// Keeps the environment's LINES and COLUMNS and puts the kernel's size in
-// their place, clamped, while the library builds its screen: the library
-// takes its size from them, and neither a variable left over in the
-// environment nor an absurd report makes it allocate more than the program
-// ever draws. The variables are given back as they were afterwards.
-class LibrarySize {
-  public:
-    explicit LibrarySize(int fd) {
-        keep("LINES", &lines_);
-        keep("COLUMNS", &columns_);
-        int r = kScreenRows, c = kScreenCols;
-        struct winsize ws {};
-        if (ioctl(fd, TIOCGWINSZ, &ws) == 0) {
-            r = ws.ws_row;
-            c = ws.ws_col;
-        }
-        setenv("LINES", std::to_string(std::clamp(r, 1, kLibraryMaxRows)).c_str(), 1);
-        setenv("COLUMNS", std::to_string(std::clamp(c, 1, kLibraryMaxCols)).c_str(), 1);
-        use_env(TRUE);
-    }
-    ~LibrarySize() {
-        give_back("LINES", lines_);
-        give_back("COLUMNS", columns_);
-    }
-    LibrarySize(const LibrarySize&) = delete;
-    LibrarySize& operator=(const LibrarySize&) = delete;
-
-  private:
-    struct Kept {
-        bool set = false;
-        std::string value;
-    };
-    static void keep(const char* name, Kept* k) {
-        const char* v = std::getenv(name);
-        k->set = v != nullptr;
-        if (v) k->value = v;
-    }
-    static void give_back(const char* name, const Kept& k) {
-        if (k.set)
-            setenv(name, k.value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    Kept lines_, columns_;
-};
 
 void install_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
@@ -293,7 +283,11 @@ void install_handler(int sig, void (*handler)(int)) {
 
 int display_open(int mono) {
     if (g_open) return DISPLAY_OPEN;
-    std::setlocale(LC_ALL, "");
+    // Only the character type is taken from the environment: whether the
+    // terminal takes UTF-8. Numbers are read and written (in the screen and
+    // in the class's files) with the C locale's decimal point whatever the
+    // user's locale says, as the batch commands do.
+    std::setlocale(LC_CTYPE, "");
     install_handler(SIGWINCH, on_winch);
     g_out = stdout;
     // A terminal type without a description cannot be drawn on: found out
@@ -304,26 +298,20 @@ int display_open(int mono) {
         if (cur_term) del_curterm(cur_term);
         return DISPLAY_UNKNOWN_TERMINAL;
     }
-    const bool addressable = !terminfo_string("cup").empty();
-    del_curterm(cur_term);
-    if (!addressable) return DISPLAY_NO_CURSOR;
-    g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
-    {
-        const LibrarySize size(fileno(g_out));
-        g_screen = newterm(nullptr, g_out, stdin);
+    if (terminfo_string("cup").empty()) {
+        del_curterm(cur_term);
+        return DISPLAY_NO_CURSOR;
     }
-    if (!g_screen) return DISPLAY_UNKNOWN_TERMINAL;
-    set_term(g_screen);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, FALSE);
-    meta(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
+    // The entry stays loaded while the display is open: the program draws
+    // every screen itself from its strings.
+    g_have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
+    g_have_lines = tcgetattr(fileno(g_out), &g_found_lines) == 0;
+    if (g_have_lines) g_program_lines = program_line_settings(g_found_lines);
+    g_setup = terminal_setup_caps_from_terminfo();
     g_mono = mono != 0;
-    if (has_colors()) {
-        start_color();
-        g_colours = COLORS;
+    g_has_colours = g_setup.colour;
+    if (g_has_colours) {
+        g_colours = terminfo_colour_count();
     } else {
         g_mono = true;
     }
@@ -339,12 +327,12 @@ int display_open(int mono) {
     std::string bel = terminfo_string("bel");
     g_modes.bell_bytes = bel.empty() ? "\a" : terminal_cap(bel);
     read_mouse_modes();
-    // ncurses sets the terminal up (raw keyboard, the alternate screen);
-    // from here on the screen is drawn by our own updates, which send only
-    // what changed and keep the pen between updates. Nothing is drawn until
-    // the first screen is ready.
-    refresh();
-    set_output_mode();
+    // The terminal is set up (raw keyboard, the alternate screen); the
+    // screen is drawn by our own updates, which send only what changed and
+    // keep the pen between updates. Nothing is drawn until the first screen
+    // is ready: the set-up goes out with it.
+    set_program_lines();
+    enter_screen(true);
     terminal_invalidate(g_terminal);
     g_size_known = false;
     hold_nonblocking();
@@ -368,10 +356,8 @@ void display_close() {
     if (!g_open) return;
     emit(shell_modes());
     release_nonblocking();
-    endwin();
-    std::fflush(g_out);
-    delscreen(g_screen);
-    g_screen = nullptr;
+    leave_screen();
+    del_curterm(cur_term);
     g_open = false;
     g_mouse = false;
     signal(SIGTSTP, SIG_DFL);
@@ -396,7 +382,7 @@ int display_is_open() {
     return g_open ? 1 : 0;
 }
 int display_is_monochrome() {
-    return (g_open && (g_mono || !has_colors() || COLORS < 8)) ? 1 : 0;
+    return (g_open && (g_mono || !g_has_colours || g_colours < 8)) ? 1 : 0;
 }
 
 void beep_sound(int, int) {
@@ -419,8 +405,7 @@ void display_suspend() {
     if (!g_open) return;
     emit(shell_modes());
     release_nonblocking();
-    endwin();
-    std::fflush(g_out);
+    leave_screen();
     // Stopped as the shell expects, by the stop signal's own action.
     struct sigaction dfl {
     }, old{};
@@ -434,11 +419,10 @@ void display_suspend() {
     raise(SIGTSTP);
     // Continued.
     sigaction(SIGTSTP, &old, nullptr);
-    reset_prog_mode();
-    refresh();
-    set_output_mode();
+    set_program_lines();
+    enter_screen(false);
     hold_nonblocking();
-    emit(program_modes());
+    hold(program_modes());
     g_stop_noted = 0;
     display_redraw_all();
     g_continue_noted = 0;
@@ -456,10 +440,9 @@ int display_check_signals() {
         // After a stop from outside the terminal may show anything, and the
         // shell may have set the output's flags back.
         release_nonblocking();
-        reset_prog_mode();
-        set_output_mode();
+        set_program_lines();
         hold_nonblocking();
-        emit(program_modes());
+        hold(program_modes());
         display_redraw_all();
         return 1;
     }
@@ -496,8 +479,9 @@ void display_update() {
         if (!c.csr.empty()) emit(terminal_cap(c.csr, 0, rows - 1));
         terminal_invalidate(g_terminal);
     }
-    if (rows != g_terminal.rows) {
+    if (rows != g_terminal.rows || g_size_cols != g_terminal.cols) {
         g_terminal.rows = rows;
+        g_terminal.cols = g_size_cols;
         terminal_invalidate(g_terminal);
     }
     if (g_terminal.shown_valid && g_drawn_generation == screen_generation()) return;

@@ -243,7 +243,8 @@ const Costs& costs_for(const TerminalCaps& caps) {
     static std::vector<std::unique_ptr<Costs>> cache;
     for (const auto& c : cache)
         if (same_caps(c->caps, caps)) return *c;
-    cache.push_back(std::make_unique<Costs>());
+    // Made without zeroing its tables first: each is filled below.
+    cache.push_back(std::unique_ptr<Costs>(new Costs));
     Costs* k = cache.back().get();
     k->caps = caps;
     bool ok = true;
@@ -789,9 +790,9 @@ void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, co
     }
     s.cursor_col = at;
     // At the last column the cursor waits to wrap: known where the terminal
-    // wraps as its entry says (and never on the last row, where a wrap
-    // would scroll the screen), else not known.
-    if (s.cursor_col >= kCols && (!k.caps.wraps || row + 1 >= s.rows))
+    // wraps as its entry says and is as wide as the screen (and never on the
+    // last row, where a wrap would scroll the screen), else not known.
+    if (s.cursor_col >= kCols && (!k.caps.wraps || s.cols != kCols || row + 1 >= s.rows))
         s.cursor_row = s.cursor_col = -1;
     // Cells the plan stepped over were already right.
     for (int i = 0; i < kCols; ++i)

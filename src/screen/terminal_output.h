@@ -68,6 +68,9 @@ struct TerminalState {
     // 24: the terminal has one row less than the screen, and screen row 23
     // is left out (the status line goes to the terminal's last row).
     int rows = kScreenRows;
+    // The terminal's width: a row written to its last column wraps to the
+    // next only where the terminal is as wide as the screen.
+    int cols = kScreenCols;
     TerminalCaps caps;
 };
 

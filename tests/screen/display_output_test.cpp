@@ -1,5 +1,6 @@
 // The screen on a pseudo-terminal of its own, in this process: the output's
-// file status flags while the screen is up and after it is closed.
+// file status flags while the screen is up and after it is closed, and the
+// locale it takes from the environment.
 #include "screen/display.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 #include <string>
 
 namespace {
@@ -94,6 +98,47 @@ TEST(DisplayOutput, IsNonBlockingWhileTheScreenIsUpAndGivenBackAsItWasFound) {
     EXPECT_NE(while_up & O_NONBLOCK, 0);
     EXPECT_NE(after_update & O_NONBLOCK, 0);
     EXPECT_EQ(after, before);
+}
+
+// The screen takes the environment's character type (whether the terminal
+// takes UTF-8) and nothing else of its locale: numbers keep the C locale's
+// decimal point, on the screen and in the files written while it is up.
+TEST(DisplayOutput, TakesOnlyTheCharacterTypeFromTheEnvironmentsLocale) {
+    const std::string ctype_before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string numeric_before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* all = std::getenv("LC_ALL");
+    const bool had_all = all != nullptr;
+    const std::string all_before = all ? all : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::string codeset, ctype, numeric, time, messages, collate;
+    int open_result = -1;
+    {
+        OwnTerminal t;
+        ASSERT_TRUE(t.ok());
+        open_result = display_open(0);
+        t.drain();
+        codeset = nl_langinfo(CODESET);
+        ctype = std::setlocale(LC_CTYPE, nullptr);
+        numeric = std::setlocale(LC_NUMERIC, nullptr);
+        time = std::setlocale(LC_TIME, nullptr);
+        messages = std::setlocale(LC_MESSAGES, nullptr);
+        collate = std::setlocale(LC_COLLATE, nullptr);
+        display_close();
+        t.drain();
+    }
+    if (had_all)
+        setenv("LC_ALL", all_before.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    std::setlocale(LC_CTYPE, ctype_before.c_str());
+    std::setlocale(LC_NUMERIC, numeric_before.c_str());
+    ASSERT_EQ(open_result, DISPLAY_OPEN);
+    EXPECT_EQ(codeset, "UTF-8");
+    EXPECT_EQ(ctype, "C.UTF-8");
+    EXPECT_EQ(numeric, "C");
+    EXPECT_EQ(time, "C");
+    EXPECT_EQ(messages, "C");
+    EXPECT_EQ(collate, "C");
 }
 
 } // namespace
