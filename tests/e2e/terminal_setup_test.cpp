@@ -87,7 +87,9 @@ TEST_P(TerminalSetupTest, SetUpForTheScreenAndHandedBackAsFound) {
     ASSERT_EQ(start_session(s, o), 1);
     expect_sheet_shown();
     settle();
-    if (e.alternate_screen) EXPECT_TRUE(is_alt_screen(s));
+    if (e.alternate_screen) {
+        EXPECT_TRUE(is_alt_screen(s));
+    }
 
     // Keys one by one, no echo, no signals from the keyboard, Return as CR,
     // newlines written without a carriage return.

@@ -90,7 +90,9 @@ TEST(TerminalSetup, EachEntryIsSentItsOwnSetUpAndHandBack) {
         const TerminalSetupCaps c = terminal_setup_caps_from_terminfo();
         EXPECT_EQ(c.colour, e.colour);
         EXPECT_EQ(terminfo_has_colours(), e.colour);
-        if (e.colour) EXPECT_EQ(terminfo_colour_count(), e.colours);
+        if (e.colour) {
+            EXPECT_EQ(terminfo_colour_count(), e.colours);
+        }
         EXPECT_EQ(shown(terminal_enter_bytes(c, 25, true)), shown(e.enter_first));
         EXPECT_EQ(shown(terminal_enter_bytes(c, 30, false)), shown(e.enter_again));
         EXPECT_EQ(shown(terminal_leave_bytes(c, 25)), shown(e.leave));
