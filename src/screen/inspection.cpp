@@ -35,6 +35,7 @@ int list_field_count(Window* w) {
 void screen_forget_kept_pictures() {
     for (Window* w : window_stack()) {
         w->backdrop_valid = false;
+        w->face_valid = false;
         if (w->list) w->list->picture_valid = false;
         // Lists and forms bound in a form are drawn with it.
         for (Field& f : w->fields)
@@ -42,9 +43,22 @@ void screen_forget_kept_pictures() {
                 (f.def.bound->bound_kind == BOUND_LIST || f.def.bound->bound_kind == BOUND_FORM)) {
                 Window* b = static_cast<Window*>(f.def.bound);
                 b->backdrop_valid = false;
+                b->face_valid = false;
                 if (b->list) b->list->picture_valid = false;
             }
     }
+}
+
+const ScreenImage& screen_drawn_anew() {
+    return screen_compose_anew();
+}
+
+unsigned long screen_fields_drawn() {
+    return draw_counts().fields;
+}
+
+unsigned long screen_list_rows_drawn() {
+    return draw_counts().list_rows;
 }
 
 int list_insert_rows(Window* w, int at, int count) {

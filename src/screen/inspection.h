@@ -11,6 +11,7 @@
 struct Window;
 struct Field;
 struct TextClipboard;
+struct ScreenImage;
 
 // Feeds keys from a byte source instead of the terminal (the toolkit driven
 // without a terminal): the bytes are decoded like terminal input.
@@ -25,6 +26,13 @@ int list_insert_rows(Window* list, int at, int count);
 // Forgets the pictures every window keeps from its last drawing (a list's
 // rows, a window's frame and text), so that the next screen is drawn anew.
 void screen_forget_kept_pictures();
+// The screen drawn in full from what every window shows, as if nothing had
+// been drawn before, leaving the pictures kept as they are.
+const ScreenImage& screen_drawn_anew();
+// How many form fields and list rows the screen's compositions have drawn
+// (rather than copied from a kept picture) since the program started.
+unsigned long screen_fields_drawn();
+unsigned long screen_list_rows_drawn();
 
 // What a clipboard holds, and whether that is a column block.
 std::string clipboard_text(const TextClipboard* clipboard);
