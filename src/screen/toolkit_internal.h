@@ -165,11 +165,13 @@ void list_leave(Window* list);
 
 // What the toolkit's inspection (screen/inspection.h, built only into the
 // tests and their drivers) reads and changes inside the other files.
-// How many form fields and list rows the screen's compositions have drawn
-// (not copied from a kept picture) since the program started.
+// How many form fields, list rows and rows of text editor fields the
+// screen's compositions have drawn (not copied from a kept picture) since
+// the program started.
 struct DrawCounts {
     unsigned long fields = 0;
     unsigned long list_rows = 0;
+    unsigned long editor_rows = 0; // rows of text editor fields
 };
 DrawCounts& draw_counts();
 // The screen composed as if nothing had been drawn before: every window, row

@@ -145,13 +145,26 @@ bool window_is_active(const Window* w) {
 void draw_picture(ScreenImage& img, const Window* w, int origin_row, int origin_col,
                   const LayoutField& d, const char* text, int tlen, int scroll, bool radio,
                   bool selected, int attr, bool current) {
-    int k = 0;
+    const int r = origin_row + d.row;
+    if (r < 0 || r >= kScreenRows) return;
     const int plen = static_cast<int>(d.picture.size());
-    for (int i = 0; i < scroll && i < plen; ++i)
-        if (d.writeable[i]) ++k;
-    for (int i = scroll; i < plen && i - scroll < d.width; ++i) {
-        unsigned char ch = static_cast<unsigned char>(d.picture[i]);
-        if (d.writeable[i]) {
+    const int end = std::min(plen, scroll + std::max(d.width, 0));
+    if (scroll >= end) return;
+    // Picture column i stands on screen column base + i; only the columns
+    // on the screen are drawn, the text's characters counted from the first.
+    const int base = origin_col + d.col - scroll;
+    const int first = std::max(scroll, -base), last = std::min(end, kScreenCols - base);
+    const unsigned char* writeable = d.writeable.data();
+    int k = 0;
+    for (int i = 0; i < first && i < plen; ++i)
+        if (writeable[i]) ++k;
+    const unsigned char normal = static_cast<unsigned char>(attr);
+    const unsigned char hot =
+        static_cast<unsigned char>(current ? w->colour_hot_current : w->colour_hot);
+    ScreenCell* row = img.cells[r];
+    for (int i = first; i < last; ++i) {
+        unsigned char ch = static_cast<unsigned char>(d.picture[static_cast<std::size_t>(i)]);
+        if (writeable[i]) {
             if (radio) {
                 ch = selected ? 7 : ' ';
             } else {
@@ -160,9 +173,7 @@ void draw_picture(ScreenImage& img, const Window* w, int origin_row, int origin_
             }
             ++k;
         }
-        int a = attr;
-        if (i == d.hot) a = current ? w->colour_hot_current : w->colour_hot;
-        put_cell(img, origin_row + d.row, origin_col + d.col + (i - scroll), ch, a);
+        row[base + i] = ScreenCell{ch, i == d.hot ? hot : normal};
     }
 }
 
@@ -567,7 +578,7 @@ void draw_form_fields(ScreenImage& img, const Window* w, bool active, int* crow,
         if (is_bound_list_field(f) || is_bound_form(f)) continue;
         bool cur = active && i == w->current;
         if (f.editor) {
-            text_editor_draw(img, w, orow, ocol, f, cur, crow, ccol, con);
+            text_editor_draw(img, w, orow, ocol, f, cur, crow, ccol, con, !g_anew);
             continue;
         }
         if (cur && field_is_editable(&f) && w->cursor_visible && !(field_flags(f) & FT_RADIO)) {
