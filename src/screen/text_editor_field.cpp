@@ -722,8 +722,9 @@ void text_editor_draw(ScreenImage& img, const Window* w, int origin_row, int ori
     }
     const int total = row_count(*e);
     if (keep) e->drawn.resize(static_cast<std::size_t>(rows));
-    // A row's cells from the view's first column on; a tab at the last
-    // column shown runs on past it.
+    // A row's cells, from the view's first column to its last: a tab at
+    // the last columns shown is cut there, and draws nothing over the
+    // window's border or past it.
     std::vector<ScreenCell> scratch;
     for (int v = 0; v < rows; ++v) {
         const int row = e->top + v;
@@ -760,7 +761,7 @@ void text_editor_draw(ScreenImage& img, const Window* w, int origin_row, int ori
                     // (the form feed its female sign, a smiley its smiley).
                     unsigned char shown = ch == '\t' ? ' ' : ch;
                     const std::size_t at = static_cast<std::size_t>(col - e->left);
-                    if (at >= cells.size()) cells.resize(at + 1);
+                    if (at >= cells.size()) break;
                     cells[at] =
                         ScreenCell{shown, static_cast<unsigned char>(in_block ? marked : normal)};
                 }

@@ -361,4 +361,41 @@ TEST(TextEditorField, RowsRebuiltFromAnEditAreTheRowsBrokenAnew) {
     }
 }
 
+// A tab at the last column of the view is cut there: its blanks draw
+// nothing over the window's border or the screen beside the window.
+TEST(TextEditorField, ATabAtTheLastColumnStaysInsideTheView) {
+    const ScreenLine lines[] = {{"@p[0,0]@fd2[]", nullptr, &ftype_text_editor}};
+    WindowLook look;
+    look.row = 2;
+    look.col = 3;
+    look.height = 3;
+    look.width = 12;
+    look.shadow = false;
+    look.window = 0x17;
+    look.border_colour = 0x1E;
+    Window* w = form_from_lines(lines, 1, look);
+    ASSERT_NE(nullptr, w);
+    Field* f = form_get_field(w, 0);
+    text_set_line_width(f, 32000, 0);
+    // The tab stands in the view's last column (11), the one after it past
+    // the view.
+    for (const std::string text : {"abcdefghijk\tX", "abcdefghij\tX", "\t\tX"}) {
+        SCOPED_TRACE(text);
+        text_load(f, text.data(), static_cast<int>(text.size()));
+        window_paint(w);
+        const ScreenImage& img = screen_compose();
+        // Screen row 3 is the view's first row: border at 3 and 16.
+        EXPECT_EQ(179, img.cells[3][16].ch);
+        EXPECT_EQ(0x1E, img.cells[3][16].attr);
+        for (int c = 17; c < 24; ++c) {
+            EXPECT_EQ(' ', img.cells[3][c].ch) << "column " << c;
+            EXPECT_EQ(0x07, img.cells[3][c].attr) << "column " << c;
+        }
+        EXPECT_EQ(0x17, img.cells[3][15].attr);
+        const ScreenImage& anew = screen_drawn_anew();
+        EXPECT_EQ(0, std::memcmp(img.cells, anew.cells, sizeof img.cells));
+    }
+    window_close(w);
+}
+
 } // namespace
