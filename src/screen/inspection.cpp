@@ -33,18 +33,37 @@ int list_field_count(Window* w) {
 }
 
 void screen_forget_kept_pictures() {
-    for (Window* w : window_stack()) {
+    auto forget = [](Window* w) {
         w->backdrop_valid = false;
+        w->face_valid = false;
         if (w->list) w->list->picture_valid = false;
+        for (Field& f : w->fields)
+            if (f.editor) f.editor->drawn.clear();
+    };
+    for (Window* w : window_stack()) {
+        forget(w);
         // Lists and forms bound in a form are drawn with it.
         for (Field& f : w->fields)
             if (f.def.has_bound && f.def.bound &&
-                (f.def.bound->bound_kind == BOUND_LIST || f.def.bound->bound_kind == BOUND_FORM)) {
-                Window* b = static_cast<Window*>(f.def.bound);
-                b->backdrop_valid = false;
-                if (b->list) b->list->picture_valid = false;
-            }
+                (f.def.bound->bound_kind == BOUND_LIST || f.def.bound->bound_kind == BOUND_FORM))
+                forget(static_cast<Window*>(f.def.bound));
     }
+}
+
+const ScreenImage& screen_drawn_anew() {
+    return screen_compose_anew();
+}
+
+unsigned long screen_fields_drawn() {
+    return draw_counts().fields;
+}
+
+unsigned long screen_list_rows_drawn() {
+    return draw_counts().list_rows;
+}
+
+unsigned long screen_editor_rows_drawn() {
+    return draw_counts().editor_rows;
 }
 
 int list_insert_rows(Window* w, int at, int count) {
@@ -81,6 +100,15 @@ std::string text_row(const Field* f, int row) {
     int from = text_editor_rows(*e)[row];
     return e->text.substr(static_cast<std::size_t>(from),
                           static_cast<std::size_t>(text_editor_row_stop(*e, row) - from));
+}
+std::vector<int> text_row_starts(const Field* f, bool anew) {
+    TextEditor* e = f ? f->editor.get() : nullptr;
+    if (!e) return {};
+    if (!anew) return text_editor_rows(*e);
+    TextEditor copy = *e;
+    copy.stale = true;
+    copy.edit_valid = false;
+    return text_editor_rows(copy);
 }
 int text_top_row(const Field* f) {
     const TextEditor* e = f ? f->editor.get() : nullptr;

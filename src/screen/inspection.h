@@ -7,10 +7,12 @@
 // (tests/check_test_seams.sh).
 #pragma once
 #include <string>
+#include <vector>
 
 struct Window;
 struct Field;
 struct TextClipboard;
+struct ScreenImage;
 
 // Feeds keys from a byte source instead of the terminal (the toolkit driven
 // without a terminal): the bytes are decoded like terminal input.
@@ -23,8 +25,18 @@ int list_field_count(Window* list);
 // stays on its row. 1, or 0 for a bad place or count.
 int list_insert_rows(Window* list, int at, int count);
 // Forgets the pictures every window keeps from its last drawing (a list's
-// rows, a window's frame and text), so that the next screen is drawn anew.
+// rows, a window's frame, text and fields, a text editor's rows), so that
+// the next screen is drawn anew.
 void screen_forget_kept_pictures();
+// The screen drawn in full from what every window shows, as if nothing had
+// been drawn before, leaving the pictures kept as they are.
+const ScreenImage& screen_drawn_anew();
+// How many form fields, list rows and rows of text editor fields the
+// screen's compositions have drawn (rather than copied from a kept picture)
+// since the program started.
+unsigned long screen_fields_drawn();
+unsigned long screen_list_rows_drawn();
+unsigned long screen_editor_rows_drawn();
 
 // What a clipboard holds, and whether that is a column block.
 std::string clipboard_text(const TextClipboard* clipboard);
@@ -34,6 +46,9 @@ int clipboard_is_column(const TextClipboard* clipboard);
 // included), and the first row shown.
 int text_row_count(const Field* field);
 std::string text_row(const Field* field, int row);
+// Where each display row starts: as the field keeps them (rebuilt from the
+// last edit on where stale), or all of them broken anew from the text.
+std::vector<int> text_row_starts(const Field* field, bool anew);
 int text_top_row(const Field* field);
 
 // 1 when the window is on the screen, else 0.

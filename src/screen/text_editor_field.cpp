@@ -31,14 +31,45 @@ int char_width(unsigned char ch, int col) {
     return ch == '\t' ? kTabStop - col % kTabStop : 1;
 }
 
-// Breaks the text into display rows.
+// Breaks the text into display rows. A row's breaking looks only at the
+// text from its start on, so after one edit the rows before the first one
+// whose breaking looked at the edited place stay, and once a row starts past
+// the edit where an old row started (shifted by the edit), the old rows from
+// there on stay too, shifted.
 void rebuild(TextEditor& e) {
-    e.starts.clear();
     const std::string& t = e.text;
     const int n = size_of(e);
     const int width = std::max(2, e.line_width);
     int start = 0;
+    bool meet = false;
+    const int edit_end = e.edit_at + e.edit_added, shift = e.edit_added - e.edit_removed;
+    if (e.edit_valid && !e.starts.empty() && e.ends.size() == e.starts.size()) {
+        std::size_t row = 0;
+        while (row + 1 < e.ends.size() && e.ends[row] < e.edit_at)
+            ++row;
+        e.old_starts.assign(e.starts.begin(), e.starts.end());
+        e.old_ends.assign(e.ends.begin(), e.ends.end());
+        start = e.starts[row];
+        e.starts.resize(row);
+        e.ends.resize(row);
+        meet = true;
+    } else {
+        e.starts.clear();
+        e.ends.clear();
+    }
+    e.edit_valid = false;
     for (;;) {
+        if (meet && start >= edit_end && static_cast<int>(e.starts.size()) > 0) {
+            const auto it = std::lower_bound(e.old_starts.begin(), e.old_starts.end(), start - shift);
+            if (it != e.old_starts.end() && *it == start - shift) {
+                for (auto j = it; j != e.old_starts.end(); ++j) {
+                    const std::size_t k = static_cast<std::size_t>(j - e.old_starts.begin());
+                    e.starts.push_back(*j + shift);
+                    e.ends.push_back(e.old_ends[k] + shift);
+                }
+                break;
+            }
+        }
         e.starts.push_back(start);
         int col = 0;
         int last_blank = -1;
@@ -59,6 +90,7 @@ void rebuild(TextEditor& e) {
             col += w;
             ++i;
         }
+        e.ends.push_back(i);
         if (next < 0) break; // the end of the text ends the last row
         start = next;
         if (start > n) break;
@@ -67,6 +99,19 @@ void rebuild(TextEditor& e) {
 }
 
 void touch(TextEditor& e) {
+    e.stale = true;
+    e.edit_valid = false;
+    screen_touch();
+}
+
+// The text changed at index: removed characters taken away there and added
+// ones put in. The rows are rebuilt from there, if this is the only change
+// since they were last built.
+void touch_edit(TextEditor& e, int index, int removed, int added) {
+    e.edit_valid = !e.stale;
+    e.edit_at = index;
+    e.edit_removed = removed;
+    e.edit_added = added;
     e.stale = true;
     screen_touch();
 }
@@ -169,7 +214,7 @@ void raw_insert(TextEditor& e, int index, const std::string& s) {
     int n = static_cast<int>(s.size());
     if (e.cursor >= index) e.cursor += n;
     if (e.anchor > index) e.anchor += n;
-    touch(e);
+    touch_edit(e, index, 0, n);
 }
 
 void raw_erase(TextEditor& e, int index, int count) {
@@ -182,7 +227,7 @@ void raw_erase(TextEditor& e, int index, int count) {
     };
     adjust(e.cursor);
     adjust(e.anchor);
-    touch(e);
+    touch_edit(e, index, count, 0);
 }
 
 // The column block: rows r1..r2, columns [c1, c2).
@@ -499,7 +544,7 @@ int text_type(Field* f, unsigned char ch) {
     if (!e) return 0;
     if (!e->insert && e->cursor < size_of(*e) && e->text[e->cursor] != '\n') {
         e->text[e->cursor] = static_cast<char>(ch);
-        touch(*e);
+        touch_edit(*e, e->cursor, 1, 1);
         set_cursor(*e, f, e->cursor + 1);
         return 1;
     }
@@ -661,7 +706,7 @@ int text_editor_key(Window* w, Field* f, KeyCode* key) {
 
 void text_editor_draw(ScreenImage& img, const Window* w, int origin_row, int origin_col,
                       const Field& field, bool current, int* cursor_row, int* cursor_col,
-                      bool* cursor_on) {
+                      bool* cursor_on, bool keep) {
     TextEditor* e = field.editor.get();
     if (!e) return;
     const int rows = view_rows(*e, &field), cols = view_cols(*e, &field);
@@ -675,33 +720,77 @@ void text_editor_draw(ScreenImage& img, const Window* w, int origin_row, int ori
     } else if (e->mark == BLOCK_COLUMN) {
         column_box(*e, &r1, &r2, &c1, &c2);
     }
-    auto put = [&](int r, int c, unsigned char ch, int attr) {
-        if (r < 0 || r >= kScreenRows || c < 0 || c >= kScreenCols) return;
-        img.cells[r][c].ch = ch;
-        img.cells[r][c].attr = static_cast<unsigned char>(attr);
-    };
     const int total = row_count(*e);
+    if (keep) e->drawn.resize(static_cast<std::size_t>(rows));
+    // A row's cells, from the view's first column to its last: a tab at
+    // the last columns shown is cut there, and draws nothing over the
+    // window's border or past it.
+    std::vector<ScreenCell> scratch;
     for (int v = 0; v < rows; ++v) {
         const int row = e->top + v;
-        for (int c = 0; c < cols; ++c)
-            put(top_row + v, left_col + c, ' ', normal);
-        if (row >= total) continue;
-        int col = 0;
-        const int stop = row_stop(*e, row);
-        for (int i = rows_of(*e)[row]; i < stop && col < e->left + cols; ++i) {
-            unsigned char ch = static_cast<unsigned char>(e->text[i]);
-            int wdt = char_width(ch, col);
-            for (int k = 0; k < wdt; ++k, ++col) {
-                if (col < e->left) continue;
-                bool in_block =
-                    (e->mark == BLOCK_NORMAL && i >= b_from && i < b_to) ||
-                    (e->mark == BLOCK_COLUMN && row >= r1 && row <= r2 && col >= c1 && col < c2);
-                // A tab is blanks; other control bytes show their PC glyphs
-                // (the form feed its female sign, a smiley its smiley).
-                unsigned char shown = ch == '\t' ? ' ' : ch;
-                put(top_row + v, left_col + col - e->left, shown, in_block ? marked : normal);
+        const bool blank = row >= total;
+        const int from = blank ? 0 : rows_of(*e)[row];
+        const int stop = blank ? 0 : row_stop(*e, row);
+        const bool in_column = e->mark == BLOCK_COLUMN && row >= r1 && row <= r2;
+        TextEditor::DrawnRow* d = keep ? &e->drawn[static_cast<std::size_t>(v)] : nullptr;
+        const std::size_t length = static_cast<std::size_t>(stop - from);
+        if (d && d->valid && d->blank == blank && d->left == e->left && d->cols == cols &&
+            d->normal == normal && d->marked == marked && d->mark == e->mark &&
+            (e->mark != BLOCK_NORMAL ||
+             (d->start == from && d->b_from == b_from && d->b_to == b_to)) &&
+            (e->mark != BLOCK_COLUMN ||
+             (d->in_column == in_column && d->c1 == c1 && d->c2 == c2)) &&
+            d->text.size() == length &&
+            e->text.compare(static_cast<std::size_t>(from), length, d->text) == 0) {
+            // As drawn before: copied below.
+        } else {
+            if (d) ++draw_counts().editor_rows;
+            std::vector<ScreenCell>& cells = d ? d->cells : scratch;
+            cells.assign(static_cast<std::size_t>(cols),
+                         ScreenCell{' ', static_cast<unsigned char>(normal)});
+            int col = 0;
+            for (int i = from; !blank && i < stop && col < e->left + cols; ++i) {
+                unsigned char ch = static_cast<unsigned char>(e->text[i]);
+                int wdt = char_width(ch, col);
+                for (int k = 0; k < wdt; ++k, ++col) {
+                    if (col < e->left) continue;
+                    bool in_block =
+                        (e->mark == BLOCK_NORMAL && i >= b_from && i < b_to) ||
+                        (e->mark == BLOCK_COLUMN && row >= r1 && row <= r2 && col >= c1 && col < c2);
+                    // A tab is blanks; other control bytes show their PC glyphs
+                    // (the form feed its female sign, a smiley its smiley).
+                    unsigned char shown = ch == '\t' ? ' ' : ch;
+                    const std::size_t at = static_cast<std::size_t>(col - e->left);
+                    if (at >= cells.size()) break;
+                    cells[at] =
+                        ScreenCell{shown, static_cast<unsigned char>(in_block ? marked : normal)};
+                }
+            }
+            if (d) {
+                d->valid = true;
+                d->blank = blank;
+                d->text.assign(e->text, static_cast<std::size_t>(from), length);
+                d->start = from;
+                d->left = e->left;
+                d->cols = cols;
+                d->normal = normal;
+                d->marked = marked;
+                d->mark = e->mark;
+                d->b_from = b_from;
+                d->b_to = b_to;
+                d->in_column = in_column;
+                d->c1 = c1;
+                d->c2 = c2;
             }
         }
+        const std::vector<ScreenCell>& cells = d ? d->cells : scratch;
+        const int r = top_row + v;
+        if (r < 0 || r >= kScreenRows) continue;
+        const int first = std::max(0, left_col);
+        const int last = std::min(kScreenCols, left_col + static_cast<int>(cells.size()));
+        if (first < last)
+            std::memcpy(&img.cells[r][first], &cells[static_cast<std::size_t>(first - left_col)],
+                        static_cast<std::size_t>(last - first) * sizeof(ScreenCell));
     }
     if (current) {
         *cursor_row = top_row + row_of(*e, e->cursor) - e->top;

@@ -24,9 +24,30 @@ struct TextEditor {
     int anchor = 0;
     TextClipboard* clipboard = nullptr;
     Window* owner = nullptr;
-    // Display rows: where each starts in the text. Rebuilt when stale.
+    // Display rows: where each starts in the text, and the last place its
+    // breaking looked at (the line feed that ends it, the character that
+    // did not fit, or the text's end). Rebuilt when stale: after one edit
+    // since the last rebuild (edit_valid), only from the first row whose
+    // breaking looked at the edited place until the rows meet the old ones.
     std::vector<int> starts;
+    std::vector<int> ends;
     bool stale = true;
+    bool edit_valid = false;
+    int edit_at = 0, edit_removed = 0, edit_added = 0;
+    std::vector<int> old_starts, old_ends; // room for the rebuild
+    // The rows of the view as last drawn (text_editor_draw), each with what
+    // it was drawn from: a row is drawn again only when one of these changed.
+    struct DrawnRow {
+        bool valid = false;
+        bool blank = false; // past the last display row
+        std::string text;   // the display row's characters
+        int start = 0;      // where it starts in the text (for a marked block)
+        int left = 0, cols = 0, normal = 0, marked = 0;
+        int mark = 0, b_from = 0, b_to = 0, c1 = 0, c2 = 0;
+        bool in_column = false; // the row is inside a column block's rows
+        std::vector<ScreenCell> cells; // from the view's first column on
+    };
+    std::vector<DrawnRow> drawn;
 };
 
 struct TextClipboard {
@@ -42,7 +63,9 @@ int text_editor_row_stop(TextEditor& editor, int row);
 // Makes a field of a text editor type an editor (form_open calls it).
 void text_editor_attach(Window* window, Field* field);
 // Draws the editor field into the image at the layout origin; sets the
-// cursor cell when the field is current.
+// cursor cell when the field is current. With keep, a row whose text,
+// columns, colours and marking are as when it was last drawn is copied from
+// the row kept then; without, every row is drawn and nothing is kept.
 void text_editor_draw(ScreenImage& image, const Window* window, int origin_row, int origin_col,
                       const Field& field, bool current, int* cursor_row, int* cursor_col,
-                      bool* cursor_on);
+                      bool* cursor_on, bool keep = true);

@@ -66,6 +66,10 @@ struct ListData {
     mutable PictureKey picture_key;
     mutable bool picture_valid = false;
     mutable std::vector<ScreenCell> picture;
+    // Whether the row layout's fields lie apart from each other (-1: not yet
+    // known): then the cell being edited is drawn again on its own over the
+    // row kept in the picture.
+    mutable int fields_apart = -1;
 };
 
 struct MenuData {
@@ -100,6 +104,22 @@ struct Window : Bound {
     mutable BackdropKey backdrop_key;
     mutable bool backdrop_valid = false;
     mutable std::vector<ScreenCell> backdrop;
+    // A form's face: its backdrop with its fields drawn on it, kept like the
+    // backdrop, with what each field was drawn from. A field is drawn again
+    // only when what it shows changed (window.cpp, draw_form_fields); kept
+    // only where the fields lie apart inside the window.
+    struct FieldFace {
+        std::string text;
+        int scroll = 0, attr = 0, hot_attr = 0;
+        bool radio = false, selected = false;
+    };
+    mutable std::vector<FieldFace> field_faces;
+    mutable std::vector<ScreenCell> face;
+    mutable bool face_valid = false;
+    // Whether the fields lie apart inside the window, for the size it was
+    // worked out for (-1: not yet).
+    mutable int fields_apart = -1;
+    mutable int fields_apart_height = 0, fields_apart_width = 0;
     bool cursor_visible = true; // show the terminal cursor in editable fields
     bool insert_cursor = false; // the insert-state cursor shape
     Layout* layout = nullptr;   // owned
@@ -145,6 +165,19 @@ void list_leave(Window* list);
 
 // What the toolkit's inspection (screen/inspection.h, built only into the
 // tests and their drivers) reads and changes inside the other files.
+// How many form fields, list rows and rows of text editor fields the
+// screen's compositions have drawn (not copied from a kept picture) since
+// the program started.
+struct DrawCounts {
+    unsigned long fields = 0;
+    unsigned long list_rows = 0;
+    unsigned long editor_rows = 0; // rows of text editor fields
+};
+DrawCounts& draw_counts();
+// The screen composed as if nothing had been drawn before: every window, row
+// and field drawn in full from what it shows, no kept picture read, changed
+// or kept.
+const ScreenImage& screen_compose_anew();
 // A list's rows and the fields of a row.
 int rows_of(const ListData* list);
 int fields_of(const ListData* list);

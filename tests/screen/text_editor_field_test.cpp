@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,174 @@ TEST(TextEditorField, AMarkedBlockShowsInTheSelectedColour) {
     EXPECT_EQ(img2.cells[3][6].attr, 0x70);
     EXPECT_EQ(img2.cells[3][7].attr, 0x17);
     EXPECT_EQ(img2.cells[3][7].ch, 'd');
+}
+
+// ------------------------------------------------- rows kept between screens
+
+struct EditorCheck {
+    int checks = 0;
+    int differences = 0;
+    std::vector<unsigned long> rows; // editor rows each screen drew
+};
+EditorCheck g_check;
+
+// Before each key: the screen drawn from the rows kept against the screen
+// drawn in full, and how many editor rows it drew; Esc ends the run.
+int check_editor_key(Window* win, KeyCode k) {
+    static ScreenImage kept;
+    const unsigned long before = screen_editor_rows_drawn();
+    kept = screen_compose();
+    g_check.rows.push_back(screen_editor_rows_drawn() - before);
+    const ScreenImage& fresh = screen_drawn_anew();
+    ++g_check.checks;
+    if (std::memcmp(kept.cells, fresh.cells, sizeof kept.cells) != 0 ||
+        kept.cursor_on != fresh.cursor_on || kept.cursor_row != fresh.cursor_row ||
+        kept.cursor_col != fresh.cursor_col)
+        ++g_check.differences;
+    if (k != KEY_ESC) return 0;
+    form_exit(win, 1);
+    return 1;
+}
+
+TEST(TextEditorField, TheRowsKeptGiveTheScreenDrawnAnew) {
+    struct Case {
+        const char* what;
+        int rows, cols, width;
+        bool wrap;
+    };
+    const Case cases[] = {
+        {"wrapped at the line width", 6, 30, 28, true},
+        {"long lines scrolled sideways", 5, 20, 32000, false},
+        {"a view wider than the screen's right edge", 4, 90, 32000, false},
+    };
+    std::string text;
+    for (int i = 0; i < 14; ++i)
+        text += "Line " + std::to_string(i) + "\tof a text,\twith tabs and some words on it.\n";
+    const std::string keys[] = {"a",   "b",   " ",     "\t",   "\r",        "\x7f",    kDel,
+                                kLeft, kRight, kUp,    kDown,  kHome,       kEnd,      kShiftRight,
+                                kShiftDown, "\x18", "\x16", "\x03", kIns, kCtrlHome, kCtrlEnd,
+                                "\x1b[6~", "\x1b[5~", "z"};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Editor e(k.rows, k.cols, k.width, 4000, text);
+        text_set_line_width(e.f, k.width, k.wrap ? 1 : 0);
+        window_set_special(e.w, check_editor_key);
+        g_check = EditorCheck{};
+        std::mt19937 rng(2412);
+        for (int round = 0; round < 30; ++round) {
+            // Between runs: a column block marked from outside, or the
+            // window's colours changed.
+            if (round % 5 == 1) {
+                text_set_cursor(e.f, static_cast<int>(rng() % 200));
+                text_mark(e.f, BLOCK_COLUMN);
+                text_set_cursor(e.f, static_cast<int>(rng() % 400));
+            } else if (round % 5 == 3) {
+                text_mark(e.f, BLOCK_NONE);
+                form_set_colours(e.w, 0x07, 0x17 + static_cast<int>(rng() % 2), 0x70);
+            }
+            std::string fed;
+            for (int i = 0; i < 40; ++i)
+                fed += keys[rng() % (sizeof keys / sizeof keys[0])];
+            e.type(fed);
+        }
+        EXPECT_GT(g_check.checks, 1000);
+        EXPECT_EQ(0, g_check.differences);
+    }
+}
+
+TEST(TextEditorField, TypingMidLineDrawsOnlyItsRow) {
+    Editor e(5, 30, 32000, 1000, "first line\nsecond line\nthird line\nfourth\nfifth");
+    text_set_line_width(e.f, 32000, 0);
+    window_set_special(e.w, check_editor_key);
+    e.type(kDown + kRight + kRight + kRight);
+    g_check = EditorCheck{};
+    e.type("abcd" + kRight + kLeft + "\x7f" + "q");
+    // Before each key, and before the Esc that ends the run: the first screen
+    // of the run draws every row (the field became current again).
+    ASSERT_EQ(9u, g_check.rows.size());
+    const std::vector<unsigned long> expected = {1, 1, 1, 1, 0, 0, 1, 1};
+    EXPECT_EQ(expected, std::vector<unsigned long>(g_check.rows.begin() + 1, g_check.rows.end()));
+    EXPECT_EQ(0, g_check.differences);
+    EXPECT_EQ("secabcqond lin", e.text().substr(11, 14));
+}
+
+// The rows rebuilt from an edit on are the rows broken anew from the whole
+// text, after every key of random runs of typing, deleting, overwriting,
+// cutting and pasting, in texts of words, tabs and line feeds.
+TEST(TextEditorField, RowsRebuiltFromAnEditAreTheRowsBrokenAnew) {
+    struct Case {
+        const char* what;
+        int width;
+    };
+    const Case cases[] = {{"narrow rows", 12}, {"tab stops near the width", 17}, {"wide rows", 40}};
+    static const Field* field = nullptr;
+    static int mismatches = 0, checked = 0;
+    const std::string keys[] = {"a",    "bb ", " ",    "\t",   "\r",       "\x7f", kDel,   kLeft,
+                                kRight, kUp,   kDown,  kHome,  kEnd,       kIns,   "word ", kShiftRight,
+                                "\x18", "\x16", kShiftDown, "\x03", kCtrlHome, kCtrlEnd, "x\ty"};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string text;
+        for (int i = 0; i < 12; ++i)
+            text += "Row " + std::to_string(i) + (i % 3 ? " with\tsome words on it and more" : "") +
+                    (i % 4 ? "\n" : " ");
+        Editor e(8, 50, k.width, 3000, text);
+        field = e.f;
+        mismatches = checked = 0;
+        window_set_special(e.w, [](Window* win, KeyCode key) {
+            ++checked;
+            if (text_row_starts(field, false) != text_row_starts(field, true)) ++mismatches;
+            if (key != KEY_ESC) return 0;
+            form_exit(win, 1);
+            return 1;
+        });
+        std::mt19937 rng(99);
+        for (int round = 0; round < 40; ++round) {
+            std::string fed;
+            for (int i = 0; i < 30; ++i)
+                fed += keys[rng() % (sizeof keys / sizeof keys[0])];
+            e.type(fed);
+        }
+        EXPECT_GT(checked, 1000);
+        EXPECT_EQ(0, mismatches);
+    }
+}
+
+// A tab at the last column of the view is cut there: its blanks draw
+// nothing over the window's border or the screen beside the window.
+TEST(TextEditorField, ATabAtTheLastColumnStaysInsideTheView) {
+    const ScreenLine lines[] = {{"@p[0,0]@fd2[]", nullptr, &ftype_text_editor}};
+    WindowLook look;
+    look.row = 2;
+    look.col = 3;
+    look.height = 3;
+    look.width = 12;
+    look.shadow = false;
+    look.window = 0x17;
+    look.border_colour = 0x1E;
+    Window* w = form_from_lines(lines, 1, look);
+    ASSERT_NE(nullptr, w);
+    Field* f = form_get_field(w, 0);
+    text_set_line_width(f, 32000, 0);
+    // The tab stands in the view's last column (11), the one after it past
+    // the view.
+    for (const std::string text : {"abcdefghijk\tX", "abcdefghij\tX", "\t\tX"}) {
+        SCOPED_TRACE(text);
+        text_load(f, text.data(), static_cast<int>(text.size()));
+        window_paint(w);
+        const ScreenImage& img = screen_compose();
+        // Screen row 3 is the view's first row: border at 3 and 16.
+        EXPECT_EQ(179, img.cells[3][16].ch);
+        EXPECT_EQ(0x1E, img.cells[3][16].attr);
+        for (int c = 17; c < 24; ++c) {
+            EXPECT_EQ(' ', img.cells[3][c].ch) << "column " << c;
+            EXPECT_EQ(0x07, img.cells[3][c].attr) << "column " << c;
+        }
+        EXPECT_EQ(0x17, img.cells[3][15].attr);
+        const ScreenImage& anew = screen_drawn_anew();
+        EXPECT_EQ(0, std::memcmp(img.cells, anew.cells, sizeof img.cells));
+    }
+    window_close(w);
 }
 
 } // namespace
