@@ -155,8 +155,15 @@ struct Costs {
     int ech[kCols + 1], rep[kCols + 1]; // rep: the bytes after the character
     int cuf1, cub1, cuu1, cud1, cr, el, home;
     // Tabs: the columns between tab stops (0: no tab moves), a tab's and a
-    // back tab's bytes.
+    // back tab's bytes; by_tab[a][b] the bytes of the move along the row by
+    // tabs where that is shorter than any other (else kBig), and for each
+    // column the columns to its right that are so reached, nearest first.
     int tab_width = 0, ht = kBig, cbt = kBig;
+    int by_tab[kCols][kCols];
+    unsigned char tab_to[kCols][kCols];
+    int tab_count[kCols];
+    unsigned char tab_below[kCols][kCols + 1]; // how many of tab_to[a] lie left of b
+
     bool cuf_grows = false; // a longer forward move is never shorter
     // One blank inserted, one character deleted at the cursor (the rest of
     // the row moving along), the shorter of each pair of capabilities.
@@ -272,7 +279,10 @@ const Costs& costs_for(const TerminalCaps& caps) {
     k->cr = cap_len(caps.cr);
     k->el = cap_len(caps.el);
     k->home = cap_len(caps.home);
-    if (!caps.ht.empty() && caps.tabs > 0) {
+    // Tabs where a tab is one byte and the stops are at most 8 apart (so
+    // that of the stops ahead only the two about the target can be nearest,
+    // see tab_move).
+    if (cap_len(caps.ht) == 1 && caps.tabs > 0 && caps.tabs <= 8) {
         k->tab_width = caps.tabs;
         k->ht = cap_len(caps.ht);
         k->cbt = cap_len(caps.cbt);
@@ -320,7 +330,8 @@ const Costs& costs_for(const TerminalCaps& caps) {
         for (int a = 0; a < 256; ++a)
             k->pens[m][a] = pen_for_attr(static_cast<unsigned char>(a),
                                          m == 0 ? COLOURS_MONO : m == 1 ? COLOURS_8 : COLOURS_16);
-    for (int a = 0; a < kCols; ++a)
+    for (int a = 0; a < kCols; ++a) {
+        k->tab_count[a] = 0;
         for (int b = 0; b < kCols; ++b) {
             int best = 0;
             if (b > a)
@@ -328,8 +339,23 @@ const Costs& costs_for(const TerminalCaps& caps) {
             else if (b < a) {
                 best = std::min({k->cub[a - b], k->hpa[b], b == 0 ? k->cr : k->cr + k->cuf[b]});
             }
-            k->row[a][b] = std::min(best, tab_move(*k, a, b, nullptr));
+            // A tab moves at most a stop's width, so the tabs alone take at
+            // least this many bytes (a back tab three, a return one); only
+            // a move that may be shorter than best is worked out.
+            const int w = std::max(k->tab_width, 1);
+            const int fewest = b > a ? (b - a) / w - 1
+                                     : std::min(b / w, 3 * ((a - b) / w - 1));
+            const int tab = k->tab_width > 0 && fewest < best ? tab_move(*k, a, b, nullptr) : kBig;
+            k->by_tab[a][b] = tab < best ? tab : kBig;
+            if (tab < best && b > a) k->tab_to[a][k->tab_count[a]++] = static_cast<unsigned char>(b);
+            k->row[a][b] = std::min(best, tab);
         }
+        for (int b = 0, n = 0; b <= kCols; ++b) {
+            while (n < k->tab_count[a] && k->tab_to[a][n] < b)
+                ++n;
+            k->tab_below[a][b] = static_cast<unsigned char>(n);
+        }
+    }
     return *k;
 }
 
@@ -524,7 +550,7 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
             if (n < best) best = n, bv = v, bh = h;
         }
     // Along the row by tabs (bh -2), where that is shorter still.
-    const int tabbed = dc != 0 ? tab_move(k, c0, c, nullptr) : kBig;
+    const int tabbed = dc != 0 ? k.by_tab[c0][c] : kBig;
     for (int v = 0; v < nv && tabbed < kBig; ++v)
         if (vertical[v].size() + static_cast<std::size_t>(tabbed) < best)
             best = vertical[v].size() + static_cast<std::size_t>(tabbed), bv = v, bh = -2;
@@ -556,28 +582,32 @@ int tab_move(const Costs& k, int a, int b, std::string* out) {
     };
     int best = kBig, best_stop = -1, best_n = 0;
     bool best_cr = false;
-    // Forward, from the cursor or after a return: no stop past the first at
-    // or beyond b is nearer.
-    for (int from_cr = 0; from_cr < 2; ++from_cr) {
+    auto consider = [&](int stop, int n, int base, bool cr) {
+        const int cost = base + (n > 0 ? n * k.ht : -n * k.cbt) + rest(stop);
+        if (cost < best) best = cost, best_stop = stop, best_n = n, best_cr = cr;
+    };
+    // Forward, from the cursor (b to its right) or after a return (b to
+    // its left: to the right a return reaches the same stops a byte later),
+    // to the last stop at or before b and to the first one past it: a stop
+    // before those saves a tab's byte and leaves at least one more to step
+    // (the stops are at most 8 apart), and one after them is farther back.
+    const int last = (kCols - 1) / w * w == kCols - 1 ? kCols - 1 - w : (kCols - 1) / w * w;
+    for (int from_cr = b < a ? 1 : 0; from_cr < (b < a ? 2 : 1); ++from_cr) {
         if (from_cr && k.cr >= kBig) break;
-        const int s = from_cr ? 0 : a, base = from_cr ? k.cr : 0;
-        int n = 0;
-        for (int t = (s / w + 1) * w; t < kCols; t += w) {
-            ++n;
-            const int cost = base + n * k.ht + rest(t);
-            if (cost < best) best = cost, best_stop = t, best_n = n, best_cr = from_cr != 0;
-            if (t >= b) break;
-        }
+        const int first = ((from_cr ? 0 : a) / w + 1) * w;
+        const int before = b / w * w, after = before + w;
+        for (int stop : {before, after})
+            if (stop >= first && stop <= last)
+                consider(stop, (stop - first) / w + 1, from_cr ? k.cr : 0, from_cr != 0);
     }
-    // Back, to the stops behind (the first column the last of them).
-    if (k.cbt < kBig) {
-        int n = 0;
-        for (int t = (a - 1) / w * w; a > 0; t -= w) {
-            ++n;
-            const int cost = n * k.cbt + rest(t);
-            if (cost < best) best = cost, best_stop = t, best_n = -n, best_cr = false;
-            if (t <= b || t == 0) break;
-        }
+    // Back, to the stops behind (the first column the last of them): the
+    // first at or past b and the first before it (one nearer the cursor
+    // leaves a counted move, no shorter than the plain move back).
+    if (k.cbt < kBig && b < a) {
+        const int first = (a - 1) / w * w;
+        const int at_or_after = std::min(first, (b + w - 1) / w * w);
+        for (int stop : {at_or_after, at_or_after - w})
+            if (stop >= 0 && stop <= first) consider(stop, -((first - stop) / w + 1), 0, false);
     }
     if (best >= kBig || !out) return best;
     const TerminalCaps& caps = k.caps;
@@ -605,23 +635,28 @@ int tab_move(const Costs& k, int a, int b, std::string* out) {
     return best;
 }
 
-// The steps over unchanged cells from column c, up to t_max, that tabs make
-// shorter than the forward and absolute moves plan_row counts: the columns
-// just before, at and after each tab stop ahead, each tried at the row's
-// move cost. Once the tabs to a stop cost as much as a direct move there,
-// no farther stop is nearer (each costs a tab more, a direct move to it at
-// most a byte more).
-template <class Try>
-void tab_steps(const Costs& k, int c, int t_max, Try&& attempt) {
-    const int w = k.tab_width;
-    if (w <= 0) return;
-    int n = 0;
-    for (int stop = (c / w + 1) * w; stop < kCols && stop - 3 <= t_max; stop += w) {
-        ++n;
-        for (int t = std::max(c + 1, stop - 3); t <= std::min(t_max, stop + 1); ++t)
-            attempt(t, k.row[c][t]);
-        if (n * k.ht >= std::min(k.hpa[stop], k.cuf[stop - c])) break;
+// The steps over unchanged cells from column c, up to t_max (the next
+// changed cell), that tabs make shorter than the forward and absolute moves
+// plan_row counts (the table of them worked out with the costs), each tried
+// at its cost. Only those within a tab stop and the few columns a tab move
+// steps back of t_max: from a target before them the cells up to t_max are
+// moved over or written, and the stop a tab further on is reached for a
+// byte more than the target, with a whole stop's cells fewer to write.
+// f(t) is the cost of finishing the row from column t with the pen kept,
+// at f[t * stride].
+struct TabStep {
+    int cost = kBig, to = 0;
+};
+
+inline TabStep tab_steps(const Costs& k, int c, int t_max, const int* f, int stride) {
+    TabStep best;
+    const int from = std::max(0, t_max - k.tab_width - 3);
+    for (int i = k.tab_below[c][from], end = k.tab_below[c][t_max + 1]; i < end; ++i) {
+        const int t = k.tab_to[c][i];
+        const int cost = k.by_tab[c][t] + f[t * stride];
+        if (cost < best.cost) best = TabStep{cost, t};
     }
+    return best;
 }
 
 int move_cost(const Costs& k, int r0, int c0, int r, int c) {
@@ -807,11 +842,6 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
                 if (r.hpa_cost < best) best = r.hpa_cost, how = S_JUMP, arg = r.hpa_at, np_next = p;
-                if (steps)
-                    tab_steps(k, c, std::min(next_change[c], kCols - 1), [&](int t, int move) {
-                        const int cost = move + f_at(t, p);
-                        if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
-                    });
             } else {
                 for (int t = c + 1; t < kCols && !changed[t - 1]; ++t) {
                     int cost = k.row[c][t] + f_at(t, p);
@@ -852,6 +882,22 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
             ARG[here] = static_cast<short>(arg);
             NEXT[here] = static_cast<short>(np_next);
         }
+        // Tab steps over the unchanged cells from where a changed stretch
+        // ends, when shorter than the steps above (see tab_steps).
+        if (k.cuf_grows && !changed[c] && c + 1 < kCols && (c == 0 || changed[c - 1]) &&
+            !clean_to_end[c] &&
+            k.tab_below[c][std::min(next_change[c], kCols - 1) + 1] >
+                k.tab_below[c][std::max(0, std::min(next_change[c], kCols - 1) - k.tab_width - 3)])
+            for (int p = 0; p < np; ++p) {
+                const TabStep tab = tab_steps(k, c, std::min(next_change[c], kCols - 1), F + p, np);
+                const std::size_t here = at(c, p);
+                if (tab.cost < F[here]) {
+                    F[here] = tab.cost;
+                    STEP[here] = S_JUMP;
+                    ARG[here] = static_cast<short>(tab.to);
+                    NEXT[here] = static_cast<short>(p);
+                }
+            }
     }
 }
 
