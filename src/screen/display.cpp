@@ -317,7 +317,9 @@ int display_open(int mono) {
     raw();
     noecho();
     nonl();
-    keypad(stdscr, FALSE);
+    // The keypad's mode is the program's own (program_modes): the library's
+    // window keeps its default (off), which it would otherwise send once
+    // more just before the program sets it.
     meta(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     g_mono = mono != 0;

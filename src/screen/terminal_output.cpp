@@ -330,6 +330,22 @@ const Costs& costs_for(const TerminalCaps& caps) {
         for (int a = 0; a < 256; ++a)
             k->pens[m][a] = pen_for_attr(static_cast<unsigned char>(a),
                                          m == 0 ? COLOURS_MONO : m == 1 ? COLOURS_8 : COLOURS_16);
+    // The tab moves from a column depend only on the stop ahead of it (the
+    // columns to its right) and the stop behind it (to its left): worked out
+    // once for each stop, from the first column before that stop ahead and
+    // from the last column after that stop behind.
+    const int w = std::max(k->tab_width, 1), groups = kCols / w + 1;
+    std::vector<int> ahead(static_cast<std::size_t>(groups * kCols), kBig),
+        behind(static_cast<std::size_t>(groups * kCols), kBig);
+    if (k->tab_width > 0)
+        for (int g = 0; g < groups; ++g) {
+            const int first = g * w, last = std::min(g * w + w, kCols - 1);
+            for (int b = 0; b < kCols; ++b) {
+                if (first < kCols && b > first)
+                    ahead[static_cast<std::size_t>(g * kCols + b)] = tab_move(*k, first, b, nullptr);
+                if (b < last) behind[static_cast<std::size_t>(g * kCols + b)] = tab_move(*k, last, b, nullptr);
+            }
+        }
     for (int a = 0; a < kCols; ++a) {
         k->tab_count[a] = 0;
         for (int b = 0; b < kCols; ++b) {
@@ -339,13 +355,10 @@ const Costs& costs_for(const TerminalCaps& caps) {
             else if (b < a) {
                 best = std::min({k->cub[a - b], k->hpa[b], b == 0 ? k->cr : k->cr + k->cuf[b]});
             }
-            // A tab moves at most a stop's width, so the tabs alone take at
-            // least this many bytes (a back tab three, a return one); only
-            // a move that may be shorter than best is worked out.
-            const int w = std::max(k->tab_width, 1);
-            const int fewest = b > a ? (b - a) / w - 1
-                                     : std::min(b / w, 3 * ((a - b) / w - 1));
-            const int tab = k->tab_width > 0 && fewest < best ? tab_move(*k, a, b, nullptr) : kBig;
+            const int tab = k->tab_width == 0 ? kBig
+                            : b > a ? ahead[static_cast<std::size_t>(a / w * kCols + b)]
+                            : b < a ? behind[static_cast<std::size_t>((a - 1) / w * kCols + b)]
+                                    : kBig;
             k->by_tab[a][b] = tab < best ? tab : kBig;
             if (tab < best && b > a) k->tab_to[a][k->tab_count[a]++] = static_cast<unsigned char>(b);
             k->row[a][b] = std::min(best, tab);
@@ -883,9 +896,11 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
             NEXT[here] = static_cast<short>(np_next);
         }
         // Tab steps over the unchanged cells from where a changed stretch
-        // ends, when shorter than the steps above (see tab_steps).
+        // ends, when shorter than the steps above (see tab_steps). Over a
+        // single unchanged cell a tab saves nothing: the cell is written
+        // for the same byte.
         if (k.cuf_grows && !changed[c] && c + 1 < kCols && (c == 0 || changed[c - 1]) &&
-            !clean_to_end[c] &&
+            !clean_to_end[c] && next_change[c] - c >= 2 &&
             k.tab_below[c][std::min(next_change[c], kCols - 1) + 1] >
                 k.tab_below[c][std::max(0, std::min(next_change[c], kCols - 1) - k.tab_width - 3)])
             for (int p = 0; p < np; ++p) {
