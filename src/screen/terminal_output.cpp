@@ -155,14 +155,8 @@ struct Costs {
     int ech[kCols + 1], rep[kCols + 1]; // rep: the bytes after the character
     int cuf1, cub1, cuu1, cud1, cr, el, home;
     // Tabs: the columns between tab stops (0: no tab moves), a tab's and a
-    // back tab's bytes; by_tab[a][b] the bytes of the move along the row by
-    // tabs where that is shorter than any other (else kBig), and for each
-    // column the columns to its right that are so reached, nearest first.
+    // back tab's bytes (the tables of tab moves at the end).
     int tab_width = 0, ht = kBig, cbt = kBig;
-    int by_tab[kCols][kCols];
-    unsigned char tab_to[kCols][kCols];
-    int tab_count[kCols];
-    unsigned char tab_below[kCols][kCols + 1]; // how many of tab_to[a] lie left of b
 
     bool cuf_grows = false; // a longer forward move is never shorter
     // One blank inserted, one character deleted at the cursor (the rest of
@@ -183,6 +177,15 @@ struct Costs {
         std::string cuf1, cub1, cuu1, cud1, cr, ri, home, ht, cbt;
     };
     mutable MoveStrings moves;
+    // by_tab[a][b]: the bytes of the move along the row by tabs where that
+    // is shorter than any other (else kNoTab); for each column the columns
+    // to its right that are so reached, nearest first, and how many of them
+    // lie left of each column.
+    static constexpr unsigned char kNoTab = 255;
+    unsigned char by_tab[kCols][kCols];
+    unsigned char tab_to[kCols][kCols];
+    unsigned char tab_count[kCols];
+    unsigned char tab_below[kCols][kCols + 1];
 };
 
 int tab_move(const Costs& k, int a, int b, std::string* out);
@@ -359,8 +362,10 @@ const Costs& costs_for(const TerminalCaps& caps) {
                             : b > a ? ahead[static_cast<std::size_t>(a / w * kCols + b)]
                             : b < a ? behind[static_cast<std::size_t>((a - 1) / w * kCols + b)]
                                     : kBig;
-            k->by_tab[a][b] = tab < best ? tab : kBig;
-            if (tab < best && b > a) k->tab_to[a][k->tab_count[a]++] = static_cast<unsigned char>(b);
+            k->by_tab[a][b] = tab < best && tab < Costs::kNoTab ? static_cast<unsigned char>(tab)
+                                                                : Costs::kNoTab;
+            if (k->by_tab[a][b] != Costs::kNoTab && b > a)
+                k->tab_to[a][k->tab_count[a]++] = static_cast<unsigned char>(b);
             k->row[a][b] = std::min(best, tab);
         }
         for (int b = 0, n = 0; b <= kCols; ++b) {
@@ -563,7 +568,7 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
             if (n < best) best = n, bv = v, bh = h;
         }
     // Along the row by tabs (bh -2), where that is shorter still.
-    const int tabbed = dc != 0 ? k.by_tab[c0][c] : kBig;
+    const int tabbed = dc != 0 && k.by_tab[c0][c] != Costs::kNoTab ? k.by_tab[c0][c] : kBig;
     for (int v = 0; v < nv && tabbed < kBig; ++v)
         if (vertical[v].size() + static_cast<std::size_t>(tabbed) < best)
             best = vertical[v].size() + static_cast<std::size_t>(tabbed), bv = v, bh = -2;
