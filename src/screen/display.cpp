@@ -320,6 +320,13 @@ int display_open(int mono) {
         codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     g_terminal = TerminalState{};
     g_terminal.caps = terminal_caps_from_terminfo(utf8);
+    {
+        // A line discipline that turns tabs into spaces would write over
+        // the cells a tab passes: no tab moves then.
+        struct termios t {};
+        if (tcgetattr(fileno(g_out), &t) == 0 && (t.c_oflag & TABDLY) == TAB3)
+            g_terminal.caps.ht.clear();
+    }
     g_terminal.colours = g_mono ? COLOURS_MONO : g_colours >= 16 ? COLOURS_16 : COLOURS_8;
     g_modes.keypad_on = terminal_cap(terminfo_string("smkx"));
     g_modes.keypad_off = terminal_cap(terminfo_string("rmkx"));

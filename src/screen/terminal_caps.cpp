@@ -134,7 +134,8 @@ TerminalCaps terminal_caps_from_terminfo(bool utf8) {
         {"rin", &TerminalCaps::rin},     {"ich", &TerminalCaps::ich},
         {"ich1", &TerminalCaps::ich1},   {"dch", &TerminalCaps::dch},
         {"dch1", &TerminalCaps::dch1},   {"il1", &TerminalCaps::il1},
-        {"dl1", &TerminalCaps::dl1},
+        {"dl1", &TerminalCaps::dl1},     {"ht", &TerminalCaps::ht},
+        {"cbt", &TerminalCaps::cbt},
     };
     for (const Named& n : kStrings)
         c.*(n.field) = terminfo_string(n.name);
@@ -145,6 +146,8 @@ TerminalCaps terminal_caps_from_terminfo(bool utf8) {
         unsigned char letter = static_cast<unsigned char>(acsc[i]);
         if (letter < 128) c.acs[letter] = acsc[i + 1];
     }
+    const int it = tigetnum("it");
+    c.tabs = it > 0 ? it : 0;
     c.bce = terminfo_flag("bce");
     c.wraps = terminfo_flag("am") && terminfo_flag("xenl");
     c.utf8 = utf8;

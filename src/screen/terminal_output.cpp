@@ -154,6 +154,10 @@ struct Costs {
     int cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1], cud[kRows + 1];
     int ech[kCols + 1], rep[kCols + 1]; // rep: the bytes after the character
     int cuf1, cub1, cuu1, cud1, cr, el, home;
+    // Tabs: the columns between tab stops (0: no tab moves), a tab's and a
+    // back tab's bytes (the tables of tab moves at the end).
+    int tab_width = 0, ht = kBig, cbt = kBig;
+
     bool cuf_grows = false; // a longer forward move is never shorter
     // One blank inserted, one character deleted at the cursor (the rest of
     // the row moving along), the shorter of each pair of capabilities.
@@ -170,10 +174,21 @@ struct Costs {
     struct MoveStrings {
         std::string cup[kRows][kCols], cuf[kCols + 1], cub[kCols + 1], cuu[kRows + 1],
             cud[kRows + 1], hpa[kCols], vpa[kRows];
-        std::string cuf1, cub1, cuu1, cud1, cr, ri, home;
+        std::string cuf1, cub1, cuu1, cud1, cr, ri, home, ht, cbt;
     };
     mutable MoveStrings moves;
+    // by_tab[a][b]: the bytes of the move along the row by tabs where that
+    // is shorter than any other (else kNoTab); for each column the columns
+    // to its right that are so reached, nearest first, and how many of them
+    // lie left of each column.
+    static constexpr unsigned char kNoTab = 255;
+    unsigned char by_tab[kCols][kCols];
+    unsigned char tab_to[kCols][kCols];
+    unsigned char tab_count[kCols];
+    unsigned char tab_below[kCols][kCols + 1];
 };
+
+int tab_move(const Costs& k, int a, int b, std::string* out);
 
 int colour_mode(int colours) {
     return colours == COLOURS_MONO ? 0 : colours >= COLOURS_16 ? 2 : 1;
@@ -207,7 +222,7 @@ bool same_caps(const TerminalCaps& a, const TerminalCaps& b) {
            a.rev == b.rev && a.setaf == b.setaf && a.setab == b.setab && a.smacs == b.smacs &&
            a.rmacs == b.rmacs && a.indn == b.indn && a.rin == b.rin && a.ich == b.ich &&
            a.ich1 == b.ich1 && a.dch == b.dch && a.dch1 == b.dch1 && a.il1 == b.il1 &&
-           a.dl1 == b.dl1 && a.bce == b.bce &&
+           a.dl1 == b.dl1 && a.ht == b.ht && a.cbt == b.cbt && a.tabs == b.tabs && a.bce == b.bce &&
            a.utf8 == b.utf8 && a.wraps == b.wraps &&
            std::memcmp(a.acs, b.acs, sizeof a.acs) == 0;
 }
@@ -268,6 +283,14 @@ const Costs& costs_for(const TerminalCaps& caps) {
     k->cr = cap_len(caps.cr);
     k->el = cap_len(caps.el);
     k->home = cap_len(caps.home);
+    // Tabs where a tab is one byte and the stops are at most 8 apart (so
+    // that of the stops ahead only the two about the target can be nearest,
+    // see tab_move).
+    if (cap_len(caps.ht) == 1 && caps.tabs > 0 && caps.tabs <= 8) {
+        k->tab_width = caps.tabs;
+        k->ht = cap_len(caps.ht);
+        k->cbt = cap_len(caps.cbt);
+    }
     auto shorter = [](const std::string& one, const std::string& n) {
         const std::string a = terminal_cap(one), b = n.empty() ? "" : terminal_cap(n, 1);
         if (a.empty()) return b;
@@ -311,7 +334,24 @@ const Costs& costs_for(const TerminalCaps& caps) {
         for (int a = 0; a < 256; ++a)
             k->pens[m][a] = pen_for_attr(static_cast<unsigned char>(a),
                                          m == 0 ? COLOURS_MONO : m == 1 ? COLOURS_8 : COLOURS_16);
-    for (int a = 0; a < kCols; ++a)
+    // The tab moves from a column depend only on the stop ahead of it (the
+    // columns to its right) and the stop behind it (to its left): worked out
+    // once for each stop, from the first column before that stop ahead and
+    // from the last column after that stop behind.
+    const int w = std::max(k->tab_width, 1), groups = kCols / w + 1;
+    std::vector<int> ahead(static_cast<std::size_t>(groups * kCols), kBig),
+        behind(static_cast<std::size_t>(groups * kCols), kBig);
+    if (k->tab_width > 0)
+        for (int g = 0; g < groups; ++g) {
+            const int first = g * w, last = std::min(g * w + w, kCols - 1);
+            for (int b = 0; b < kCols; ++b) {
+                if (first < kCols && b > first)
+                    ahead[static_cast<std::size_t>(g * kCols + b)] = tab_move(*k, first, b, nullptr);
+                if (b < last) behind[static_cast<std::size_t>(g * kCols + b)] = tab_move(*k, last, b, nullptr);
+            }
+        }
+    for (int a = 0; a < kCols; ++a) {
+        k->tab_count[a] = 0;
         for (int b = 0; b < kCols; ++b) {
             int best = 0;
             if (b > a)
@@ -319,8 +359,22 @@ const Costs& costs_for(const TerminalCaps& caps) {
             else if (b < a) {
                 best = std::min({k->cub[a - b], k->hpa[b], b == 0 ? k->cr : k->cr + k->cuf[b]});
             }
-            k->row[a][b] = best;
+            const int tab = k->tab_width == 0 ? kBig
+                            : b > a ? ahead[static_cast<std::size_t>(a / w * kCols + b)]
+                            : b < a ? behind[static_cast<std::size_t>((a - 1) / w * kCols + b)]
+                                    : kBig;
+            k->by_tab[a][b] = tab < best && tab < Costs::kNoTab ? static_cast<unsigned char>(tab)
+                                                                : Costs::kNoTab;
+            if (k->by_tab[a][b] != Costs::kNoTab && b > a)
+                k->tab_to[a][k->tab_count[a]++] = static_cast<unsigned char>(b);
+            k->row[a][b] = std::min(best, tab);
         }
+        for (int b = 0, n = 0; b <= kCols; ++b) {
+            while (n < k->tab_count[a] && k->tab_to[a][n] < b)
+                ++n;
+            k->tab_below[a][b] = static_cast<unsigned char>(n);
+        }
+    }
     return *k;
 }
 
@@ -411,6 +465,42 @@ struct MovePiece {
     }
 };
 
+// From the end of row r0, waiting to wrap, to (r, c) by a move to the
+// column (hpa), which puts the cursor there whatever column the terminal
+// takes it to be at, after any move along the column (the row is known).
+int wrap_move_cost(const Costs& k, int r0, int r, int c) {
+    if (k.hpa[c] >= kBig) return kBig;
+    const int dr = r - r0;
+    const int v = dr == 0 ? 0 : std::min(k.vpa[r], dr > 0 ? k.cud[std::min(dr, kRows)] : k.cuu[std::min(-dr, kRows)]);
+    return v >= kBig ? kBig : v + k.hpa[c];
+}
+
+std::string wrap_move(const Costs& k, int r0, int r, int c) {
+    const TerminalCaps& caps = k.caps;
+    Costs::MoveStrings& m = k.moves;
+    std::string out;
+    const int dr = r - r0;
+    if (dr != 0) {
+        const int by = dr > 0 ? k.cud[std::min(dr, kRows)] : k.cuu[std::min(-dr, kRows)];
+        if (k.vpa[r] <= by) {
+            out += cached_cap(m.vpa[r], caps.vpa, r);
+        } else {
+            const int n = std::abs(dr);
+            const std::string& one = dr > 0 ? caps.cud1 : caps.cuu1;
+            const int one_len = dr > 0 ? k.cud1 : k.cuu1;
+            if (dr == -1 && !caps.ri.empty() && cap_len(caps.ri) == by)
+                out += cached_cap(m.ri, caps.ri);
+            else if (!one.empty() && one_len * n == by)
+                for (int i = 0; i < n; ++i)
+                    out += dr > 0 ? cached_cap(m.cud1, caps.cud1) : cached_cap(m.cuu1, caps.cuu1);
+            else
+                out += dr > 0 ? cached_cap(m.cud[n], caps.cud, n) : cached_cap(m.cuu[n], caps.cuu, n);
+        }
+    }
+    out += cached_cap(m.hpa[c], caps.hpa, c);
+    return out;
+}
+
 // The cheapest move from (r0, c0) (r0 -1: unknown) to (r, c).
 std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     const TerminalCaps& caps = k.caps;
@@ -422,10 +512,13 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
     if (r0 < 0 || c0 < 0) return absolute;
     if (c0 >= kCols) {
         // Waiting to wrap at the end of a row: the next character written
-        // goes to the start of the next row; any move starts with a return.
-        if (caps.cr.empty()) return absolute;
-        std::string viacr = cached_cap(m.cr, caps.cr) + move_bytes(k, r0, 0, r, c);
-        return viacr.size() < absolute.size() ? viacr : absolute;
+        // goes to the start of the next row; any move starts with a return,
+        // or sets the column outright (wrap_move).
+        std::string viacr = caps.cr.empty() ? absolute
+                                            : cached_cap(m.cr, caps.cr) + move_bytes(k, r0, 0, r, c);
+        if (viacr.size() > absolute.size()) viacr = absolute;
+        if (wrap_move_cost(k, r0, r, c) < static_cast<int>(viacr.size())) return wrap_move(k, r0, r, c);
+        return viacr;
     }
     // Along the column, then along the row: the shortest pair, the first
     // found of equal ones, and the absolute move unless a pair is shorter.
@@ -475,20 +568,121 @@ std::string move_bytes(const Costs& k, int r0, int c0, int r, int c) {
             const std::size_t n = vertical[v].size() + horizontal[h][0].size() + horizontal[h][1].size();
             if (n < best) best = n, bv = v, bh = h;
         }
+    // Along the row by tabs (bh -2), where that is shorter still.
+    const int tabbed = dc != 0 && k.by_tab[c0][c] != Costs::kNoTab ? k.by_tab[c0][c] : kBig;
+    for (int v = 0; v < nv && tabbed < kBig; ++v)
+        if (vertical[v].size() + static_cast<std::size_t>(tabbed) < best)
+            best = vertical[v].size() + static_cast<std::size_t>(tabbed), bv = v, bh = -2;
     if (bv < 0) return absolute;
     std::string out;
     out.reserve(best);
     vertical[bv].append_to(out);
+    if (bh == -2) {
+        tab_move(k, c0, c, &out);
+        return out;
+    }
     horizontal[bh][0].append_to(out);
     horizontal[bh][1].append_to(out);
     return out;
+}
+
+// A move along a row by tabs: from column a (or, after a return, from the
+// first column) to the tab stops ahead, or by back tabs to those behind,
+// and the rest of the way by single steps or a counted move. The stops
+// stand every k.tab_width columns from the first; one at or beyond the last
+// column is never gone to (where a tab stops short of the margin differs
+// between terminals). The bytes' length (kBig where there is no such move),
+// and the bytes appended to out where it is given.
+int tab_move(const Costs& k, int a, int b, std::string* out) {
+    const int w = k.tab_width;
+    if (w <= 0 || a < 0 || a >= kCols || b < 0 || b >= kCols || a == b) return kBig;
+    auto rest = [&](int from) {
+        return from == b ? 0 : from < b ? k.cuf[b - from] : k.cub[from - b];
+    };
+    int best = kBig, best_stop = -1, best_n = 0;
+    bool best_cr = false;
+    auto consider = [&](int stop, int n, int base, bool cr) {
+        const int cost = base + (n > 0 ? n * k.ht : -n * k.cbt) + rest(stop);
+        if (cost < best) best = cost, best_stop = stop, best_n = n, best_cr = cr;
+    };
+    // Forward, from the cursor (b to its right) or after a return (b to
+    // its left: to the right a return reaches the same stops a byte later),
+    // to the last stop at or before b and to the first one past it: a stop
+    // before those saves a tab's byte and leaves at least one more to step
+    // (the stops are at most 8 apart), and one after them is farther back.
+    const int last = (kCols - 1) / w * w == kCols - 1 ? kCols - 1 - w : (kCols - 1) / w * w;
+    for (int from_cr = b < a ? 1 : 0; from_cr < (b < a ? 2 : 1); ++from_cr) {
+        if (from_cr && k.cr >= kBig) break;
+        const int first = ((from_cr ? 0 : a) / w + 1) * w;
+        const int before = b / w * w, after = before + w;
+        for (int stop : {before, after})
+            if (stop >= first && stop <= last)
+                consider(stop, (stop - first) / w + 1, from_cr ? k.cr : 0, from_cr != 0);
+    }
+    // Back, to the stops behind (the first column the last of them): the
+    // first at or past b and the first before it (one nearer the cursor
+    // leaves a counted move, no shorter than the plain move back).
+    if (k.cbt < kBig && b < a) {
+        const int first = (a - 1) / w * w;
+        const int at_or_after = std::min(first, (b + w - 1) / w * w);
+        for (int stop : {at_or_after, at_or_after - w})
+            if (stop >= 0 && stop <= first) consider(stop, -((first - stop) / w + 1), 0, false);
+    }
+    if (best >= kBig || !out) return best;
+    const TerminalCaps& caps = k.caps;
+    Costs::MoveStrings& m = k.moves;
+    if (best_cr) *out += cached_cap(m.cr, caps.cr);
+    const std::string& tab = best_n > 0 ? cached_cap(m.ht, caps.ht) : cached_cap(m.cbt, caps.cbt);
+    for (int i = 0; i < std::abs(best_n); ++i)
+        *out += tab;
+    // The rest as the row's tables count it: single steps where they are no
+    // longer than the counted move.
+    const int d = b - best_stop;
+    if (d > 0) {
+        if (!caps.cuf1.empty() && k.cuf1 * d == k.cuf[d])
+            for (int i = 0; i < d; ++i)
+                *out += cached_cap(m.cuf1, caps.cuf1);
+        else
+            *out += cached_cap(m.cuf[d], caps.cuf, d);
+    } else if (d < 0) {
+        if (!caps.cub1.empty() && k.cub1 * -d == k.cub[-d])
+            for (int i = 0; i < -d; ++i)
+                *out += cached_cap(m.cub1, caps.cub1);
+        else
+            *out += cached_cap(m.cub[-d], caps.cub, -d);
+    }
+    return best;
+}
+
+// The steps over unchanged cells from column c, up to t_max (the next
+// changed cell), that tabs make shorter than the forward and absolute moves
+// plan_row counts (the table of them worked out with the costs), each tried
+// at its cost. Only those within a tab stop and the few columns a tab move
+// steps back of t_max: from a target before them the cells up to t_max are
+// moved over or written, and the stop a tab further on is reached for a
+// byte more than the target, with a whole stop's cells fewer to write.
+// f(t) is the cost of finishing the row from column t with the pen kept,
+// at f[t * stride].
+struct TabStep {
+    int cost = kBig, to = 0;
+};
+
+inline TabStep tab_steps(const Costs& k, int c, int t_max, const int* f, int stride) {
+    TabStep best;
+    const int from = std::max(0, t_max - k.tab_width - 3);
+    for (int i = k.tab_below[c][from], end = k.tab_below[c][t_max + 1]; i < end; ++i) {
+        const int t = k.tab_to[c][i];
+        const int cost = k.by_tab[c][t] + f[t * stride];
+        if (cost < best.cost) best = TabStep{cost, t};
+    }
+    return best;
 }
 
 int move_cost(const Costs& k, int r0, int c0, int r, int c) {
     if (r0 == r && c0 == c) return 0;
     if (r0 >= 0 && c0 >= kCols) {
         if (r == r0 + 1 && c == 0) return 0; // only before a character (see plan_entry)
-        return std::min(k.cup[r][c], k.cr + move_cost(k, r0, 0, r, c));
+        return std::min({k.cup[r][c], k.cr + move_cost(k, r0, 0, r, c), wrap_move_cost(k, r0, r, c)});
     }
     if (r0 == r && c0 >= 0) return std::min(k.row[c0][c], k.cup[r][c]);
     int best = k.cup[r][c];
@@ -581,8 +775,10 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     };
     // Runs that the erase and repeat operations can draw.
     int blank_run[kCols + 1], same_run[kCols + 1], clean_to_end[kCols + 1];
+    int next_change[kCols + 1]; // the first changed column from c on
     blank_run[kCols] = same_run[kCols] = 0;
     clean_to_end[kCols] = 1;
+    next_change[kCols] = kCols;
     for (int c = kCols - 1; c >= 0; --c) {
         const bool blank = want[c].glyph->blank;
         blank_run[c] = blank && (c + 1 < kCols && want[c + 1].glyph->blank &&
@@ -594,6 +790,7 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                           ? same_run[c + 1] + 1
                           : 1;
         clean_to_end[c] = clean_to_end[c + 1] && !changed[c];
+        next_change[c] = changed[c] ? c : next_change[c + 1];
     }
     const std::size_t n = static_cast<std::size_t>((kCols + 1) * np);
     plan.f.assign(n, kBig);
@@ -704,6 +901,24 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
             ARG[here] = static_cast<short>(arg);
             NEXT[here] = static_cast<short>(np_next);
         }
+        // Tab steps over the unchanged cells from where a changed stretch
+        // ends, when shorter than the steps above (see tab_steps). Over a
+        // single unchanged cell a tab saves nothing: the cell is written
+        // for the same byte.
+        if (k.cuf_grows && !changed[c] && c + 1 < kCols && (c == 0 || changed[c - 1]) &&
+            !clean_to_end[c] && next_change[c] - c >= 2 &&
+            k.tab_below[c][std::min(next_change[c], kCols - 1) + 1] >
+                k.tab_below[c][std::max(0, std::min(next_change[c], kCols - 1) - k.tab_width - 3)])
+            for (int p = 0; p < np; ++p) {
+                const TabStep tab = tab_steps(k, c, std::min(next_change[c], kCols - 1), F + p, np);
+                const std::size_t here = at(c, p);
+                if (tab.cost < F[here]) {
+                    F[here] = tab.cost;
+                    STEP[here] = S_JUMP;
+                    ARG[here] = static_cast<short>(tab.to);
+                    NEXT[here] = static_cast<short>(p);
+                }
+            }
     }
 }
 
@@ -716,7 +931,8 @@ int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int
         int move = move_cost(k, r0, c0, row, c);
         const int first = plan.step[static_cast<std::size_t>(plan.at(c, 0))];
         if (move == 0 && c0 >= kCols && first != S_WRITE && first != S_REP)
-            move = std::min(k.cup[row][c], k.cr + move_cost(k, r0, 0, row, c));
+            move = std::min({k.cup[row][c], k.cr + move_cost(k, r0, 0, row, c),
+                             wrap_move_cost(k, r0, row, c)});
         int cost = move + plan.f[static_cast<std::size_t>(plan.at(c, 0))];
         if (cost <= best) best = cost, *start = c;
     }

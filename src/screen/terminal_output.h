@@ -28,6 +28,10 @@ struct TerminalCaps {
                 il1 = "\033[L", dl1 = "\033[M", // insert or delete the cursor's line
                 ich = "\033[%p1%d@", ich1, dch = "\033[%p1%dP", dch1 = "\033[P",
                 clear = "\033[H\033[2J", ech = "\033[%p1%dX", rep = "%p1%c\033[%p2%{1}%-%db";
+    // A tab (ht) and a back tab (cbt) move to the next or the previous tab
+    // stop; the stops stand every tabs columns (the entry's it), 0: unknown.
+    std::string ht = "\t", cbt = "\033[Z";
+    int tabs = 8;
     std::string sgr0 = "\033(B\033[m", bold = "\033[1m", rev = "\033[7m",
                 setaf = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
                 setab = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";

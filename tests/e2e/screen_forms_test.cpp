@@ -5,8 +5,9 @@
 // moved a row up or down drawn run by run, a row up by the reverse index; and
 // a character inserted or deleted in the middle of a line by the terminal's
 // insert and delete character (xterm, the Linux console) or by drawing the
-// rest of the line again (vt100). Right after each, the screen must be the
-// one a full redraw (Ctrl-L) then shows, cell for cell with its colours.
+// rest of the line again (vt100); moves over cells that stay by tabs (all
+// three). Right after each, the screen must be the one a full redraw
+// (Ctrl-L) then shows, cell for cell with its colours.
 #include "e2e/harness/gradebook_text.h"
 #include "e2e/harness/terminal_session.h"
 
@@ -148,6 +149,7 @@ class ScreenFormsTest : public ::testing::TestWithParam<Term> {
     }
     // The bytes written since mark.
     std::string since(std::size_t mark) const { return s.output.substr(mark); }
+    void page_down_and_up(bool tabs);
 };
 
 TEST_P(ScreenFormsTest, TheListScrolledByOneRowShowsWhatARedrawShows) {
@@ -254,6 +256,46 @@ TEST_P(ScreenFormsTest, ACharacterTypedOrDeletedMidLineShowsWhatARedrawShows) {
         }
         expect_same_as_redrawn(s, e.key);
     }
+}
+
+// Every entry here has tabs with stops every 8 columns (ht, it#8): a page's
+// new rows are drawn with tabs over the cells that stay (where tabs go to
+// the terminal as they are, as the bytes read from it show).
+void ScreenFormsTest::page_down_and_up(bool tabs) {
+    ASSERT_TRUE(wait_for_text(s, 2, 17, "Student 001", kWait)) << dump_screen(s);
+    ASSERT_TRUE(wait_quiet(s, 150, kWait));
+    // The first PgDn goes to the page's last row, the others turn the page.
+    int pages = 0;
+    for (const char* key : {"PgDn", "PgDn", "PgDn", "PgUp"}) {
+        const std::string top = text_at(s, 2, 17, 11), shown = text_without_clock(s);
+        const std::size_t mark = s.output.size();
+        ASSERT_EQ(send_key(s, key), 1);
+        ASSERT_TRUE(wait_until(
+            s, [&](const TerminalSession& t) { return text_without_clock(t) != shown; }, kWait))
+            << key << "\n" << dump_screen(s);
+        ASSERT_TRUE(wait_quiet(s, 150, kWait));
+        if (text_at(s, 2, 17, 11) != top) {
+            ++pages;
+            EXPECT_EQ(since(mark).find('\t') != std::string::npos, tabs) << key;
+        }
+        expect_same_as_redrawn(s, key);
+    }
+    EXPECT_GE(pages, 2);
+}
+
+TEST_P(ScreenFormsTest, APageDownMovesByTabsAndShowsWhatARedrawShows) {
+    write_file(dir + "/class.tly", class_of(60));
+    start({TALLY_BINARY, "class.tly"});
+    page_down_and_up(true);
+}
+
+TEST_P(ScreenFormsTest, NoTabsGoOutWhereTheLineDisciplineWouldTurnThemIntoSpaces) {
+    // The terminal's line discipline set to turn tabs into spaces (stty
+    // tab3), which would write over the cells a tab passes: the pages are
+    // drawn without tabs, and right.
+    write_file(dir + "/class.tly", class_of(60));
+    start({"/bin/sh", "-c", std::string("stty tab3 && exec ") + TALLY_BINARY + " class.tly"});
+    page_down_and_up(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenFormsTest, ::testing::ValuesIn(kTerms),

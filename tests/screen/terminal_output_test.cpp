@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -244,10 +245,12 @@ TEST(TerminalOutput, AScrolledListIsScrolledByTheTerminal) {
 // console), and one with neither (vt100).
 // As their terminfo entries have them: insert and delete line (il1, dl1),
 // the repeat (rep, xterm's only), erase characters and the moves to a column
-// or a row (ech, hpa, vpa), which vt100 lacks.
+// or a row (ech, hpa, vpa), which vt100 lacks, and the back tab (cbt,
+// xterm's only; all three have the tab, ht, with stops every 8 columns).
 struct Caps {
     const char* name;
-    bool scroll_n, insert_delete, lines = true, rep = true, ech_hpa_vpa = true;
+    bool scroll_n, insert_delete, lines = true, rep = true, ech_hpa_vpa = true,
+                                  back_tab = true;
 };
 
 TerminalCaps caps_of(const Caps& c) {
@@ -256,6 +259,7 @@ TerminalCaps caps_of(const Caps& c) {
     if (!c.lines) caps.il1 = caps.dl1 = "";
     if (!c.rep) caps.rep = "";
     if (!c.ech_hpa_vpa) caps.ech = caps.hpa = caps.vpa = "";
+    if (!c.back_tab) caps.cbt = "";
     if (!c.insert_delete) {
         caps.ich = caps.ich1 = caps.dch = caps.dch1 = "";
     } else if (!c.scroll_n) {
@@ -265,8 +269,8 @@ TerminalCaps caps_of(const Caps& c) {
 }
 
 const Caps kCaps[] = {{"xterm", true, true},
-                      {"linux", false, true, true, false},
-                      {"vt100", false, false, false, false, false}};
+                      {"linux", false, true, true, false, true, false},
+                      {"vt100", false, false, false, false, false, false}};
 
 TEST(TerminalOutput, ScrollsUseTheRegionScrollOnlyWhereTheEntryHasIt) {
     // Without the line operations (which are shorter where an entry has
@@ -537,6 +541,135 @@ TEST(TerminalOutput, RandomUpdatesShowTheImageOnEveryKindOfTerminal) {
             replay_random_updates(caps_of(c), colours);
             if (HasFatalFailure()) return;
         }
+}
+
+// The rows of a sheet-like screen with a few cells changed on each: the
+// moves between them over unchanged cells.
+ScreenImage with_changes(const ScreenImage& base, const std::vector<int>& cols, char ch) {
+    ScreenImage img = base;
+    for (int r = 3; r < 20; ++r)
+        for (int c : cols)
+            img.cells[r][c] = ScreenCell{static_cast<unsigned char>(ch), 0x1F};
+    return img;
+}
+
+TEST(TerminalOutput, MovesOverUnchangedCellsGoByTabsWhereTheEntryHasThem) {
+    // Cells changed at and just before tab stops, the rest of each row
+    // unchanged: the moves between them are tabs (a byte each, backspaces
+    // after them) where the entry has ht and its stops, else counted moves;
+    // the emulator shows the image after each update, on each kind of
+    // terminal, and with the tabs taken away.
+    struct Changes {
+        std::vector<int> cols;
+    };
+    const Changes table[] = {{{8, 16, 24, 40}}, {{7, 23, 47, 63}}, {{3, 14, 30, 46, 70}},
+                             {{1, 15, 31}}};
+    for (const Caps& c : kCaps)
+        for (bool tabs : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (tabs ? "" : " without tabs"));
+            Emulator e;
+            TerminalState state;
+            state.caps = caps_of(c);
+            if (!tabs) state.caps.tabs = 0;
+            terminal_invalidate(state);
+            ScreenImage img = filled(0x17);
+            img.cursor_on = true;
+            img.cursor_row = 2;
+            img.cursor_col = 0;
+            std::string out;
+            terminal_update(state, img, out);
+            e.play(out);
+            char ch = 'a';
+            for (const Changes& change : table) {
+                const ScreenImage next = with_changes(img, change.cols, ch++);
+                out.clear();
+                terminal_update(state, next, out);
+                e.play(out);
+                expect_shows(e, next, state.colours);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(out.find('\t') != std::string::npos, tabs) << ::testing::PrintToString(out);
+                img = next;
+            }
+        }
+}
+
+TEST(TerminalOutput, TheCursorGoesToTabStopsByTabsAndBackTabsWhereTheEntryHasThem) {
+    // The cursor back four columns to a tab stop: three bytes of a back tab
+    // rather than four backspaces, on the entry that has it; the others
+    // move back as before. A return and a tab, tabs forward, a tab and a
+    // backspace on every entry.
+    struct Move {
+        int from, to;
+        const char* xterm;
+        const char* others;
+    };
+    const Move table[] = {{28, 24, "\033[Z", "\b\b\b\b"}, {52, 48, "\033[Z", "\b\b\b\b"},
+                          {20, 8, "\r\t", "\r\t"},          {8, 16, "\t", "\t"},
+                          {3, 16, "\t\t", "\t\t"},          {13, 23, "\t\t\b", "\t\t\b"}};
+    for (const Caps& c : kCaps) {
+        SCOPED_TRACE(c.name);
+        Emulator e;
+        TerminalState state;
+        state.caps = caps_of(c);
+        terminal_invalidate(state);
+        ScreenImage img = sheet(0, 5);
+        std::string out;
+        terminal_update(state, img, out);
+        e.play(out);
+        for (const Move& m : table) {
+            SCOPED_TRACE(std::to_string(m.from) + " to " + std::to_string(m.to));
+            img.cursor_row = 5;
+            img.cursor_col = m.from;
+            out.clear();
+            terminal_update(state, img, out);
+            e.play(out);
+            img.cursor_col = m.to;
+            out.clear();
+            terminal_update(state, img, out);
+            e.play(out);
+            expect_shows(e, img, state.colours);
+            EXPECT_EQ(out, c.back_tab ? m.xterm : m.others) << ::testing::PrintToString(out);
+        }
+    }
+}
+
+TEST(TerminalOutput, FromTheEndOfARowTheCursorGoesToAColumnOutright) {
+    // The last cell of a row written, the cursor waits to wrap: a move to a
+    // column (hpa) puts it there whatever column the terminal takes it to
+    // be at, after any move along the column; vt100, which has no such
+    // move, starts with a return or moves to the cell outright.
+    struct Case {
+        int row, col;
+        const char* with_hpa;
+    };
+    const Case table[] = {{5, 49, "\033[50G"}, {6, 30, "\n\033[31G"}, {5, 70, "\033[71G"}};
+    for (const Caps& c : kCaps) {
+        SCOPED_TRACE(c.name);
+        Emulator e;
+        TerminalState state;
+        state.caps = caps_of(c);
+        terminal_invalidate(state);
+        ScreenImage img = sheet(0, 5);
+        std::string out;
+        terminal_update(state, img, out);
+        e.play(out);
+        char ch = 'a';
+        for (const Case& t : table) {
+            SCOPED_TRACE(std::to_string(t.row) + "," + std::to_string(t.col));
+            img.cells[5][kScreenCols - 1] = ScreenCell{static_cast<unsigned char>(ch++), 0x1F};
+            img.cursor_row = t.row;
+            img.cursor_col = t.col;
+            out.clear();
+            terminal_update(state, img, out);
+            e.play(out);
+            expect_shows(e, img, state.colours);
+            const std::string tail = t.with_hpa;
+            const bool ends_so =
+                out.size() > tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
+            EXPECT_EQ(ends_so, c.ech_hpa_vpa) << ::testing::PrintToString(out);
+            if (!c.ech_hpa_vpa) EXPECT_EQ(out.find('G'), std::string::npos) << ::testing::PrintToString(out);
+        }
+    }
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // entry offers, written here from the entry itself.
 //
 // The model. Cursor moves: cup, home, cuf1/cuf, cub1 (backspace)/cub, hpa,
-// cud1 (newline)/cud, cuu1/cuu, vpa, ri (reverse index), cr, and the wrap at
-// the end of a row before a character. Colours: one SGR sequence with the
+// cud1 (newline)/cud, cuu1/cuu, vpa, ri (reverse index), cr, ht and cbt (tab
+// and back tab, the stops every 8 columns), and the wrap at the end of a row
+// before a character. Colours: one SGR sequence with the
 // parameters that differ, or a reset (0) and the parameters wanted; 30-37,
 // 90-97, 38;5;n, 39 and the backgrounds likewise. Drawing: the characters
 // (their UTF-8 bytes), el, ech, rep (a character and its repeat). A row may
@@ -98,8 +99,39 @@ bool draws(const Pen& p, const ShownCell& want) {
     return p.fg == want.fg && p.bg == want.bg;
 }
 
+// Steps right or left by d columns without tabs: cuf1 (ESC [ C) or cuf,
+// backspaces or cub.
+int steps(int d) {
+    if (d == 0) return 0;
+    if (d > 0) return d == 1 ? 3 : 3 + digits(d);
+    return std::min(-d, 3 + digits(-d));
+}
+
+// The entry's tab stops stand every 8 columns (it#8): a tab (ht, one byte)
+// goes to the next, a back tab (cbt, ESC [ Z) to the one before, the first
+// column the last of them. A stop at or past the last column is not taken.
+// The shortest move from c0 to c made of tabs (after a return, or not), or
+// back tabs, and then steps.
+int tab_move(int c0, int c) {
+    int best = INT_MAX;
+    for (int from_cr = 0; from_cr < 2; ++from_cr) {
+        int at = from_cr ? 0 : c0, bytes = from_cr;
+        while ((at / 8 + 1) * 8 < C) {
+            at = (at / 8 + 1) * 8;
+            ++bytes;
+            best = std::min(best, bytes + steps(c - at));
+        }
+    }
+    for (int at = c0, bytes = 0; at > 0;) {
+        at = (at - 1) / 8 * 8;
+        bytes += 3;
+        best = std::min(best, bytes + steps(c - at));
+    }
+    return best;
+}
+
 // A cursor move along a row, from c0 (80: waiting to wrap, at column 79) to c.
-int hmove(int c0, int c) {
+int hmove_search(int c0, int c) {
     if (c0 >= C) c0 = C - 1;
     if (c0 == c) return 0;
     int best = 3 + digits(c + 1); // hpa
@@ -111,7 +143,21 @@ int hmove(int c0, int c) {
         best = std::min({best, d, 3 + digits(d)});
     }
     best = std::min(best, 1 + (c == 0 ? 0 : (c == 1 ? 3 : 3 + digits(c)))); // cr, then right
+    best = std::min(best, tab_move(c0, c));
     return best;
+}
+
+// The same, from a table filled on first use.
+int hmove(int c0, int c) {
+    static const auto table = [] {
+        std::vector<int> t(static_cast<std::size_t>((C + 1) * C));
+        for (int a = 0; a <= C; ++a)
+            for (int b = 0; b < C; ++b)
+                t[static_cast<std::size_t>(a * C + b)] = hmove_search(a, b);
+        return t;
+    }();
+    if (c0 < 0) return hmove_search(c0, c);
+    return table[static_cast<std::size_t>(std::min(c0, C) * C + c)];
 }
 
 int vmove(int r0, int r) {
