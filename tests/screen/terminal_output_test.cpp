@@ -667,7 +667,9 @@ TEST(TerminalOutput, FromTheEndOfARowTheCursorGoesToAColumnOutright) {
             const bool ends_so =
                 out.size() > tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
             EXPECT_EQ(ends_so, c.ech_hpa_vpa) << ::testing::PrintToString(out);
-            if (!c.ech_hpa_vpa) EXPECT_EQ(out.find('G'), std::string::npos) << ::testing::PrintToString(out);
+            if (!c.ech_hpa_vpa) {
+                EXPECT_EQ(out.find('G'), std::string::npos) << ::testing::PrintToString(out);
+            }
         }
     }
 }
