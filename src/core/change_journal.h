@@ -22,8 +22,8 @@
 //
 // Each record is handed to the operating system at once (system/record_file.h:
 // the first with write(2), the next ones copied into the file's pages through
-// a shared mapping of the room made after it, so that a kill -9 or a crash of
-// the program loses none) and pushed to the disk by JournalIdle, at most once
+// a shared mapping of the room made after it, a typed cell's made there in
+// place, so that a kill -9 or a crash of the program loses none) and pushed to the disk by JournalIdle, at most once
 // a second while changes are pending, from the keyboard's idle hook, never in
 // the path of a keystroke. The room after the last record is zero bytes, which
 // a reader passes over; a journal closed holds its records alone.
@@ -72,6 +72,15 @@ constexpr std::size_t kJournalHeaderSize = 56;
 
 std::string EncodeJournalHeader(const JournalIdentity& identity);
 std::string EncodeJournalRecord(unsigned sequence, long long time, const Change& change);
+
+// A change of cells alone (a typed cell, with the scores-changed mark that
+// may go with it) has its record made by a writer of its own, without an
+// allocation or a copy, straight into the room of the journal's file: the
+// bytes EncodeJournalRecord gives. Their count, or 0 when change holds a
+// step of another kind.
+std::size_t CellRecordSize(const Change& change);
+// Writes that record's CellRecordSize(change) bytes at at.
+void WriteCellRecord(char* at, unsigned sequence, long long time, const Change& change);
 
 struct JournalRecord {
     unsigned sequence = 0;
@@ -144,6 +153,13 @@ struct Journal {
     std::string buffer; // the record being written
     bool pending = false; // written since the last sync
     long long last_sync_ms = 0;
+    // The time a record carries comes from the clock the idle hook read as
+    // the program last came to wait for keys (JournalIdle's now_ms, 0 until
+    // then) and the wall clock's lead over it, taken again at each sync:
+    // the keystroke's path reads no clock of its own.
+    long long idle_ms = 0;
+    long long wall_lead_ms = 0;
+    bool wall_lead_known = false;
     bool failed = false; // writing failed (told once); off until begun again
     // The class was opened while another program held its lock: that
     // program's journal is not this one's to write or recover, and no
@@ -169,15 +185,17 @@ int JournalBegin(Journal& journal, const char* gradebook, Report* report);
 int JournalResume(Journal& journal, const char* gradebook, const JournalContents& contents,
                   Report* report);
 
-// Appends one record for change, written at once. A change of no step writes
-// nothing. 1 written, 0 nothing to write (no journal, no step, off after a
+// Appends one record for change, written at once, with the time of the
+// idle hook's last clock reading (the wall clock's own before there is one).
+// A change of no step writes nothing. 1 written, 0 nothing to write (no journal, no step, off after a
 // failure), -1 when it could not be written (told once in report: "Changes
 // are not being kept in the change journal NAME."; the journal is then off).
 int JournalAppend(Journal& journal, const Change& change, Report* report = nullptr);
 
-// For the idle hook: pushes what was appended to the disk when changes are
-// pending and a second has passed since the last sync (now_ms on the
-// monotonic clock, system/clock.h). 1 synced, 0 nothing to do yet, -1 the
+// For the idle hook, each time the program comes to wait for keys: keeps
+// now_ms (the monotonic clock, system/clock.h) for the next records' time,
+// and pushes what was appended to the disk when changes are pending and a
+// second has passed since the last sync. 1 synced, 0 nothing to do yet, -1 the
 // sync failed (tried again a second later).
 int JournalIdle(Journal& journal, long long now_ms);
 // Pushes what is pending to the disk now (before the program ends).
