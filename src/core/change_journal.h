@@ -156,7 +156,10 @@ struct Journal {
     // The time a record carries comes from the clock the idle hook read as
     // the program last came to wait for keys (JournalIdle's now_ms, 0 until
     // then) and the wall clock's lead over it, taken again at each sync:
-    // the keystroke's path reads no clock of its own.
+    // the keystroke's path reads no clock of its own. The idle hook runs at
+    // least once a second while the program waits, so the time is at most
+    // about a second before the change while the machine runs (the first
+    // keys after the machine slept carry the time it went to sleep).
     long long idle_ms = 0;
     long long wall_lead_ms = 0;
     bool wall_lead_known = false;

@@ -874,7 +874,7 @@ TEST_F(JournalFile, CellsWrittenInTheRoomAreTheRecordsOfTheWholeWriter) {
             settings.weight = i;
             ASSERT_EQ(PutColumn(loaded, 1, settings, &c), 1);
         } else {
-            char text[8];
+            char text[12];
             std::snprintf(text, sizeof text, "%6d", i);
             ASSERT_EQ(SetScoreText(loaded, i % 3, i % kScoreColumns, text, &c), 1);
         }
@@ -912,7 +912,7 @@ TEST_F(JournalFile, ARecordsTimeIsTheIdleHooksLastReadingOnTheWallClock) {
     const long long start = WallClockSeconds();
     int typed = 0;
     auto append = [&] {
-        char text[8];
+        char text[12];
         std::snprintf(text, sizeof text, "%6d", ++typed);
         Change c;
         ASSERT_EQ(SetScoreText(loaded, 0, 0, text, &c), 1);
