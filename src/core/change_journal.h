@@ -23,10 +23,11 @@
 // Each record is handed to the operating system at once (system/record_file.h:
 // the first with write(2), the next ones copied into the file's pages through
 // a shared mapping of the room made after it, a typed cell's made there in
-// place, so that a kill -9 or a crash of the program loses none) and pushed to the disk by JournalIdle, at most once
-// a second while changes are pending, from the keyboard's idle hook, never in
-// the path of a keystroke. The room after the last record is zero bytes, which
-// a reader passes over; a journal closed holds its records alone.
+// place, so that a kill -9 or a crash of the program loses none) and pushed
+// to the disk by JournalIdle, at most once a second while changes are
+// pending, from the keyboard's idle hook, never in the path of a keystroke.
+// The room after the last record is zero bytes, which a reader passes over;
+// a journal closed holds its records alone.
 // The file is made only when the first change is appended (with the
 // gradebook's mode and group, O_EXCL | O_NOFOLLOW), and is taken away when a
 // save has replaced the gradebook on the disk (JournalSaved); the next change
@@ -190,9 +191,10 @@ int JournalResume(Journal& journal, const char* gradebook, const JournalContents
 
 // Appends one record for change, written at once, with the time of the
 // idle hook's last clock reading (the wall clock's own before there is one).
-// A change of no step writes nothing. 1 written, 0 nothing to write (no journal, no step, off after a
-// failure), -1 when it could not be written (told once in report: "Changes
-// are not being kept in the change journal NAME."; the journal is then off).
+// A change of no step writes nothing. 1 written, 0 nothing to write (no
+// journal, no step, off after a failure), -1 when it could not be written
+// (told once in report: "Changes are not being kept in the change journal
+// NAME."; the journal is then off).
 int JournalAppend(Journal& journal, const Change& change, Report* report = nullptr);
 
 // For the idle hook, each time the program comes to wait for keys: keeps
