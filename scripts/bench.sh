@@ -204,13 +204,16 @@ if [ -f "$r/score_import_bench.txt" ]; then
 fi
 if [ -f "$r/journal_bench.txt" ]; then
     jcpu=$(sed -n 's/^  program journal CPU: *\([-+0-9.]*%\).*/\1/p' "$r/journal_bench.txt")
-    jon=$(sed -n '/in the program/,$ s/^  journal on  *\([0-9.]*\) us/\1/p' "$r/journal_bench.txt")
-    joff=$(sed -n '/in the program/,$ s/^  journal off *\([0-9.]*\) us/\1/p' "$r/journal_bench.txt")
+    jon=$(sed -n '/in the program/,$ s/^  journal on  *\([0-9.]*\) us.*/\1/p' "$r/journal_bench.txt")
+    joff=$(sed -n '/in the program/,$ s/^  journal off *\([0-9.]*\) us.*/\1/p' "$r/journal_bench.txt")
+    jpairs=$(sed -n 's/^  each pair.s own gap: .*quartiles \([-+0-9.]*%\) \.\. \([-+0-9.]*%\),.*/\1 .. \2/p' \
+        "$r/journal_bench.txt")
     jbytes=$(sed -n 's/^  journal bytes: *\([-+0-9]*\) B.*/\1/p' "$r/journal_bench.txt")
     jsize=$(sed -n 's/^journal after a column of 300 scores typed: *\([0-9]*\) bytes.*/\1/p' \
         "$r/journal_bench.txt")
     row "CPU per keystroke, journal on / off" "$(num "$jon") / $(num "$joff") us ($(num "$jcpu"))" "" \
         "within 5%"
+    row "journal CPU, quartiles of the on/off pairs" "$(num "$jpairs")" "" "-"
     row "terminal bytes the journal adds" "$(num "$jbytes") B" "" "0 extra"
     row "journal after a column of 300 scores" "$(num "$jsize") bytes" "" "-"
 fi

@@ -92,28 +92,55 @@ class In {
 
 // --- Checksums ------------------------------------------------------------
 
-// CRC-32 (the polynomial of zlib and PNG) four bits at a time: its table is
-// one cache line, which a record's checksum finds at hand even when the
-// program has been waiting for keys a while.
-constexpr std::array<std::uint32_t, 16> MakeCrcTable() {
-    std::array<std::uint32_t, 16> table{};
-    for (std::uint32_t i = 0; i < 16; ++i) {
+// CRC-32 (the polynomial of zlib and PNG) four bytes at a time, each byte's
+// share looked up a nibble at a time: eight tables of 16 entries, 512 bytes
+// (eight cache lines side by side), which a record's checksum finds at hand
+// even when the program has been waiting for keys a while, with the four
+// bytes' lookups independent of each other. byte[k][i] is the share of a
+// byte i that has k more bytes after it in the word; lo and hi split it by
+// the byte's nibbles (a CRC of x ^ y is the CRCs' xor).
+struct CrcTables {
+    std::uint32_t lo[4][16];
+    std::uint32_t hi[4][16];
+};
+constexpr CrcTables MakeCrcTables() {
+    std::uint32_t byte[4][256]{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        byte[0][i] = c;
     }
-    return table;
+    for (int k = 1; k < 4; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i)
+            byte[k][i] = (byte[k - 1][i] >> 8) ^ byte[0][byte[k - 1][i] & 0xff];
+    CrcTables t{};
+    for (int k = 0; k < 4; ++k)
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            t.lo[k][i] = byte[k][i];
+            t.hi[k][i] = byte[k][i << 4];
+        }
+    return t;
 }
-alignas(64) constexpr std::array<std::uint32_t, 16> kCrcTable = MakeCrcTable();
+alignas(64) constexpr CrcTables kCrc = MakeCrcTables();
 
-std::uint32_t Crc32(const char* data, std::size_t n) {
+inline std::uint32_t CrcShare(int k, std::uint32_t b) {
+    return kCrc.lo[k][b & 0xf] ^ kCrc.hi[k][(b >> 4) & 0xf];
+}
+
+[[gnu::hot]] std::uint32_t Crc32(const char* data, std::size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= static_cast<unsigned char>(data[i]);
-        c = kCrcTable[c & 0xf] ^ (c >> 4);
-        c = kCrcTable[c & 0xf] ^ (c >> 4);
+    for (; n >= 4; n -= 4, p += 4) {
+        const std::uint32_t w = c ^ (static_cast<std::uint32_t>(p[0]) |
+                                     static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 |
+                                     static_cast<std::uint32_t>(p[3]) << 24);
+        c = CrcShare(3, w & 0xff) ^ CrcShare(2, (w >> 8) & 0xff) ^ CrcShare(1, (w >> 16) & 0xff) ^
+            CrcShare(0, w >> 24);
     }
+    for (; n > 0; --n, ++p)
+        c = (c >> 8) ^ CrcShare(0, (c ^ *p) & 0xff);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -488,7 +515,87 @@ void AppendJournalRecord(std::string* bytes, unsigned sequence, long long time,
     o.U32(Crc32(bytes->data() + start, bytes->size() - start));
 }
 
+// Bytes written at a place known to hold them: the cell writer's.
+class Raw {
+  public:
+    explicit Raw(char* p) : p_(p) {}
+    char* at() const { return p_; }
+    void U8(std::uint8_t v) { *p_++ = static_cast<char>(v); }
+    void U32(std::uint32_t v) { Le(v); }
+    void I32(int v) { Le(static_cast<std::uint32_t>(v)); }
+    void I64(long long v) { Le(static_cast<std::uint64_t>(v)); }
+    void Bytes(const void* b, std::size_t n) {
+        std::memcpy(p_, b, n);
+        p_ += n;
+    }
+
+  private:
+    template <class T> void Le(T v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p_, &v, sizeof v);
+        } else {
+            for (std::size_t i = 0; i < sizeof v; ++i)
+                p_[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        }
+        p_ += sizeof v;
+    }
+    char* p_;
+};
+
+// The steps' tags (their places in ChangeStep) and bytes, as StepWriter
+// writes them.
+constexpr std::uint8_t kCellTag = 0;
+constexpr std::uint8_t kMarkTag = 12;
+static_assert(std::is_same_v<std::variant_alternative_t<kCellTag, ChangeStep>, change_step::Cell>);
+static_assert(std::is_same_v<std::variant_alternative_t<kMarkTag, ChangeStep>, change_step::Mark>);
+constexpr std::size_t kCellStepBytes = 1 + 4 + 1 + 4 + 2 * sizeof change_step::Cell::before;
+constexpr std::size_t kMarkStepBytes = 1 + 4 + 4;
+
 } // namespace
+
+// The path of a typed cell's record is kept together with the other code
+// of a keystroke's path (hot), so that it takes no page of its own to be
+// found again after each wait for keys.
+[[gnu::hot]] std::size_t CellRecordSize(const Change& change) {
+    std::size_t n = kRecordHead + 1 + 4 + change.label.size() + 4 + 4;
+    for (const ChangeStep& step : change.steps) {
+        if (std::holds_alternative<change_step::Cell>(step))
+            n += kCellStepBytes;
+        else if (std::holds_alternative<change_step::Mark>(step))
+            n += kMarkStepBytes;
+        else
+            return 0;
+    }
+    return n;
+}
+
+[[gnu::hot]] void WriteCellRecord(char* at, unsigned sequence, long long time,
+                                  const Change& change) {
+    Raw o(at);
+    o.Bytes(kRecordMagic, sizeof kRecordMagic);
+    o.U32(sequence);
+    o.U32(static_cast<std::uint32_t>(CellRecordSize(change) - kRecordHead - 4));
+    o.I64(time);
+    o.U8(static_cast<std::uint8_t>(change.kind));
+    o.U32(static_cast<std::uint32_t>(change.label.size()));
+    o.Bytes(change.label.data(), change.label.size());
+    o.U32(static_cast<std::uint32_t>(change.steps.size()));
+    for (const ChangeStep& step : change.steps) {
+        if (const auto* c = std::get_if<change_step::Cell>(&step)) {
+            o.U8(kCellTag);
+            o.I32(c->row);
+            o.U8(c->field);
+            o.I32(c->column);
+            o.Bytes(c->before, sizeof c->before);
+            o.Bytes(c->after, sizeof c->after);
+        } else if (const auto* m = std::get_if<change_step::Mark>(&step)) {
+            o.U8(kMarkTag);
+            o.I32(m->before);
+            o.I32(m->after);
+        }
+    }
+    o.U32(Crc32(at, static_cast<std::size_t>(o.at() - at)));
+}
 
 std::string EncodeChange(const Change& change) {
     std::string bytes;
@@ -772,8 +879,24 @@ int JournalResume(Journal& journal, const char* gradebook, const JournalContents
     return 1;
 }
 
-int JournalAppend(Journal& journal, const Change& change, Report* report) {
+[[gnu::hot]] int JournalAppend(Journal& journal, const Change& change, Report* report) {
     if (journal.path.empty() || journal.failed || change.steps.empty()) return 0;
+    // The wall clock is read here, not taken from the idle hook's last
+    // reading: the program may have waited for this key for a minute.
+    const long long time = WallClockSeconds();
+    // A typed cell's record is made where it goes, in the file's room.
+    if (const std::size_t n = journal.file ? CellRecordSize(change) : 0) {
+        char* at = nullptr;
+        const int room = sys_record_room(journal.file, n, &at);
+        if (room < 0) return TurnOff(journal, report);
+        if (room == 1) {
+            WriteCellRecord(at, journal.next_sequence, time, change);
+            sys_record_commit(journal.file, n);
+            ++journal.next_sequence;
+            journal.pending = true;
+            return 1;
+        }
+    }
     // The record is made in the journal's own buffer, whose room is kept
     // from one record to the next.
     std::string& bytes = journal.buffer;
@@ -784,7 +907,7 @@ int JournalAppend(Journal& journal, const Change& change, Report* report) {
         if (!journal.file) return TurnOff(journal, report);
         bytes = EncodeJournalHeader(journal.identity);
     }
-    AppendJournalRecord(&bytes, journal.next_sequence, WallClockSeconds(), change);
+    AppendJournalRecord(&bytes, journal.next_sequence, time, change);
     if (sys_record_append(journal.file, bytes.data(), bytes.size()) != 1)
         return TurnOff(journal, report);
     ++journal.next_sequence;

@@ -22,11 +22,12 @@
 //
 // Each record is handed to the operating system at once (system/record_file.h:
 // the first with write(2), the next ones copied into the file's pages through
-// a shared mapping of the room made after it, so that a kill -9 or a crash of
-// the program loses none) and pushed to the disk by JournalIdle, at most once
-// a second while changes are pending, from the keyboard's idle hook, never in
-// the path of a keystroke. The room after the last record is zero bytes, which
-// a reader passes over; a journal closed holds its records alone.
+// a shared mapping of the room made after it, a typed cell's made there in
+// place, so that a kill -9 or a crash of the program loses none) and pushed
+// to the disk by JournalIdle, at most once a second while changes are
+// pending, from the keyboard's idle hook, never in the path of a keystroke.
+// The room after the last record is zero bytes, which a reader passes over;
+// a journal closed holds its records alone.
 // The file is made only when the first change is appended (with the
 // gradebook's mode and group, O_EXCL | O_NOFOLLOW), and is taken away when a
 // save has replaced the gradebook on the disk (JournalSaved); the next change
@@ -72,6 +73,15 @@ constexpr std::size_t kJournalHeaderSize = 56;
 
 std::string EncodeJournalHeader(const JournalIdentity& identity);
 std::string EncodeJournalRecord(unsigned sequence, long long time, const Change& change);
+
+// A change of cells alone (a typed cell, with the scores-changed mark that
+// may go with it) has its record made by a writer of its own, without an
+// allocation or a copy, straight into the room of the journal's file: the
+// bytes EncodeJournalRecord gives. Their count, or 0 when change holds a
+// step of another kind.
+std::size_t CellRecordSize(const Change& change);
+// Writes that record's CellRecordSize(change) bytes at at.
+void WriteCellRecord(char* at, unsigned sequence, long long time, const Change& change);
 
 struct JournalRecord {
     unsigned sequence = 0;
@@ -169,15 +179,18 @@ int JournalBegin(Journal& journal, const char* gradebook, Report* report);
 int JournalResume(Journal& journal, const char* gradebook, const JournalContents& contents,
                   Report* report);
 
-// Appends one record for change, written at once. A change of no step writes
-// nothing. 1 written, 0 nothing to write (no journal, no step, off after a
-// failure), -1 when it could not be written (told once in report: "Changes
-// are not being kept in the change journal NAME."; the journal is then off).
+// Appends one record for change, written at once, with the time of the
+// idle hook's last clock reading (the wall clock's own before there is one).
+// A change of no step writes nothing. 1 written, 0 nothing to write (no
+// journal, no step, off after a failure), -1 when it could not be written
+// (told once in report: "Changes are not being kept in the change journal
+// NAME."; the journal is then off).
 int JournalAppend(Journal& journal, const Change& change, Report* report = nullptr);
 
-// For the idle hook: pushes what was appended to the disk when changes are
-// pending and a second has passed since the last sync (now_ms on the
-// monotonic clock, system/clock.h). 1 synced, 0 nothing to do yet, -1 the
+// For the idle hook, each time the program comes to wait for keys: keeps
+// now_ms (the monotonic clock, system/clock.h) for the next records' time,
+// and pushes what was appended to the disk when changes are pending and a
+// second has passed since the last sync. 1 synced, 0 nothing to do yet, -1 the
 // sync failed (tried again a second later).
 int JournalIdle(Journal& journal, long long now_ms);
 // Pushes what is pending to the disk now (before the program ends).

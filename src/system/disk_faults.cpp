@@ -2,7 +2,9 @@
 // three definitions: a test program replaces them all (see disk_faults.h).
 #include "system/disk_faults.h"
 
-int sys_fault_before_write(int*) {
+// Asked on a keystroke's path (each record of the change journal): kept with
+// its other code (hot).
+[[gnu::hot]] int sys_fault_before_write(int*) {
     return 0;
 }
 

@@ -213,6 +213,23 @@ int sys_record_append(SysRecordFile* file, const char* data, std::size_t n) {
     return 1;
 }
 
+// A record made in the room is on a keystroke's path: kept with its other
+// code (hot).
+[[gnu::hot]] int sys_record_room(SysRecordFile* file, std::size_t n, char** at) {
+    if (at) *at = nullptr;
+    if (!file || !at || !file->map || file->end + n > file->mapped) return 0;
+    if (int injected = 0; sys_fault_before_write(&injected)) {
+        errno = injected;
+        return -1;
+    }
+    *at = file->map + file->end;
+    return 1;
+}
+
+[[gnu::hot]] void sys_record_commit(SysRecordFile* file, std::size_t n) {
+    if (file && file->map && file->end + n <= file->mapped) file->end += n;
+}
+
 int sys_record_sync(SysRecordFile* file) {
     if (!file) return -1;
     if (int injected = 0; sys_fault_before_sync(&injected)) return -1;

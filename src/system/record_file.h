@@ -50,6 +50,16 @@ int sys_record_read_all(SysRecordFile* file, std::string* out,
 // interrupted or partial write), after which room is made for the next ones.
 // 1, or -1 (a fault the tests plant through system/disk_faults.h included).
 int sys_record_append(SysRecordFile* file, const char* data, std::size_t n);
+// Room for a record of n bytes made in place, without a copy: *at points
+// into the file's own pages just after the last record, where the caller
+// writes the record's n bytes and then appends them with sys_record_commit
+// (until then they are no record: a reader sees zero bytes or a record cut
+// short after the last). 1; 0 (*at null) when the room kept does not hold
+// them or the file is not mapped (append them with sys_record_append); -1 a
+// failure (a fault the tests plant through system/disk_faults.h).
+int sys_record_room(SysRecordFile* file, std::size_t n, char** at);
+// The n bytes written where sys_record_room pointed are the next record.
+void sys_record_commit(SysRecordFile* file, std::size_t n);
 // Pushes what was written to the disk with what is needed to read it back
 // (fdatasync). 1 or -1.
 int sys_record_sync(SysRecordFile* file);

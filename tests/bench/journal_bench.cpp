@@ -6,7 +6,10 @@
 //   once, the next when the program has read them and fallen quiet) in a
 //   pseudo-terminal of 80x25; the program's CPU time from the scheduler's
 //   count (/proc/PID/schedstat: its drawing, its idle work and the journal's
-//   syncs included) divided by the keys. The median of nine runs each. Goal:
+//   syncs included) divided by the keys. Thirteen runs each, on and off side
+//   by side in pairs, the first of a pair taking turns (so that the
+//   machine's load drifting falls on both alike); the medians, with the
+//   quartiles beside them, and the quartiles of each pair's own gap. Goal:
 //   within 5%. The same keys run on the view without a terminal (no drawing
 //   sent anywhere) give the journal's own share per keystroke.
 // - Terminal bytes with the journal on and off: the same keys for 20 rows,
@@ -53,7 +56,7 @@ namespace {
 
 constexpr int kStudents = 300;
 constexpr int kRuns = 7;
-constexpr int kProgramRuns = 9;
+constexpr int kProgramRuns = 13;
 
 double cpu_us() {
     timespec ts{};
@@ -64,6 +67,16 @@ double cpu_us() {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The value a fraction p of the way through v's values in order (between
+// two neighbours, in proportion): p 0.25 and 0.75 give the quartiles.
+double quantile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const double at = p * static_cast<double>(v.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - static_cast<double>(below));
 }
 
 long long file_size(const std::string& path) {
@@ -337,12 +350,14 @@ int main(int argc, char** argv) {
     std::printf("  journal bytes: %+lld B  (goal: 0 extra)%s\n", on - off,
                 on - off <= 0 ? "" : "  MISSED");
 
-    // The real program's CPU per keystroke, the terminal's output included.
-    std::vector<double> cpu_on, cpu_off;
+    // The real program's CPU per keystroke, the terminal's output included:
+    // on and off in pairs, the first of a pair taking turns.
+    std::vector<double> cpu_on, cpu_off, pair_gaps;
     int cpu_keys = 0;
     for (int run = 0; run < kProgramRuns; ++run) {
-        const long long a = program_run(dir, class_text, true, kStudents, &cpu_keys, true);
-        const long long b = program_run(dir, class_text, false, kStudents, &cpu_keys, true);
+        long long a = -1, b = -1;
+        for (const bool on : {run % 2 == 0, run % 2 != 0})
+            (on ? a : b) = program_run(dir, class_text, on, kStudents, &cpu_keys, true);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "the program's CPU run failed (on %lld, off %lld)\n", a, b);
             std::filesystem::remove_all(dir);
@@ -350,15 +365,23 @@ int main(int argc, char** argv) {
         }
         cpu_on.push_back(static_cast<double>(a) / 1e3 / cpu_keys);
         cpu_off.push_back(static_cast<double>(b) / 1e3 / cpu_keys);
+        pair_gaps.push_back((static_cast<double>(a) / static_cast<double>(b) - 1.0) * 100.0);
     }
     const double program_on = median(cpu_on), program_off = median(cpu_off);
     const double program_extra = (program_on / program_off - 1.0) * 100.0;
     std::printf("CPU per keystroke in the program, %d keys into %d cells, the terminal's output "
-                "included (median of %d runs each):\n",
+                "included (median of %d runs each, on and off in pairs, quartiles beside):\n",
                 cpu_keys, kStudents, kProgramRuns);
-    std::printf("  journal on  %.2f us\n  journal off %.2f us\n", program_on, program_off);
+    std::printf("  journal on  %.2f us  (quartiles %.2f .. %.2f)\n", program_on,
+                quantile(cpu_on, 0.25), quantile(cpu_on, 0.75));
+    std::printf("  journal off %.2f us  (quartiles %.2f .. %.2f)\n", program_off,
+                quantile(cpu_off, 0.25), quantile(cpu_off, 0.75));
     std::printf("  program journal CPU: %+.1f%%  (goal: within 5%%)%s\n", program_extra,
                 program_extra <= 5.0 ? "" : "  MISSED");
+    std::printf("  each pair's own gap: median %+.1f%%, quartiles %+.1f%% .. %+.1f%%, all "
+                "%+.1f%% .. %+.1f%%\n",
+                median(pair_gaps), quantile(pair_gaps, 0.25), quantile(pair_gaps, 0.75),
+                quantile(pair_gaps, 0.0), quantile(pair_gaps, 1.0));
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -253,6 +253,7 @@ TEST(ChangeBytesRefused, CutLongerAndOutOfRange) {
 
 // --- The journal's bytes -----------------------------------------------------
 
+
 struct Journaled {
     std::vector<std::string> states; // the class before any change, after each
     std::vector<Change> changes;
@@ -279,6 +280,137 @@ Journaled ThreeChanges(ClassData& cls) {
 JournalIdentity SomeIdentity() {
     return JournalIdentity{3, 12345, 2048, 1700000000123456789LL, 0x0123456789abcdefull};
 }
+
+// --- Checksums and the cell writer -----------------------------------------
+
+// CRC-32 of zlib and PNG one bit at a time, the plain way, to hold the
+// journal's own against.
+std::uint32_t ReferenceCrc32(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t TrailingU32(const std::string& bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 4 + i]))
+             << (8 * i);
+    return v;
+}
+
+Change CellChange(std::string label, std::vector<ChangeStep> steps) {
+    Change c;
+    c.kind = ChangeKind::set_cell;
+    c.label = std::move(label);
+    c.steps = std::move(steps);
+    return c;
+}
+
+change_step::Cell Cell(int row, CellField field, int column, const char* before,
+                       const char* after) {
+    change_step::Cell c{row, field, column, {}, {}};
+    std::snprintf(c.before, sizeof c.before, "%s", before);
+    std::snprintf(c.after, sizeof c.after, "%s", after);
+    return c;
+}
+
+// Records of every length (labels of 0 to 3 bytes more move the end across
+// the checksum's four-byte steps), header and records: each ends in the
+// CRC-32 of what precedes it.
+TEST(JournalChecksums, EveryRecordAndTheHeaderEndInTheCrc32OfWhatPrecedesIt) {
+    ASSERT_EQ(ReferenceCrc32("123456789"), 0xCBF43926u) << "the reference's check value";
+    std::vector<std::string> records = {EncodeJournalHeader(SomeIdentity()),
+                                        EncodeJournalHeader(JournalIdentity{})};
+    ClassData cls;
+    FillClass(cls);
+    Change sort;
+    ASSERT_EQ(SortRecords(cls, ByName, &sort), 1);
+    for (std::size_t extra = 0; extra < 8; ++extra) {
+        sort.label = std::string(extra, 'x');
+        records.push_back(EncodeJournalRecord(static_cast<unsigned>(extra + 1), 77, sort));
+        records.push_back(EncodeJournalRecord(
+            9, -1, CellChange(std::string(extra, 'y'), {Cell(2, CELL_SCORE, 5, "", "  91")})));
+    }
+    for (const std::string& r : records) {
+        ASSERT_GT(r.size(), 4u);
+        EXPECT_EQ(TrailingU32(r), ReferenceCrc32(r.substr(0, r.size() - 4))) << r.size();
+    }
+}
+
+// The cell writer makes the bytes of the whole writer, in place, and not a
+// byte more; a change with a step of another kind is not its to write.
+TEST(CellRecords, MadeInPlaceTheyAreTheBytesOfTheWholeWriter) {
+    ClassData cls;
+    FillClass(cls);
+    Change typed_score, typed_name;
+    ASSERT_EQ(SetScoreText(cls, 1, 3, "  77", &typed_score), 1);
+    ASSERT_EQ(SetNameText(cls, 3, "Moss, Mary Ann", &typed_name), 1);
+    change_step::Cell padded = Cell(kMaxStudents - 1, CELL_SCORE, kScoreColumns - 1, "1", "2");
+    std::memset(padded.after, 'z', sizeof padded.after); // every byte, no terminator
+    padded.before[20] = 'q';                             // bytes after the terminator
+    const struct {
+        const char* what;
+        Change change;
+        unsigned sequence;
+        long long time;
+    } cases[] = {
+        {"a score typed", typed_score, 1, 1700000000},
+        {"a name typed", typed_name, 2, 1700000001},
+        {"the mark with the cell", CellChange("Cell edit", {change_step::Mark{0, 1},
+                                                            Cell(0, CELL_SCORE, 0, "", "  80")}),
+         3, 0},
+        {"no label", CellChange("", {Cell(1, CELL_ID, 0, "1001", "1009")}), 4, -5},
+        {"a long label", CellChange(std::string(300, 'L'), {Cell(0, CELL_NAME, 0, "a", "b")}),
+         0xFFFFFFFFu, 0x7FFFFFFFFFFFFFFFLL},
+        {"every byte of the field", CellChange("Score entry", {padded}), 77, 123},
+        {"the note slot", CellChange("Cell edit", {Cell(2, CELL_NOTE_SLOT, 0, "\x03", "")}), 5, 6},
+        {"cells and marks", CellChange("Score entry", {Cell(0, CELL_SCORE, 1, "", "1"),
+                                                       change_step::Mark{1, 0},
+                                                       Cell(1, CELL_GRADE, 0, "A", "B+"),
+                                                       change_step::Mark{0, 1}}),
+         8, 9},
+        {"a mark alone", CellChange("Cell edit", {change_step::Mark{1, 0}}), 10, 11},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = EncodeJournalRecord(c.sequence, c.time, c.change);
+        const std::size_t n = CellRecordSize(c.change);
+        ASSERT_EQ(n, whole.size()) << c.what;
+        std::string room(n + 16, '\xAA');
+        WriteCellRecord(room.data() + 8, c.sequence, c.time, c.change);
+        EXPECT_EQ(room.substr(8, n), whole) << c.what;
+        EXPECT_EQ(room.substr(0, 8), std::string(8, '\xAA')) << c.what << ": before it";
+        EXPECT_EQ(room.substr(8 + n), std::string(8, '\xAA')) << c.what << ": after it";
+        // Read back as the first record of a journal.
+        std::string first(n, '\0');
+        WriteCellRecord(first.data(), 1, c.time, c.change);
+        JournalContents read;
+        ASSERT_EQ(ReadJournalBytes(EncodeJournalHeader(SomeIdentity()) + first, &read), 1)
+            << c.what;
+        ASSERT_EQ(read.records.size(), 1u) << c.what;
+        EXPECT_EQ(read.records[0].time, c.time) << c.what;
+        EXPECT_EQ(EncodeChange(read.records[0].change), EncodeChange(c.change)) << c.what;
+    }
+
+    Change sort, removed, column;
+    ASSERT_EQ(SortRecords(cls, ByName, &sort), 1);
+    ASSERT_EQ(DeleteRecord(cls, 0, &removed), 1);
+    ScoreColumn settings = cls.record().columns[2];
+    settings.weight = 4;
+    ASSERT_EQ(PutColumn(cls, 2, settings, &column), 1);
+    Change student;
+    ASSERT_EQ(PutRecord(cls, 0, Student("Ng, Ola", "7", "  60", 0), &student), 1);
+    for (const Change* other : {&sort, &removed, &column, &student})
+        EXPECT_EQ(CellRecordSize(*other), 0u) << ChangeText(*other);
+    Change mixed = CellChange("Cell edit", {Cell(0, CELL_NAME, 0, "a", "b")});
+    mixed.steps.push_back(change_step::Layout{0, 1});
+    EXPECT_EQ(CellRecordSize(mixed), 0u) << "a cell with a step of another kind";
+}
+
 
 TEST(JournalBytes, HeaderAndRecordsReadBackInOrder) {
     ClassData cls;
@@ -725,6 +857,84 @@ TEST_F(JournalFile, AFailedWriteIsToldOnceAndNothingElseIsWritten) {
     EXPECT_EQ(JournalAppend(journal, change, &report), 0);
     EXPECT_EQ(report.notices.size(), 1u);
     EXPECT_EQ(read_file_bytes(journal_path), written);
+}
+
+// Typed cells go into the file's room by the cell writer, other changes by
+// the whole writer: the file holds the bytes the whole writer gives for
+// each, in order, at once (before any sync, past the room's first pages)
+// and alone once it is closed.
+TEST_F(JournalFile, CellsWrittenInTheRoomAreTheRecordsOfTheWholeWriter) {
+    Journal journal;
+    ASSERT_EQ(JournalBegin(journal, gradebook.c_str(), nullptr), 1);
+    std::vector<Change> changes;
+    for (int i = 0; i < 120; ++i) {
+        Change c;
+        if (i % 40 == 39) {
+            ScoreColumn settings = loaded.record().columns[1];
+            settings.weight = i;
+            ASSERT_EQ(PutColumn(loaded, 1, settings, &c), 1);
+        } else {
+            char text[12];
+            std::snprintf(text, sizeof text, "%6d", i);
+            ASSERT_EQ(SetScoreText(loaded, i % 3, i % kScoreColumns, text, &c), 1);
+        }
+        ASSERT_EQ(JournalAppend(journal, c), 1) << i;
+        changes.push_back(std::move(c));
+    }
+    const std::string header = EncodeJournalHeader(journal.identity);
+    auto expect_records = [&](const std::string& bytes, bool closed) {
+        JournalContents contents;
+        ASSERT_EQ(ReadJournalBytes(bytes, &contents), 1) << closed;
+        ASSERT_EQ(contents.records.size(), changes.size()) << closed;
+        EXPECT_FALSE(contents.torn) << closed;
+        std::string expected = header;
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            expected += EncodeJournalRecord(static_cast<unsigned>(i + 1), contents.records[i].time,
+                                            changes[i]);
+        EXPECT_EQ(bytes.substr(0, expected.size()), expected) << closed;
+        if (closed) {
+            EXPECT_EQ(bytes.size(), expected.size());
+        } else {
+            EXPECT_EQ(bytes.find_first_not_of('\0', expected.size()), std::string::npos);
+        }
+    };
+    expect_records(read_file_bytes(journal_path), false);
+    JournalClose(journal);
+    expect_records(read_file_bytes(journal_path), true);
+}
+
+// A record's time is the wall clock's when the change is made, whatever the
+// idle hook last read: the program may have waited for the key a long time.
+TEST_F(JournalFile, ARecordsTimeIsTheWallClocksWhenTheChangeIsMade) {
+    Journal journal;
+    ASSERT_EQ(JournalBegin(journal, gradebook.c_str(), nullptr), 1);
+    const long long start = WallClockSeconds();
+    int typed = 0;
+    auto append = [&] {
+        char text[12];
+        std::snprintf(text, sizeof text, "%6d", ++typed);
+        Change c;
+        ASSERT_EQ(SetScoreText(loaded, 0, 0, text, &c), 1);
+        ASSERT_EQ(JournalAppend(journal, c), 1);
+    };
+    append();
+    // Idle passes on a steady clock far from the wall's, two minutes apart.
+    constexpr long long kIdle = 5000000;
+    EXPECT_EQ(JournalIdle(journal, kIdle), 1);
+    append();
+    EXPECT_EQ(JournalIdle(journal, kIdle + 1000), 1);
+    EXPECT_EQ(JournalIdle(journal, kIdle + 121000), 0) << "nothing pending: no sync";
+    append();
+    EXPECT_EQ(JournalIdle(journal, kIdle + 122000), 1);
+    append();
+    const long long end = WallClockSeconds();
+    JournalContents contents;
+    ASSERT_EQ(ReadJournalBytes(read_file_bytes(journal_path), &contents), 1);
+    ASSERT_EQ(contents.records.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(contents.records[i].time, start) << i;
+        EXPECT_LE(contents.records[i].time, end) << i;
+    }
 }
 
 // The idle hook syncs at most once a second, and only while changes are

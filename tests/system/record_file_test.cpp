@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -104,6 +105,66 @@ TEST_F(RecordFileTest, EveryRecordIsThereAtOnceAcrossTheRoomMadeForThem) {
     EXPECT_EQ(records_of(path), expected);
     sys_record_close(again);
     EXPECT_EQ(read_file_bytes(path), expected);
+}
+
+// A record made in the room where it goes: no record until it is
+// committed, then one like any appended; room for more than is kept, a
+// file not yet mapped and one just cut give none (the records then go with
+// sys_record_append); a write the tests make fail gives -1 and no room.
+TEST_F(RecordFileTest, ARecordMadeInTheRoomIsARecordOnceCommitted) {
+    const std::string path = dir.file("class.TLJ");
+    SysRecordFile* f = sys_record_create(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    char* at = reinterpret_cast<char*>(&at);
+    EXPECT_EQ(sys_record_room(f, 5, &at), 0) << "nothing mapped before the first record";
+    EXPECT_EQ(at, nullptr);
+    ASSERT_EQ(sys_record_append(f, "abc", 3), 1);
+    ASSERT_EQ(sys_record_room(f, 5, &at), 1);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, "hello", 5);
+    std::string all;
+    ASSERT_EQ(sys_record_read_all(f, &all), 1);
+    EXPECT_EQ(all, "abc") << "not a record before it is committed";
+    sys_record_commit(f, 5);
+    EXPECT_EQ(records_of(path), "abchello") << "in the file's pages at once";
+    ASSERT_EQ(sys_record_append(f, "XY", 2), 1);
+    EXPECT_EQ(records_of(path), "abchelloXY") << "the next record after it";
+
+    std::string expected = "abchelloXY";
+    std::size_t made = 0;
+    for (int i = 0; i < 20000; ++i) { // across the room made at a time
+        const std::string record = "r" + std::to_string(i) + ";";
+        const int room = sys_record_room(f, record.size(), &at);
+        ASSERT_GE(room, 0) << i;
+        ASSERT_EQ(room == 1, at != nullptr) << i;
+        if (room == 1) {
+            std::memcpy(at, record.data(), record.size());
+            sys_record_commit(f, record.size());
+            ++made;
+        } else {
+            ASSERT_EQ(sys_record_append(f, record.data(), record.size()), 1);
+        }
+        expected += record;
+    }
+    EXPECT_GT(made, 19000u);
+    EXPECT_EQ(records_of(path), expected);
+    EXPECT_EQ(sys_record_room(f, 1u << 20, &at), 0) << "more than the room kept";
+    EXPECT_EQ(at, nullptr);
+
+    sys_fail_writes_after(0);
+    EXPECT_EQ(sys_record_room(f, 1, &at), -1);
+    EXPECT_EQ(at, nullptr);
+    sys_fail_writes_after(-1);
+
+    ASSERT_EQ(sys_record_truncate(f, 3), 1);
+    EXPECT_EQ(sys_record_room(f, 1, &at), 0) << "cut: not mapped again until a record";
+    ASSERT_EQ(sys_record_append(f, "d", 1), 1);
+    ASSERT_EQ(sys_record_room(f, 2, &at), 1);
+    std::memcpy(at, "ef", 2);
+    sys_record_commit(f, 2);
+    EXPECT_EQ(sys_record_sync(f), 1);
+    sys_record_close(f);
+    EXPECT_EQ(read_file_bytes(path), "abcdef") << "closed, the records alone";
 }
 
 // Whatever stands at the name, nothing is made through it.
