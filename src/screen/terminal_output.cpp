@@ -155,12 +155,18 @@ struct Costs {
     int ech[kCols + 1], rep[kCols + 1]; // rep: the bytes after the character
     int cuf1, cub1, cuu1, cud1, cr, el, home;
     bool cuf_grows = false; // a longer forward move is never shorter
+    // The distance from which a forward move costs the same up to a whole
+    // row (kCols + 1: none).
+    int cuf_flat = kCols + 1;
     // One blank inserted, one character deleted at the cursor (the rest of
     // the row moving along), the shorter of each pair of capabilities.
     std::string insert_one, delete_one;
     bool rep_ok = false;
     Glyph glyphs[256];
     int row[kCols][kCols]; // the cheapest move along a row
+    // The fewest bytes of a step in a row's plan that is not a write: a
+    // move along the row, an erase of blanks or a repeat.
+    int least_step = 0;
     // The pen of each PC attribute in each colour mode (two colours, eight,
     // sixteen), worked out once.
     TerminalPen pens[3][256];
@@ -289,6 +295,9 @@ const Costs& costs_for(const TerminalCaps& caps) {
     k->cuf_grows = true;
     for (int n = 2; n <= kCols; ++n)
         if (k->cuf[n] < k->cuf[n - 1]) k->cuf_grows = false;
+    k->cuf_flat = kCols;
+    while (k->cuf_flat > 1 && k->cuf[k->cuf_flat - 1] == k->cuf[kCols])
+        --k->cuf_flat;
     for (int n = 0; n <= kRows; ++n) {
         k->cuu[n] = n == 0 ? 0 : std::min(cuu[n], repeated(k->cuu1, n));
         k->cud[n] = n == 0 ? 0 : std::min(cud[n], repeated(k->cud1, n));
@@ -320,6 +329,14 @@ const Costs& costs_for(const TerminalCaps& caps) {
             }
             k->row[a][b] = best;
         }
+    k->least_step = kBig;
+    for (int a = 0; a < kCols; ++a)
+        for (int b = a + 1; b < kCols; ++b)
+            k->least_step = std::min(k->least_step, k->row[a][b]);
+    for (int n = 2; n <= kCols; ++n)
+        k->least_step = std::min(k->least_step, k->ech[n]);
+    for (int n = 1; n <= kCols && k->rep_ok; ++n)
+        k->least_step = std::min(k->least_step, 1 + k->rep[n]);
     return *k;
 }
 
@@ -530,8 +547,8 @@ struct Reach {
 };
 
 // The cheapest way to draw one row: a search over (column, pen) from the
-// right end back. f[c][p] is the cost of finishing the row with the cursor
-// at column c and pen p.
+// row's last change back. f[c][p] is the cost of finishing the row with the
+// cursor at column c and pen p.
 struct RowPlan {
     std::vector<TerminalPen> pens; // pens[0]: the pen on entry (maybe invalid)
     bool entry_valid = true;
@@ -542,29 +559,103 @@ struct RowPlan {
     std::vector<Reach> reach; // for each pen
     std::vector<int> change;  // the cost of each change of pen, [from * pens + to]
     int first_change = -1;
+    // The leftmost column planned: no entry farther left is cheapest (see
+    // plan_row); the columns from it on are planned as a search of the
+    // whole row would plan them.
+    int first_entry = 0;
+    // The pen of each look of a cell (attribute, line set) met in this
+    // plan, valid where its stamp is the plan's.
+    unsigned look_stamp[512] = {};
+    unsigned char look_pen[512] = {};
+    unsigned stamp = 0;
     int at(int c, int p) const { return c * static_cast<int>(pens.size()) + p; }
 };
 
-int pen_id(RowPlan& plan, const TerminalPen& pen) {
-    for (std::size_t i = 1; i < plan.pens.size(); ++i)
-        if (same_pen(plan.pens[i], pen)) return static_cast<int>(i);
-    plan.pens.push_back(pen);
-    return static_cast<int>(plan.pens.size() - 1);
+int pen_id(RowPlan& plan, const RowCell& cell) {
+    const int look = cell.attr | (cell.pen.acs ? 256 : 0);
+    if (plan.look_stamp[look] == plan.stamp) return plan.look_pen[look];
+    int id = 0;
+    for (std::size_t i = 1; i < plan.pens.size() && id == 0; ++i)
+        if (same_pen(plan.pens[i], cell.pen)) id = static_cast<int>(i);
+    if (id == 0) {
+        plan.pens.push_back(cell.pen);
+        id = static_cast<int>(plan.pens.size() - 1);
+    }
+    // More pens than a byte holds (never on a screen of this size) are
+    // not kept.
+    if (id < 256) {
+        plan.look_stamp[look] = plan.stamp;
+        plan.look_pen[look] = static_cast<unsigned char>(id);
+    }
+    return id;
 }
 
+// A pen as one number (equal for pens same_pen finds equal), and the part a
+// blank shows (equal for pens blank_fits finds equal).
+std::uint32_t pen_key(const TerminalPen& p) {
+    return static_cast<std::uint32_t>((p.fg + 1) & 0x1FF) |
+           (static_cast<std::uint32_t>((p.bg + 1) & 0x1FF) << 9) |
+           (static_cast<std::uint32_t>(p.bold) << 18) | (static_cast<std::uint32_t>(p.reverse) << 19) |
+           (static_cast<std::uint32_t>(p.acs) << 20);
+}
+std::uint32_t blank_key(const TerminalPen& p) {
+    return static_cast<std::uint32_t>((p.bg + 1) & 0x1FF) | (static_cast<std::uint32_t>(p.reverse) << 9);
+}
+constexpr std::uint32_t kNoKey = 0xFFFFFFFFu; // fits no cell
+
+// The search is made over the columns that can matter, and gives at each of
+// them what a search over the whole row gives:
+//   - Right of the row's last change every step is "done" at no cost, and
+//     no step from a column at or left of it lands beyond it at a cost
+//     that depends on anything there (its cost is 0 from there on).
+//   - The pens searched are the entry's and those of the cells up to the
+//     last change: a step at column c takes the pen it has or that of cell
+//     c, so no state of a column planned needs another.
+//   - The columns left of the first change b are searched while an entry
+//     there could still be cheapest. An entry at c < b costs its move m(c)
+//     and then a way over the unchanged cells c .. b - 1 to a column x in
+//     [b, first change] (a write, a jump, an erase or a repeat starting
+//     left of b lands there or beyond; beyond the first change only when
+//     the blank or repeated run holding the first change starts left of
+//     b, which is checked), with the pen it has there:
+//       * the cells before x cost at least min(b - c, s): every cell
+//         written costs a byte or more, and any other step at least s, the
+//         shortest move along a row, erase or repeat;
+//       * landing with the entry pen costs at least G0, the least f[x][0]
+//         for x in [b, first change]; landing with any other pen has
+//         changed from the entry pen to the pen of a cell left of b first,
+//         at least C0(b), and then costs at least GA, the least f[x][p]
+//         over every pen searched.
+//     So every entry left of b costs at least
+//       min over c < b of (m(c) + min(b - c, s)) + min(G0, C0(b) + GA),
+//     and where that is no less than the cheapest entry found in [b, first
+//     change] no entry left of b is taken (of equal costs plan_entry takes
+//     the rightmost).
 void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool shown_known,
-              bool entry_valid, const TerminalPen& entry_pen, RowPlan& plan) {
+              bool entry_valid, const TerminalPen& entry_pen, int row, int r0, int c0,
+              RowPlan& plan) {
     plan.pens.clear();
     plan.pens.push_back(entry_pen);
     plan.entry_valid = entry_valid;
-    int own[kCols];
-    bool changed[kCols];
-    plan.first_change = -1;
-    for (int c = 0; c < kCols; ++c) {
-        own[c] = pen_id(plan, want[c].pen);
-        changed[c] = !shown_known || !looks_same(want[c], shown[c]);
-        if (changed[c] && plan.first_change < 0) plan.first_change = c;
+    if (++plan.stamp == 0) {
+        std::fill(std::begin(plan.look_stamp), std::end(plan.look_stamp), 0u);
+        plan.stamp = 1;
     }
+    bool changed[kCols];
+    int first = -1, last = -1;
+    for (int c = 0; c < kCols; ++c) {
+        changed[c] = !shown_known || !looks_same(want[c], shown[c]);
+        if (changed[c]) {
+            if (first < 0) first = c;
+            last = c;
+        }
+    }
+    plan.first_change = first;
+    plan.first_entry = 0;
+    if (first < 0) return;
+    int own[kCols];
+    for (int c = 0; c <= last; ++c)
+        own[c] = pen_id(plan, want[c]);
     const int np = static_cast<int>(plan.pens.size());
     std::vector<int>& change = plan.change;
     change.resize(static_cast<std::size_t>(np * np));
@@ -574,33 +665,55 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 pen_change_cost(k, a == 0 ? entry_valid : true,
                                 plan.pens[static_cast<std::size_t>(a)],
                                 plan.pens[static_cast<std::size_t>(b)]);
-    auto fits = [&](int p, int c) {
-        if (p == 0 && !entry_valid) return false;
-        return pen_draws(plan.pens[static_cast<std::size_t>(p)], want[c]);
-    };
-    // Runs that the erase and repeat operations can draw.
-    int blank_run[kCols + 1], same_run[kCols + 1], clean_to_end[kCols + 1];
-    blank_run[kCols] = same_run[kCols] = 0;
-    clean_to_end[kCols] = 1;
-    for (int c = kCols - 1; c >= 0; --c) {
-        const bool blank = want[c].glyph->blank;
-        blank_run[c] = blank && (c + 1 < kCols && want[c + 1].glyph->blank &&
-                                 blank_fits(want[c + 1].pen, want[c].pen))
-                           ? blank_run[c + 1] + 1
-                           : (blank ? 1 : 0);
-        same_run[c] = (c + 1 < kCols && looks_same(want[c + 1], want[c]) &&
-                       want[c + 1].glyph->acs == want[c].glyph->acs && !blank)
-                          ? same_run[c + 1] + 1
-                          : 1;
-        clean_to_end[c] = clean_to_end[c + 1] && !changed[c];
+    // Which pens draw a cell, by key; the entry pen, when not valid, none.
+    std::uint32_t full[kCols + 1], blank_part[kCols + 1];
+    bool erase_ok[kCols + 1];
+    for (int p = 0; p < np; ++p) {
+        const TerminalPen& pen = plan.pens[static_cast<std::size_t>(p)];
+        const bool none = p == 0 && !entry_valid;
+        full[p] = none ? kNoKey : pen_key(pen);
+        blank_part[p] = none ? kNoKey : blank_key(pen);
+        erase_ok[p] = k.caps.bce || (pen.bg < 0 && !pen.reverse);
     }
+    // Runs that the erase and repeat operations can draw, worked out from
+    // the right end as far left as the search goes.
+    int blank_run[kCols + 1], same_run[kCols + 1];
+    blank_run[kCols] = same_run[kCols] = 0;
+    int runs_from = kCols;
+    auto runs_to = [&](int to) {
+        for (int c = runs_from - 1; c >= to; --c) {
+            const bool blank = want[c].glyph->blank;
+            blank_run[c] = blank && (c + 1 < kCols && want[c + 1].glyph->blank &&
+                                     blank_fits(want[c + 1].pen, want[c].pen))
+                               ? blank_run[c + 1] + 1
+                               : (blank ? 1 : 0);
+            same_run[c] = (c + 1 < kCols && looks_same(want[c + 1], want[c]) &&
+                           want[c + 1].glyph->acs == want[c].glyph->acs && !blank)
+                              ? same_run[c + 1] + 1
+                              : 1;
+        }
+        if (to < runs_from) runs_from = to;
+    };
+    runs_to(last);
     const std::size_t n = static_cast<std::size_t>((kCols + 1) * np);
-    plan.f.assign(n, kBig);
-    plan.step.assign(n, S_DONE);
-    plan.arg.assign(n, 0);
-    plan.next_pen.assign(n, 0);
-    for (int p = 0; p < np; ++p)
-        plan.f[static_cast<std::size_t>(plan.at(kCols, p))] = 0;
+    plan.f.resize(n);
+    plan.step.resize(n);
+    plan.arg.resize(n);
+    plan.next_pen.resize(n);
+    int* const F = plan.f.data();
+    unsigned char* const STEP = plan.step.data();
+    short* const ARG = plan.arg.data();
+    short* const NEXT = plan.next_pen.data();
+    const int* const CHANGE = change.data();
+    auto at = [np](int c, int p) { return static_cast<std::size_t>(c * np + p); };
+    // Nothing is left to draw after the last change.
+    for (int c = last + 1; c <= kCols; ++c)
+        for (int p = 0; p < np; ++p) {
+            F[at(c, p)] = 0;
+            STEP[at(c, p)] = S_DONE;
+            ARG[at(c, p)] = 0;
+            NEXT[at(c, p)] = static_cast<short>(p);
+        }
     // The columns a step from c can reach are c + 1 up to the next changed
     // cell. A step costs the shorter of a forward move by the distance
     // (cuf, which does not grow shorter with the distance) and an absolute
@@ -609,99 +722,135 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     // with less left to do than every nearer one (no nearer target is worse
     // for the same or less move).
     std::vector<Reach>& reach = plan.reach;
-    reach.resize(static_cast<std::size_t>(np));
-    for (Reach& r : reach)
-        r = Reach{};
-    // The tables by plain pointers and the pen count held: the search reads
-    // them at every (column, pen).
-    int* const F = plan.f.data();
-    unsigned char* const STEP = plan.step.data();
-    short* const ARG = plan.arg.data();
-    short* const NEXT = plan.next_pen.data();
-    const int* const CHANGE = change.data();
+    if (reach.size() < static_cast<std::size_t>(np)) reach.resize(static_cast<std::size_t>(np));
     Reach* const REACH = reach.data();
-    auto at = [np](int c, int p) { return static_cast<std::size_t>(c * np + p); };
-    auto f_at = [&](int t, int p) { return F[at(t, p)]; };
-    for (int c = kCols - 1; c >= 0; --c) {
-        const bool steps = k.cuf_grows && !changed[c] && c + 1 < kCols;
-        for (int p = 0; p < np; ++p) {
-            Reach& r = REACH[p];
-            if (!steps) {
-                r.hpa_cost = kBig;
-                r.count = 0;
-                continue;
-            }
-            const int t = c + 1, ft = f_at(t, p);
-            if (k.hpa[t] < kBig && k.hpa[t] + ft <= r.hpa_cost) r.hpa_cost = k.hpa[t] + ft, r.hpa_at = t;
-            while (r.count > 0 && f_at(r.near[kCols - r.count], p) >= ft)
-                --r.count;
-            r.near[kCols - ++r.count] = t;
+    for (int p = 0; p < np; ++p)
+        REACH[p].hpa_cost = kBig, REACH[p].hpa_at = 0, REACH[p].count = 0;
+    // For the columns left of the first change (see above).
+    int entry_move[kCols], least_move[kCols], least_change[kCols + 1];
+    if (first > 0) {
+        for (int c = 0; c < first; ++c) {
+            entry_move[c] = move_cost(k, r0, c0, row, c);
+            least_move[c] = c == 0 ? entry_move[c] : std::min(least_move[c - 1], entry_move[c]);
         }
+        least_change[0] = kBig;
+        for (int c = 0; c < first; ++c)
+            least_change[c + 1] = std::min(least_change[c], CHANGE[own[c]]);
+    }
+    const int s = std::max(0, k.least_step);
+    int best_entry = kBig, g0 = kBig, ga = kBig;
+    for (int c = last; c >= 0; --c) {
+        runs_to(c);
+        const bool steps = k.cuf_grows && !changed[c] && c + 1 < kCols;
+        if (!steps) {
+            for (int p = 0; p < np; ++p)
+                REACH[p].hpa_cost = kBig, REACH[p].count = 0;
+        } else {
+            const int t = c + 1;
+            for (int p = 0; p < np; ++p) {
+                Reach& r = REACH[p];
+                const int ft = F[at(t, p)];
+                if (k.hpa[t] < kBig && k.hpa[t] + ft <= r.hpa_cost) r.hpa_cost = k.hpa[t] + ft, r.hpa_at = t;
+                while (r.count > 0 && F[at(r.near[kCols - r.count], p)] >= ft)
+                    --r.count;
+                r.near[kCols - ++r.count] = t;
+            }
+        }
+        const RowCell& cell = want[c];
+        const bool blank = cell.glyph->blank;
+        const int len = cell.glyph->len;
+        const std::uint32_t cell_key = blank ? blank_key(cell.pen) : pen_key(cell.pen);
+        const std::uint32_t* keys = blank ? blank_part : full;
+        const int mine = own[c];
+        const bool el_here = blank && c + blank_run[c] == kCols && k.el < kBig;
+        const int ech_len = blank_run[c];
+        const bool ech_here = blank && ech_len >= 2 && k.ech[ech_len] < kBig && c + ech_len < kCols;
+        const int ech_cost =
+            ech_here ? k.ech[ech_len] + (c + ech_len > last ? 0 : k.row[c][c + ech_len]) : 0;
+        const int rep_len = std::min(same_run[c], kCols - 2 - c);
+        const bool rep_here = k.rep_ok && rep_len >= 3;
+        const int rep_cost = rep_here ? len + k.rep[rep_len - 1] : 0;
         for (int p = 0; p < np; ++p) {
             const std::size_t here = at(c, p);
-            int best = kBig;
-            unsigned char how = S_DONE;
-            int arg = 0, np_next = p;
-            if (clean_to_end[c]) {
-                // Nothing is left to draw: nothing is cheaper than stopping.
-                F[here] = 0;
-                NEXT[here] = static_cast<short>(p);
-                continue;
-            }
+            const int q = keys[p] == cell_key ? p : mine;
+            const int pen_cost = q == p ? 0 : CHANGE[p * np + q];
             // Write the cell (again, when that is cheaper than stepping over it).
-            {
-                int q = fits(p, c) ? p : own[c];
-                int cost = (q == p ? 0 : CHANGE[p * np + q]) + want[c].glyph->len + F[at(c + 1, q)];
-                if (cost < best) best = cost, how = S_WRITE, np_next = q;
-            }
+            int best = pen_cost + len + F[at(c + 1, q)];
+            unsigned char how = S_WRITE;
+            int arg = 0, np_next = q;
             // Step over unchanged cells.
             if (k.cuf_grows) {
+                // The targets nearest first; those kept have less left to
+                // do the farther they are, so where the forward move costs
+                // the same at every distance from cuf_flat on, the farthest
+                // target is the cheapest of those: the ones between are
+                // passed over.
                 const Reach& r = REACH[p];
-                for (int i = kCols - r.count; i < kCols; ++i) {
+                int i = kCols - r.count;
+                for (; i < kCols && r.near[i] - c < k.cuf_flat; ++i) {
                     const int t = r.near[i];
-                    const int cost = k.cuf[t - c] + f_at(t, p);
+                    const int cost = k.cuf[t - c] + F[at(t, p)];
+                    if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
+                }
+                if (i < kCols) {
+                    const int t = r.near[kCols - 1];
+                    const int cost = k.cuf[t - c] + F[at(t, p)];
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
                 if (r.hpa_cost < best) best = r.hpa_cost, how = S_JUMP, arg = r.hpa_at, np_next = p;
             } else {
                 for (int t = c + 1; t < kCols && !changed[t - 1]; ++t) {
-                    int cost = k.row[c][t] + f_at(t, p);
+                    int cost = k.row[c][t] + F[at(t, p)];
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
             }
             // Erase to the end of the row, or a run of blanks.
-            if (want[c].glyph->blank) {
-                int q = fits(p, c) ? p : own[c];
-                int pen_cost = q == p ? 0 : CHANGE[p * np + q];
-                const TerminalPen& qp = plan.pens[static_cast<std::size_t>(q)];
-                const bool erase_ok = k.caps.bce || (qp.bg < 0 && !qp.reverse);
-                if (erase_ok && c + blank_run[c] == kCols && k.el < kBig) {
-                    int cost = pen_cost + k.el;
-                    if (cost < best) best = cost, how = S_EL, np_next = q;
-                }
-                int len = blank_run[c];
-                if (erase_ok && len >= 2 && k.ech[len] < kBig && c + len < kCols) {
-                    // No move past the erased cells when nothing after
-                    // them is to be drawn (see emit_row).
-                    int cost = pen_cost + k.ech[len] +
-                               (clean_to_end[c + len] ? 0 : k.row[c][c + len]) + F[at(c + len, q)];
-                    if (cost < best) best = cost, how = S_ECH, arg = len, np_next = q;
+            if (blank && erase_ok[q]) {
+                if (el_here && pen_cost + k.el < best) best = pen_cost + k.el, how = S_EL, np_next = q;
+                // No move past the erased cells when nothing after them is
+                // to be drawn (see emit_row).
+                if (ech_here) {
+                    const int cost = pen_cost + ech_cost + F[at(c + ech_len, q)];
+                    if (cost < best) best = cost, how = S_ECH, arg = ech_len, np_next = q;
                 }
             }
             // A character repeated.
             // (Not up to the last column: some terminals lose the cell after
             // a repeat that ends beside the margin.)
-            if (k.rep_ok && std::min(same_run[c], kCols - 2 - c) >= 3) {
-                int len = std::min(same_run[c], kCols - 2 - c);
-                int q = fits(p, c) ? p : own[c];
-                int cost = (q == p ? 0 : CHANGE[p * np + q]) + want[c].glyph->len + k.rep[len - 1] +
-                           F[at(c + len, q)];
-                if (cost < best) best = cost, how = S_REP, arg = len, np_next = q;
+            if (rep_here) {
+                const int cost = pen_cost + rep_cost + F[at(c + rep_len, q)];
+                if (cost < best) best = cost, how = S_REP, arg = rep_len, np_next = q;
             }
             F[here] = best;
             STEP[here] = how;
             ARG[here] = static_cast<short>(arg);
             NEXT[here] = static_cast<short>(np_next);
+        }
+        if (c > first) continue;
+        // An entry here, as plan_entry counts it, and whether one farther
+        // left can still be cheaper.
+        {
+            int move = move_cost(k, r0, c0, row, c);
+            if (move == 0 && c0 >= kCols && STEP[at(c, 0)] != S_WRITE && STEP[at(c, 0)] != S_REP)
+                move = std::min(k.cup[row][c], k.cr + move_cost(k, r0, 0, row, c));
+            best_entry = std::min(best_entry, move + F[at(c, 0)]);
+        }
+        g0 = std::min(g0, F[at(c, 0)]);
+        for (int p = 0; p < np; ++p)
+            ga = std::min(ga, F[at(c, p)]);
+        if (c == 0) break;
+        runs_to(c - 1);
+        // A blank or repeated run from c - 1 that reaches the first change.
+        if (c - 1 + blank_run[c - 1] > first || c - 1 + same_run[c - 1] > first) continue;
+        int cover = kBig;
+        if (c - std::max(s, 1) >= 0) cover = least_move[c - std::max(s, 1)] + s;
+        for (int e = std::max(0, c - s + 1); e < c; ++e)
+            cover = std::min(cover, entry_move[e] + (c - e));
+        const long bound = static_cast<long>(cover) +
+                           std::min<long>(g0, static_cast<long>(least_change[c]) + ga);
+        if (bound >= best_entry) {
+            plan.first_entry = c;
+            break;
         }
     }
 }
@@ -711,7 +860,7 @@ int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int
     *start = -1;
     if (plan.first_change < 0) return 0;
     int best = kBig;
-    for (int c = 0; c <= plan.first_change; ++c) {
+    for (int c = plan.first_entry; c <= plan.first_change; ++c) {
         int move = move_cost(k, r0, c0, row, c);
         const int first = plan.step[static_cast<std::size_t>(plan.at(c, 0))];
         if (move == 0 && c0 >= kCols && first != S_WRITE && first != S_REP)
@@ -721,7 +870,6 @@ int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int
     }
     return best;
 }
-
 // Writes a planned row from column start; updates state.
 void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, const ScreenCell* src,
               const RowPlan& plan, int start, std::string& out) {
@@ -1205,7 +1353,7 @@ bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const
         if (static_cast<int>(pre.size()) >= best) continue;
         RowCell moved_cells[kCols];
         cells_row(k, s.colours, moved, moved_cells);
-        plan_row(k, want, moved_cells, true, s.pen_valid, s.pen, candidate);
+        plan_row(k, want, moved_cells, true, s.pen_valid, s.pen, t, t, col, candidate);
         int start;
         int cost = static_cast<int>(pre.size()) + plan_entry(k, candidate, t, t, col, &start);
         if (cost >= best) continue;
@@ -1432,7 +1580,8 @@ void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& ou
         // A row the terminal already shows as it is needs no plan.
         if (known && std::memcmp(s.shown[t], f.src[t], sizeof s.shown[t]) == 0) continue;
         if (known) shown_row(k, s, t, shown);
-        plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, plan);
+        plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, t, s.cursor_row, s.cursor_col,
+                 plan);
         int start;
         const int cost = plan_entry(k, plan, t, s.cursor_row, s.cursor_col, &start);
         if (known && can_shift && start >= 0 &&
