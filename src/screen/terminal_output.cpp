@@ -542,7 +542,8 @@ enum Step : unsigned char { S_DONE, S_WRITE, S_JUMP, S_EL, S_ECH, S_REP };
 // (see plan_row).
 struct Reach {
     int hpa_cost = kBig, hpa_at = 0;
-    int near[kCols]; // targets, nearest first ...
+    int near[kCols];      // targets, nearest first ...
+    int near_left[kCols]; // ... with what is left to do from each ...
     int count = 0;   // ... kept from near[kCols - count]
 };
 
@@ -751,9 +752,11 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 Reach& r = REACH[p];
                 const int ft = F[at(t, p)];
                 if (k.hpa[t] < kBig && k.hpa[t] + ft <= r.hpa_cost) r.hpa_cost = k.hpa[t] + ft, r.hpa_at = t;
-                while (r.count > 0 && F[at(r.near[kCols - r.count], p)] >= ft)
+                while (r.count > 0 && r.near_left[kCols - r.count] >= ft)
                     --r.count;
-                r.near[kCols - ++r.count] = t;
+                ++r.count;
+                r.near[kCols - r.count] = t;
+                r.near_left[kCols - r.count] = ft;
             }
         }
         const RowCell& cell = want[c];
@@ -789,12 +792,12 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 int i = kCols - r.count;
                 for (; i < kCols && r.near[i] - c < k.cuf_flat; ++i) {
                     const int t = r.near[i];
-                    const int cost = k.cuf[t - c] + F[at(t, p)];
+                    const int cost = k.cuf[t - c] + r.near_left[i];
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
                 if (i < kCols) {
                     const int t = r.near[kCols - 1];
-                    const int cost = k.cuf[t - c] + F[at(t, p)];
+                    const int cost = k.cuf[t - c] + r.near_left[kCols - 1];
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
                 if (r.hpa_cost < best) best = r.hpa_cost, how = S_JUMP, arg = r.hpa_at, np_next = p;
@@ -1470,17 +1473,24 @@ struct RunTables {
     int change[kMostRuns + 1][kMostRuns + 1]; // from pen p to pen q
     int left[kMostRuns + 1];                  // pen_left_cost of pen p
     bool erasable[kMostRuns + 1][kMostRuns];  // run i may be erased in pen p
+    // The moves between the places the search leaves the cursor: 0 where
+    // it stands, 1 + 2i the end of run i (written), 2 + 2i its start
+    // (erased); to the start of each run, and to where the image wants the
+    // cursor.
+    int move[1 + 2 * kMostRuns][kMostRuns];
+    int move_end[1 + 2 * kMostRuns];
+    int ech[kMostRuns]; // the bytes that erase run i
 };
 
+
 // The cheapest order of the runs from the cursor and pen the terminal has,
-// ending with the cursor at (end_row, end_col) (end_row -1: anywhere).
-void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[], int depth,
-                 int row, int col, int pen, int so_far, int end_row, int end_col, RunPlan& cur,
-                 RunPlan& best) {
+// ending with the cursor where the image wants it (if anywhere). at is
+// where the cursor is (see RunTables::move).
+void search_runs(const RunTables& t, const Run* runs, bool used[], int depth, int at, int pen,
+                 int so_far, bool to_end, RunPlan& cur, RunPlan& best) {
     if (so_far >= best.cost) return;
     if (depth == t.n) {
-        const int total = so_far + (end_row >= 0 ? move_cost(k, row, col, end_row, end_col) : 0) +
-                          t.left[pen];
+        const int total = so_far + (to_end ? t.move_end[at] : 0) + t.left[pen];
         if (total < best.cost) {
             best = cur;
             best.cost = total;
@@ -1490,7 +1500,7 @@ void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[
     for (int i = 0; i < t.n; ++i) {
         if (used[i]) continue;
         const Run& r = runs[i];
-        const int move = move_cost(k, row, col, r.row, r.from);
+        const int move = t.move[at][i];
         used[i] = true;
         cur.order[depth] = i;
         for (int own = 0; own < 2; ++own) {
@@ -1502,14 +1512,13 @@ void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[
             cur.own_pen[depth] = own != 0;
             // Written out.
             cur.erase[depth] = false;
-            search_runs(k, t, runs, used, depth + 1, r.row, r.to, q,
-                        so_far + move + change + r.write_len, end_row, end_col, cur, best);
+            search_runs(t, runs, used, depth + 1, 1 + 2 * i, q,
+                        so_far + move + change + r.write_len, to_end, cur, best);
             // Erased in place, the cursor staying at its start.
             if (t.erasable[q][i]) {
                 cur.erase[depth] = true;
-                search_runs(k, t, runs, used, depth + 1, r.row, r.from, q,
-                            so_far + move + change + k.ech[r.to - r.from], end_row, end_col, cur,
-                            best);
+                search_runs(t, runs, used, depth + 1, 2 + 2 * i, q,
+                            so_far + move + change + t.ech[i], to_end, cur, best);
             }
         }
         used[i] = false;
@@ -1533,6 +1542,16 @@ void run_tables(const Costs& k, const TerminalState& s, const Frame& f, const Ru
                                (k.caps.bce || (pen.bg < 0 && !pen.reverse)) &&
                                (p > 0 ? p == i + 1 || t.draws[p][i] : t.draws[p][i]);
         }
+    }
+    for (int i = 0; i < n; ++i)
+        t.ech[i] = k.ech[runs[i].to - runs[i].from];
+    for (int from = 0; from < 1 + 2 * n; ++from) {
+        const int row = from == 0 ? s.cursor_row : runs[(from - 1) / 2].row;
+        const int col = from == 0 ? s.cursor_col
+                                  : from % 2 ? runs[(from - 1) / 2].to : runs[(from - 1) / 2].from;
+        for (int i = 0; i < n; ++i)
+            t.move[from][i] = move_cost(k, row, col, runs[i].row, runs[i].from);
+        t.move_end[from] = end_row >= 0 ? move_cost(k, row, col, end_row, end_col) : 0;
     }
 }
 
@@ -1770,8 +1789,7 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
     const int end_row = img.cursor_on ? terminal_row_of(s, img.cursor_row) : -1;
     RunTables tables;
     run_tables(k, s, f, runs, nruns, end_row, img.cursor_col, tables);
-    search_runs(k, tables, runs, used, 0, s.cursor_row, s.cursor_col, 0, 0, end_row,
-                img.cursor_col, cur, best);
+    search_runs(tables, runs, used, 0, 0, 0, 0, end_row >= 0, cur, best);
     // Row by row, from the state as it is (the cursor and pen it starts
     // from kept for the runs).
     const CursorAndPen start = CursorAndPen::of(s);
