@@ -165,8 +165,11 @@ struct Costs {
     Glyph glyphs[256];
     int row[kCols][kCols]; // the cheapest move along a row
     // The fewest bytes of a step in a row's plan that is not a write: a
-    // move along the row, an erase of blanks or a repeat.
-    int least_step = 0;
+    // move forward along the row, and an erase of blanks or a repeat.
+    int least_move_step = 0, least_run_step = 0;
+    // The cheapest move along a row from column a to any column from b on
+    // ([a][b], b > a).
+    int row_beyond[kCols][kCols];
     // The pen of each PC attribute in each colour mode (two colours, eight,
     // sixteen), worked out once.
     TerminalPen pens[3][256];
@@ -329,14 +332,19 @@ const Costs& costs_for(const TerminalCaps& caps) {
             }
             k->row[a][b] = best;
         }
-    k->least_step = kBig;
+    k->least_move_step = k->least_run_step = kBig;
     for (int a = 0; a < kCols; ++a)
         for (int b = a + 1; b < kCols; ++b)
-            k->least_step = std::min(k->least_step, k->row[a][b]);
+            k->least_move_step = std::min(k->least_move_step, k->row[a][b]);
+    for (int a = 0; a < kCols; ++a) {
+        int least = kBig;
+        for (int b = kCols - 1; b > a; --b)
+            k->row_beyond[a][b] = least = std::min(least, k->row[a][b]);
+    }
     for (int n = 2; n <= kCols; ++n)
-        k->least_step = std::min(k->least_step, k->ech[n]);
+        k->least_run_step = std::min(k->least_run_step, k->ech[n]);
     for (int n = 1; n <= kCols && k->rep_ok; ++n)
-        k->least_step = std::min(k->least_step, 1 + k->rep[n]);
+        k->least_run_step = std::min(k->least_run_step, 1 + k->rep[n]);
     return *k;
 }
 
@@ -619,16 +627,20 @@ constexpr std::uint32_t kNoKey = 0xFFFFFFFFu; // fits no cell
 //     left of b lands there or beyond; beyond the first change only when
 //     the blank or repeated run holding the first change starts left of
 //     b, which is checked), with the pen it has there:
-//       * the cells before x cost at least min(b - c, s): every cell
-//         written costs a byte or more, and any other step at least s, the
-//         shortest move along a row, erase or repeat;
+//       * the way to x costs at least min(b - c, j + min(1, j, r), r,
+//         M(c)), j being the shortest move forward along a row, r the
+//         shortest erase or repeat and M(c) the cheapest move from c to
+//         any column from b on: it writes every cell (a byte or more each), or
+//         it erases or repeats (r), or it moves: from c straight into the
+//         range (M(c)), or from c to short of b (and then takes one more
+//         step), or after a write;
 //       * landing with the entry pen costs at least G0, the least f[x][0]
 //         for x in [b, first change]; landing with any other pen has
 //         changed from the entry pen to the pen of a cell left of b first,
 //         at least C0(b), and then costs at least GA, the least f[x][p]
 //         over every pen searched.
 //     So every entry left of b costs at least
-//       min over c < b of (m(c) + min(b - c, s)) + min(G0, C0(b) + GA),
+//       min over c < b of (m(c) + that way) + min(G0, C0(b) + GA),
 //     and where that is no less than the cheapest entry found in [b, first
 //     change] no entry left of b is taken (of equal costs plan_entry takes
 //     the rightmost).
@@ -728,17 +740,16 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     for (int p = 0; p < np; ++p)
         REACH[p].hpa_cost = kBig, REACH[p].hpa_at = 0, REACH[p].count = 0;
     // For the columns left of the first change (see above).
-    int entry_move[kCols], least_move[kCols], least_change[kCols + 1];
+    int entry_move[kCols], least_change[kCols + 1];
     if (first > 0) {
-        for (int c = 0; c < first; ++c) {
+        for (int c = 0; c < first; ++c)
             entry_move[c] = move_cost(k, r0, c0, row, c);
-            least_move[c] = c == 0 ? entry_move[c] : std::min(least_move[c - 1], entry_move[c]);
-        }
         least_change[0] = kBig;
         for (int c = 0; c < first; ++c)
             least_change[c + 1] = std::min(least_change[c], CHANGE[own[c]]);
     }
-    const int s = std::max(0, k.least_step);
+    const int sj = std::max(0, k.least_move_step), sr = std::max(0, k.least_run_step);
+    const int crossing = std::min(sj + std::min({1, sj, sr}), sr);
     int best_entry = kBig, g0 = kBig, ga = kBig;
     for (int c = last; c >= 0; --c) {
         runs_to(c);
@@ -845,13 +856,16 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
         runs_to(c - 1);
         // A blank or repeated run from c - 1 that reaches the first change.
         if (c - 1 + blank_run[c - 1] > first || c - 1 + same_run[c - 1] > first) continue;
-        int cover = kBig;
-        if (c - std::max(s, 1) >= 0) cover = least_move[c - std::max(s, 1)] + s;
-        for (int e = std::max(0, c - s + 1); e < c; ++e)
-            cover = std::min(cover, entry_move[e] + (c - e));
-        const long bound = static_cast<long>(cover) +
-                           std::min<long>(g0, static_cast<long>(least_change[c]) + ga);
-        if (bound >= best_entry) {
+        // The entries left of c, each at least its move and its way to c
+        // (a move straight into [c, first change] costs no less than one
+        // to some column from c on); given up on at the first that may be
+        // below the cheapest entry found.
+        const long need = static_cast<long>(best_entry) -
+                          std::min<long>(g0, static_cast<long>(least_change[c]) + ga);
+        bool none_cheaper = true;
+        for (int e = 0; e < c && none_cheaper; ++e)
+            none_cheaper = entry_move[e] + std::min({c - e, crossing, k.row_beyond[e][c]}) >= need;
+        if (none_cheaper) {
             plan.first_entry = c;
             break;
         }

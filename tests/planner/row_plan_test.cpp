@@ -243,6 +243,16 @@ std::vector<Terminal> terminals() {
         c.cuf = "\033[%p1%{10}%<%t0000%;%p1%dC";
         out.push_back({"odd forward move", c, COLOURS_16});
     }
+    {
+        // Forward steps of one byte, and a column address of two: moves
+        // cheaper than any real entry's, where the bounds on what a way over
+        // unchanged cells costs are tight.
+        TerminalCaps c;
+        c.cuf = "";
+        c.cuf1 = "\006";
+        c.hpa = "\033%p1%{32}%+%c";
+        out.push_back({"short moves", c, COLOURS_16});
+    }
     return out;
 }
 
@@ -254,7 +264,7 @@ void random_row(std::mt19937& rng, ScreenCell* row) {
                                           218, 191, 176, 219, 254, 130, 227, 16, 7};
     static const unsigned char attrs[] = {0x07, 0x1F, 0x70, 0x17, 0x4E, 0x0F, 0x71, 0x87, 0x30};
     std::uniform_int_distribution<int> pick_char(0, sizeof chars - 1), pick_attr(0, sizeof attrs - 1),
-        stretch(1, 12);
+        stretch(1, rng() % 4 == 0 ? kCols : 12); // some rows of one or two pens
     int c = 0;
     while (c < kCols) {
         const int n = std::min(kCols - c, stretch(rng));
@@ -276,6 +286,14 @@ void random_shown(std::mt19937& rng, const ScreenCell* want, ScreenCell* shown) 
     std::memcpy(shown, want, sizeof(ScreenCell) * kCols);
     ScreenCell other[kCols];
     random_row(rng, other);
+    if (rng() % 3 == 0) {
+        // A cell or two: a key typed, a mark moved.
+        for (int i = 0, n = 1 + static_cast<int>(rng() % 2); i < n; ++i) {
+            const int at = static_cast<int>(rng() % kCols);
+            shown[at] = other[at];
+        }
+        return;
+    }
     const int stretches = static_cast<int>(rng() % 4);
     for (int i = 0; i < stretches; ++i) {
         const int at = static_cast<int>(rng() % kCols);
@@ -340,8 +358,13 @@ TEST(RowPlanner, ChoosesWhatTheSearchOverTheWholeRowChooses) {
             s.row_valid[row] = known;
             std::memcpy(s.shown[row], shown_cells, sizeof shown_cells);
             s.pen_valid = rng() % 6 != 0;
-            s.pen = pens_for(k, term.colours)[rng() % 256];
-            s.pen.acs = rng() % 4 == 0;
+            if (rng() % 2) {
+                // The pen of a cell of the row (the last one drawn there).
+                s.pen = want[rng() % kCols].pen;
+            } else {
+                s.pen = pens_for(k, term.colours)[rng() % 256];
+                s.pen.acs = rng() % 4 == 0;
+            }
             // The cursor: unknown, on the row, beside it, far off, or waiting
             // to wrap at the end of the row above.
             switch (rng() % 6) {
@@ -388,7 +411,7 @@ TEST(RowPlanner, ChoosesWhatTheSearchOverTheWholeRowChooses) {
         }
     }
     // The cases reach the part of the planner that leaves columns out.
-    EXPECT_EQ(cases, 5 * kCases);
+    EXPECT_EQ(cases, 6 * kCases);
     EXPECT_GT(planned_in_part, cases / 10);
 }
 
