@@ -159,12 +159,21 @@ struct Costs {
     int tab_width = 0, ht = kBig, cbt = kBig;
 
     bool cuf_grows = false; // a longer forward move is never shorter
+    // The distance from which a forward move costs the same up to a whole
+    // row (kCols + 1: none).
+    int cuf_flat = kCols + 1;
     // One blank inserted, one character deleted at the cursor (the rest of
     // the row moving along), the shorter of each pair of capabilities.
     std::string insert_one, delete_one;
     bool rep_ok = false;
     Glyph glyphs[256];
     int row[kCols][kCols]; // the cheapest move along a row
+    // The fewest bytes of a step in a row's plan that is not a write: a
+    // move forward along the row, and an erase of blanks or a repeat.
+    int least_move_step = 0, least_run_step = 0;
+    // The cheapest move along a row from column a to any column from b on
+    // ([a][b], b > a).
+    int row_beyond[kCols][kCols];
     // The pen of each PC attribute in each colour mode (two colours, eight,
     // sixteen), worked out once.
     TerminalPen pens[3][256];
@@ -313,6 +322,9 @@ const Costs& costs_for(const TerminalCaps& caps) {
     k->cuf_grows = true;
     for (int n = 2; n <= kCols; ++n)
         if (k->cuf[n] < k->cuf[n - 1]) k->cuf_grows = false;
+    k->cuf_flat = kCols;
+    while (k->cuf_flat > 1 && k->cuf[k->cuf_flat - 1] == k->cuf[kCols])
+        --k->cuf_flat;
     for (int n = 0; n <= kRows; ++n) {
         k->cuu[n] = n == 0 ? 0 : std::min(cuu[n], repeated(k->cuu1, n));
         k->cud[n] = n == 0 ? 0 : std::min(cud[n], repeated(k->cud1, n));
@@ -375,6 +387,19 @@ const Costs& costs_for(const TerminalCaps& caps) {
             k->tab_below[a][b] = static_cast<unsigned char>(n);
         }
     }
+    k->least_move_step = k->least_run_step = kBig;
+    for (int a = 0; a < kCols; ++a)
+        for (int b = a + 1; b < kCols; ++b)
+            k->least_move_step = std::min(k->least_move_step, k->row[a][b]);
+    for (int a = 0; a < kCols; ++a) {
+        int least = kBig;
+        for (int b = kCols - 1; b > a; --b)
+            k->row_beyond[a][b] = least = std::min(least, k->row[a][b]);
+    }
+    for (int n = 2; n <= kCols; ++n)
+        k->least_run_step = std::min(k->least_run_step, k->ech[n]);
+    for (int n = 1; n <= kCols && k->rep_ok; ++n)
+        k->least_run_step = std::min(k->least_run_step, 1 + k->rep[n]);
     return *k;
 }
 
@@ -720,13 +745,14 @@ enum Step : unsigned char { S_DONE, S_WRITE, S_JUMP, S_EL, S_ECH, S_REP };
 // (see plan_row).
 struct Reach {
     int hpa_cost = kBig, hpa_at = 0;
-    int near[kCols]; // targets, nearest first ...
+    int near[kCols];      // targets, nearest first ...
+    int near_left[kCols]; // ... with what is left to do from each ...
     int count = 0;   // ... kept from near[kCols - count]
 };
 
 // The cheapest way to draw one row: a search over (column, pen) from the
-// right end back. f[c][p] is the cost of finishing the row with the cursor
-// at column c and pen p.
+// row's last change back. f[c][p] is the cost of finishing the row with the
+// cursor at column c and pen p.
 struct RowPlan {
     std::vector<TerminalPen> pens; // pens[0]: the pen on entry (maybe invalid)
     bool entry_valid = true;
@@ -737,29 +763,111 @@ struct RowPlan {
     std::vector<Reach> reach; // for each pen
     std::vector<int> change;  // the cost of each change of pen, [from * pens + to]
     int first_change = -1;
+    // The leftmost column planned: no entry farther left is cheapest (see
+    // plan_row); the columns from it on are planned as a search of the
+    // whole row would plan them.
+    int first_entry = 0;
+    // The pen of each look of a cell (attribute, line set) met in this
+    // plan, valid where its stamp is the plan's.
+    unsigned look_stamp[512] = {};
+    unsigned char look_pen[512] = {};
+    unsigned stamp = 0;
     int at(int c, int p) const { return c * static_cast<int>(pens.size()) + p; }
 };
 
-int pen_id(RowPlan& plan, const TerminalPen& pen) {
-    for (std::size_t i = 1; i < plan.pens.size(); ++i)
-        if (same_pen(plan.pens[i], pen)) return static_cast<int>(i);
-    plan.pens.push_back(pen);
-    return static_cast<int>(plan.pens.size() - 1);
+int pen_id(RowPlan& plan, const RowCell& cell) {
+    const int look = cell.attr | (cell.pen.acs ? 256 : 0);
+    if (plan.look_stamp[look] == plan.stamp) return plan.look_pen[look];
+    int id = 0;
+    for (std::size_t i = 1; i < plan.pens.size() && id == 0; ++i)
+        if (same_pen(plan.pens[i], cell.pen)) id = static_cast<int>(i);
+    if (id == 0) {
+        plan.pens.push_back(cell.pen);
+        id = static_cast<int>(plan.pens.size() - 1);
+    }
+    // More pens than a byte holds (never on a screen of this size) are
+    // not kept.
+    if (id < 256) {
+        plan.look_stamp[look] = plan.stamp;
+        plan.look_pen[look] = static_cast<unsigned char>(id);
+    }
+    return id;
 }
 
+// A pen as one number (equal for pens same_pen finds equal), and the part a
+// blank shows (equal for pens blank_fits finds equal).
+std::uint32_t pen_key(const TerminalPen& p) {
+    return static_cast<std::uint32_t>((p.fg + 1) & 0x1FF) |
+           (static_cast<std::uint32_t>((p.bg + 1) & 0x1FF) << 9) |
+           (static_cast<std::uint32_t>(p.bold) << 18) | (static_cast<std::uint32_t>(p.reverse) << 19) |
+           (static_cast<std::uint32_t>(p.acs) << 20);
+}
+std::uint32_t blank_key(const TerminalPen& p) {
+    return static_cast<std::uint32_t>((p.bg + 1) & 0x1FF) | (static_cast<std::uint32_t>(p.reverse) << 9);
+}
+constexpr std::uint32_t kNoKey = 0xFFFFFFFFu; // fits no cell
+
+// The search is made over the columns that can matter, and gives at each of
+// them what a search over the whole row gives:
+//   - Right of the row's last change every step is "done" at no cost, and
+//     no step from a column at or left of it lands beyond it at a cost
+//     that depends on anything there (its cost is 0 from there on).
+//   - The pens searched are the entry's and those of the cells up to the
+//     last change: a step at column c takes the pen it has or that of cell
+//     c, so no state of a column planned needs another.
+//   - The columns left of the first change b are searched while an entry
+//     there could still be cheapest. An entry at c < b costs its move m(c)
+//     and then a way over the unchanged cells c .. b - 1 to a column x in
+//     [b, first change] (a write, a jump, an erase or a repeat starting
+//     left of b lands there or beyond; beyond the first change only when
+//     the blank or repeated run holding the first change starts left of
+//     b, which is checked), with the pen it has there:
+//       * the way to x costs at least min(b - c, j + min(1, j, r), r,
+//         M(c)), j being the shortest move forward along a row, r the
+//         shortest erase or repeat and M(c) the cheapest move from c to
+//         any column from b on: it writes every cell (a byte or more each), or
+//         it erases or repeats (r), or it moves: from c straight into the
+//         range (M(c)), or from c to short of b (and then takes one more
+//         step), or after a write; a move may go by tabs (the pass
+//         after each column: from a column where a changed stretch ends,
+//         at most to the next change), and is then counted as one of these
+//         moves, since j, M(c) and the moves along a row all include the
+//         tab moves and a tab move costs no less than they give;
+//       * landing with the entry pen costs at least G0, the least f[x][0]
+//         for x in [b, first change]; landing with any other pen has
+//         changed from the entry pen to the pen of a cell left of b first,
+//         at least C0(b), and then costs at least GA, the least f[x][p]
+//         over every pen searched.
+//     So every entry left of b costs at least
+//       min over c < b of (m(c) + that way) + min(G0, C0(b) + GA),
+//     and where that is no less than the cheapest entry found in [b, first
+//     change] no entry left of b is taken (of equal costs plan_entry takes
+//     the rightmost).
 void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool shown_known,
-              bool entry_valid, const TerminalPen& entry_pen, RowPlan& plan) {
+              bool entry_valid, const TerminalPen& entry_pen, int row, int r0, int c0,
+              RowPlan& plan) {
     plan.pens.clear();
     plan.pens.push_back(entry_pen);
     plan.entry_valid = entry_valid;
-    int own[kCols];
-    bool changed[kCols];
-    plan.first_change = -1;
-    for (int c = 0; c < kCols; ++c) {
-        own[c] = pen_id(plan, want[c].pen);
-        changed[c] = !shown_known || !looks_same(want[c], shown[c]);
-        if (changed[c] && plan.first_change < 0) plan.first_change = c;
+    if (++plan.stamp == 0) {
+        std::fill(std::begin(plan.look_stamp), std::end(plan.look_stamp), 0u);
+        plan.stamp = 1;
     }
+    bool changed[kCols];
+    int first = -1, last = -1;
+    for (int c = 0; c < kCols; ++c) {
+        changed[c] = !shown_known || !looks_same(want[c], shown[c]);
+        if (changed[c]) {
+            if (first < 0) first = c;
+            last = c;
+        }
+    }
+    plan.first_change = first;
+    plan.first_entry = 0;
+    if (first < 0) return;
+    int own[kCols];
+    for (int c = 0; c <= last; ++c)
+        own[c] = pen_id(plan, want[c]);
     const int np = static_cast<int>(plan.pens.size());
     std::vector<int>& change = plan.change;
     change.resize(static_cast<std::size_t>(np * np));
@@ -769,36 +877,55 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                 pen_change_cost(k, a == 0 ? entry_valid : true,
                                 plan.pens[static_cast<std::size_t>(a)],
                                 plan.pens[static_cast<std::size_t>(b)]);
-    auto fits = [&](int p, int c) {
-        if (p == 0 && !entry_valid) return false;
-        return pen_draws(plan.pens[static_cast<std::size_t>(p)], want[c]);
-    };
-    // Runs that the erase and repeat operations can draw.
-    int blank_run[kCols + 1], same_run[kCols + 1], clean_to_end[kCols + 1];
-    int next_change[kCols + 1]; // the first changed column from c on
-    blank_run[kCols] = same_run[kCols] = 0;
-    clean_to_end[kCols] = 1;
-    next_change[kCols] = kCols;
-    for (int c = kCols - 1; c >= 0; --c) {
-        const bool blank = want[c].glyph->blank;
-        blank_run[c] = blank && (c + 1 < kCols && want[c + 1].glyph->blank &&
-                                 blank_fits(want[c + 1].pen, want[c].pen))
-                           ? blank_run[c + 1] + 1
-                           : (blank ? 1 : 0);
-        same_run[c] = (c + 1 < kCols && looks_same(want[c + 1], want[c]) &&
-                       want[c + 1].glyph->acs == want[c].glyph->acs && !blank)
-                          ? same_run[c + 1] + 1
-                          : 1;
-        clean_to_end[c] = clean_to_end[c + 1] && !changed[c];
-        next_change[c] = changed[c] ? c : next_change[c + 1];
+    // Which pens draw a cell, by key; the entry pen, when not valid, none.
+    std::uint32_t full[kCols + 1], blank_part[kCols + 1];
+    bool erase_ok[kCols + 1];
+    for (int p = 0; p < np; ++p) {
+        const TerminalPen& pen = plan.pens[static_cast<std::size_t>(p)];
+        const bool none = p == 0 && !entry_valid;
+        full[p] = none ? kNoKey : pen_key(pen);
+        blank_part[p] = none ? kNoKey : blank_key(pen);
+        erase_ok[p] = k.caps.bce || (pen.bg < 0 && !pen.reverse);
     }
+    // Runs that the erase and repeat operations can draw, worked out from
+    // the right end as far left as the search goes.
+    int blank_run[kCols + 1], same_run[kCols + 1];
+    blank_run[kCols] = same_run[kCols] = 0;
+    int runs_from = kCols;
+    auto runs_to = [&](int to) {
+        for (int c = runs_from - 1; c >= to; --c) {
+            const bool blank = want[c].glyph->blank;
+            blank_run[c] = blank && (c + 1 < kCols && want[c + 1].glyph->blank &&
+                                     blank_fits(want[c + 1].pen, want[c].pen))
+                               ? blank_run[c + 1] + 1
+                               : (blank ? 1 : 0);
+            same_run[c] = (c + 1 < kCols && looks_same(want[c + 1], want[c]) &&
+                           want[c + 1].glyph->acs == want[c].glyph->acs && !blank)
+                              ? same_run[c + 1] + 1
+                              : 1;
+        }
+        if (to < runs_from) runs_from = to;
+    };
+    runs_to(last);
     const std::size_t n = static_cast<std::size_t>((kCols + 1) * np);
-    plan.f.assign(n, kBig);
-    plan.step.assign(n, S_DONE);
-    plan.arg.assign(n, 0);
-    plan.next_pen.assign(n, 0);
-    for (int p = 0; p < np; ++p)
-        plan.f[static_cast<std::size_t>(plan.at(kCols, p))] = 0;
+    plan.f.resize(n);
+    plan.step.resize(n);
+    plan.arg.resize(n);
+    plan.next_pen.resize(n);
+    int* const F = plan.f.data();
+    unsigned char* const STEP = plan.step.data();
+    short* const ARG = plan.arg.data();
+    short* const NEXT = plan.next_pen.data();
+    const int* const CHANGE = change.data();
+    auto at = [np](int c, int p) { return static_cast<std::size_t>(c * np + p); };
+    // Nothing is left to draw after the last change.
+    for (int c = last + 1; c <= kCols; ++c)
+        for (int p = 0; p < np; ++p) {
+            F[at(c, p)] = 0;
+            STEP[at(c, p)] = S_DONE;
+            ARG[at(c, p)] = 0;
+            NEXT[at(c, p)] = static_cast<short>(p);
+        }
     // The columns a step from c can reach are c + 1 up to the next changed
     // cell. A step costs the shorter of a forward move by the distance
     // (cuf, which does not grow shorter with the distance) and an absolute
@@ -807,94 +934,106 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
     // with less left to do than every nearer one (no nearer target is worse
     // for the same or less move).
     std::vector<Reach>& reach = plan.reach;
-    reach.resize(static_cast<std::size_t>(np));
-    for (Reach& r : reach)
-        r = Reach{};
-    // The tables by plain pointers and the pen count held: the search reads
-    // them at every (column, pen).
-    int* const F = plan.f.data();
-    unsigned char* const STEP = plan.step.data();
-    short* const ARG = plan.arg.data();
-    short* const NEXT = plan.next_pen.data();
-    const int* const CHANGE = change.data();
+    if (reach.size() < static_cast<std::size_t>(np)) reach.resize(static_cast<std::size_t>(np));
     Reach* const REACH = reach.data();
-    auto at = [np](int c, int p) { return static_cast<std::size_t>(c * np + p); };
-    auto f_at = [&](int t, int p) { return F[at(t, p)]; };
-    for (int c = kCols - 1; c >= 0; --c) {
+    for (int p = 0; p < np; ++p)
+        REACH[p].hpa_cost = kBig, REACH[p].hpa_at = 0, REACH[p].count = 0;
+    // For the columns left of the first change (see above).
+    int entry_move[kCols], least_change[kCols + 1];
+    if (first > 0) {
+        for (int c = 0; c < first; ++c)
+            entry_move[c] = move_cost(k, r0, c0, row, c);
+        least_change[0] = kBig;
+        for (int c = 0; c < first; ++c)
+            least_change[c + 1] = std::min(least_change[c], CHANGE[own[c]]);
+    }
+    const int sj = std::max(0, k.least_move_step), sr = std::max(0, k.least_run_step);
+    const int crossing = std::min(sj + std::min({1, sj, sr}), sr);
+    int best_entry = kBig, g0 = kBig, ga = kBig;
+    int next_change = last; // the first changed column from c on
+    for (int c = last; c >= 0; --c) {
+        runs_to(c);
         const bool steps = k.cuf_grows && !changed[c] && c + 1 < kCols;
-        for (int p = 0; p < np; ++p) {
-            Reach& r = REACH[p];
-            if (!steps) {
-                r.hpa_cost = kBig;
-                r.count = 0;
-                continue;
+        if (!steps) {
+            for (int p = 0; p < np; ++p)
+                REACH[p].hpa_cost = kBig, REACH[p].count = 0;
+        } else {
+            const int t = c + 1;
+            for (int p = 0; p < np; ++p) {
+                Reach& r = REACH[p];
+                const int ft = F[at(t, p)];
+                if (k.hpa[t] < kBig && k.hpa[t] + ft <= r.hpa_cost) r.hpa_cost = k.hpa[t] + ft, r.hpa_at = t;
+                while (r.count > 0 && r.near_left[kCols - r.count] >= ft)
+                    --r.count;
+                ++r.count;
+                r.near[kCols - r.count] = t;
+                r.near_left[kCols - r.count] = ft;
             }
-            const int t = c + 1, ft = f_at(t, p);
-            if (k.hpa[t] < kBig && k.hpa[t] + ft <= r.hpa_cost) r.hpa_cost = k.hpa[t] + ft, r.hpa_at = t;
-            while (r.count > 0 && f_at(r.near[kCols - r.count], p) >= ft)
-                --r.count;
-            r.near[kCols - ++r.count] = t;
         }
+        const RowCell& cell = want[c];
+        const bool blank = cell.glyph->blank;
+        const int len = cell.glyph->len;
+        const std::uint32_t cell_key = blank ? blank_key(cell.pen) : pen_key(cell.pen);
+        const std::uint32_t* keys = blank ? blank_part : full;
+        const int mine = own[c];
+        const bool el_here = blank && c + blank_run[c] == kCols && k.el < kBig;
+        const int ech_len = blank_run[c];
+        const bool ech_here = blank && ech_len >= 2 && k.ech[ech_len] < kBig && c + ech_len < kCols;
+        const int ech_cost =
+            ech_here ? k.ech[ech_len] + (c + ech_len > last ? 0 : k.row[c][c + ech_len]) : 0;
+        const int rep_len = std::min(same_run[c], kCols - 2 - c);
+        const bool rep_here = k.rep_ok && rep_len >= 3;
+        const int rep_cost = rep_here ? len + k.rep[rep_len - 1] : 0;
         for (int p = 0; p < np; ++p) {
             const std::size_t here = at(c, p);
-            int best = kBig;
-            unsigned char how = S_DONE;
-            int arg = 0, np_next = p;
-            if (clean_to_end[c]) {
-                // Nothing is left to draw: nothing is cheaper than stopping.
-                F[here] = 0;
-                NEXT[here] = static_cast<short>(p);
-                continue;
-            }
+            const int q = keys[p] == cell_key ? p : mine;
+            const int pen_cost = q == p ? 0 : CHANGE[p * np + q];
             // Write the cell (again, when that is cheaper than stepping over it).
-            {
-                int q = fits(p, c) ? p : own[c];
-                int cost = (q == p ? 0 : CHANGE[p * np + q]) + want[c].glyph->len + F[at(c + 1, q)];
-                if (cost < best) best = cost, how = S_WRITE, np_next = q;
-            }
+            int best = pen_cost + len + F[at(c + 1, q)];
+            unsigned char how = S_WRITE;
+            int arg = 0, np_next = q;
             // Step over unchanged cells.
             if (k.cuf_grows) {
+                // The targets nearest first; those kept have less left to
+                // do the farther they are, so where the forward move costs
+                // the same at every distance from cuf_flat on, the farthest
+                // target is the cheapest of those: the ones between are
+                // passed over.
                 const Reach& r = REACH[p];
-                for (int i = kCols - r.count; i < kCols; ++i) {
+                int i = kCols - r.count;
+                for (; i < kCols && r.near[i] - c < k.cuf_flat; ++i) {
                     const int t = r.near[i];
-                    const int cost = k.cuf[t - c] + f_at(t, p);
+                    const int cost = k.cuf[t - c] + r.near_left[i];
+                    if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
+                }
+                if (i < kCols) {
+                    const int t = r.near[kCols - 1];
+                    const int cost = k.cuf[t - c] + r.near_left[kCols - 1];
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
                 if (r.hpa_cost < best) best = r.hpa_cost, how = S_JUMP, arg = r.hpa_at, np_next = p;
             } else {
                 for (int t = c + 1; t < kCols && !changed[t - 1]; ++t) {
-                    int cost = k.row[c][t] + f_at(t, p);
+                    int cost = k.row[c][t] + F[at(t, p)];
                     if (cost < best) best = cost, how = S_JUMP, arg = t, np_next = p;
                 }
             }
             // Erase to the end of the row, or a run of blanks.
-            if (want[c].glyph->blank) {
-                int q = fits(p, c) ? p : own[c];
-                int pen_cost = q == p ? 0 : CHANGE[p * np + q];
-                const TerminalPen& qp = plan.pens[static_cast<std::size_t>(q)];
-                const bool erase_ok = k.caps.bce || (qp.bg < 0 && !qp.reverse);
-                if (erase_ok && c + blank_run[c] == kCols && k.el < kBig) {
-                    int cost = pen_cost + k.el;
-                    if (cost < best) best = cost, how = S_EL, np_next = q;
-                }
-                int len = blank_run[c];
-                if (erase_ok && len >= 2 && k.ech[len] < kBig && c + len < kCols) {
-                    // No move past the erased cells when nothing after
-                    // them is to be drawn (see emit_row).
-                    int cost = pen_cost + k.ech[len] +
-                               (clean_to_end[c + len] ? 0 : k.row[c][c + len]) + F[at(c + len, q)];
-                    if (cost < best) best = cost, how = S_ECH, arg = len, np_next = q;
+            if (blank && erase_ok[q]) {
+                if (el_here && pen_cost + k.el < best) best = pen_cost + k.el, how = S_EL, np_next = q;
+                // No move past the erased cells when nothing after them is
+                // to be drawn (see emit_row).
+                if (ech_here) {
+                    const int cost = pen_cost + ech_cost + F[at(c + ech_len, q)];
+                    if (cost < best) best = cost, how = S_ECH, arg = ech_len, np_next = q;
                 }
             }
             // A character repeated.
             // (Not up to the last column: some terminals lose the cell after
             // a repeat that ends beside the margin.)
-            if (k.rep_ok && std::min(same_run[c], kCols - 2 - c) >= 3) {
-                int len = std::min(same_run[c], kCols - 2 - c);
-                int q = fits(p, c) ? p : own[c];
-                int cost = (q == p ? 0 : CHANGE[p * np + q]) + want[c].glyph->len + k.rep[len - 1] +
-                           F[at(c + len, q)];
-                if (cost < best) best = cost, how = S_REP, arg = len, np_next = q;
+            if (rep_here) {
+                const int cost = pen_cost + rep_cost + F[at(c + rep_len, q)];
+                if (cost < best) best = cost, how = S_REP, arg = rep_len, np_next = q;
             }
             F[here] = best;
             STEP[here] = how;
@@ -905,12 +1044,15 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
         // ends, when shorter than the steps above (see tab_steps). Over a
         // single unchanged cell a tab saves nothing: the cell is written
         // for the same byte.
+        // (Every column searched lies at or left of the last change, so
+        // something is left to draw from it.)
+        if (changed[c]) next_change = c;
         if (k.cuf_grows && !changed[c] && c + 1 < kCols && (c == 0 || changed[c - 1]) &&
-            !clean_to_end[c] && next_change[c] - c >= 2 &&
-            k.tab_below[c][std::min(next_change[c], kCols - 1) + 1] >
-                k.tab_below[c][std::max(0, std::min(next_change[c], kCols - 1) - k.tab_width - 3)])
+            next_change - c >= 2 &&
+            k.tab_below[c][std::min(next_change, kCols - 1) + 1] >
+                k.tab_below[c][std::max(0, std::min(next_change, kCols - 1) - k.tab_width - 3)])
             for (int p = 0; p < np; ++p) {
-                const TabStep tab = tab_steps(k, c, std::min(next_change[c], kCols - 1), F + p, np);
+                const TabStep tab = tab_steps(k, c, std::min(next_change, kCols - 1), F + p, np);
                 const std::size_t here = at(c, p);
                 if (tab.cost < F[here]) {
                     F[here] = tab.cost;
@@ -919,6 +1061,36 @@ void plan_row(const Costs& k, const RowCell* want, const RowCell* shown, bool sh
                     NEXT[here] = static_cast<short>(p);
                 }
             }
+        if (c > first) continue;
+        // An entry here, as plan_entry counts it, and whether one farther
+        // left can still be cheaper.
+        {
+            int move = move_cost(k, r0, c0, row, c);
+            if (move == 0 && c0 >= kCols && STEP[at(c, 0)] != S_WRITE && STEP[at(c, 0)] != S_REP)
+                move = std::min({k.cup[row][c], k.cr + move_cost(k, r0, 0, row, c),
+                                 wrap_move_cost(k, r0, row, c)});
+            best_entry = std::min(best_entry, move + F[at(c, 0)]);
+        }
+        g0 = std::min(g0, F[at(c, 0)]);
+        for (int p = 0; p < np; ++p)
+            ga = std::min(ga, F[at(c, p)]);
+        if (c == 0) break;
+        runs_to(c - 1);
+        // A blank or repeated run from c - 1 that reaches the first change.
+        if (c - 1 + blank_run[c - 1] > first || c - 1 + same_run[c - 1] > first) continue;
+        // The entries left of c, each at least its move and its way to c
+        // (a move straight into [c, first change] costs no less than one
+        // to some column from c on); given up on at the first that may be
+        // below the cheapest entry found.
+        const long need = static_cast<long>(best_entry) -
+                          std::min<long>(g0, static_cast<long>(least_change[c]) + ga);
+        bool none_cheaper = true;
+        for (int e = 0; e < c && none_cheaper; ++e)
+            none_cheaper = entry_move[e] + std::min({c - e, crossing, k.row_beyond[e][c]}) >= need;
+        if (none_cheaper) {
+            plan.first_entry = c;
+            break;
+        }
     }
 }
 
@@ -927,7 +1099,7 @@ int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int
     *start = -1;
     if (plan.first_change < 0) return 0;
     int best = kBig;
-    for (int c = 0; c <= plan.first_change; ++c) {
+    for (int c = plan.first_entry; c <= plan.first_change; ++c) {
         int move = move_cost(k, r0, c0, row, c);
         const int first = plan.step[static_cast<std::size_t>(plan.at(c, 0))];
         if (move == 0 && c0 >= kCols && first != S_WRITE && first != S_REP)
@@ -938,7 +1110,6 @@ int plan_entry(const Costs& k, const RowPlan& plan, int row, int r0, int c0, int
     }
     return best;
 }
-
 // Writes a planned row from column start; updates state.
 void emit_row(const Costs& k, TerminalState& s, int row, const RowCell* want, const ScreenCell* src,
               const RowPlan& plan, int start, std::string& out) {
@@ -1422,7 +1593,7 @@ bool draw_shifted(const Costs& k, TerminalState& s, const Frame& f, int t, const
         if (static_cast<int>(pre.size()) >= best) continue;
         RowCell moved_cells[kCols];
         cells_row(k, s.colours, moved, moved_cells);
-        plan_row(k, want, moved_cells, true, s.pen_valid, s.pen, candidate);
+        plan_row(k, want, moved_cells, true, s.pen_valid, s.pen, t, t, col, candidate);
         int start;
         int cost = static_cast<int>(pre.size()) + plan_entry(k, candidate, t, t, col, &start);
         if (cost >= best) continue;
@@ -1539,17 +1710,24 @@ struct RunTables {
     int change[kMostRuns + 1][kMostRuns + 1]; // from pen p to pen q
     int left[kMostRuns + 1];                  // pen_left_cost of pen p
     bool erasable[kMostRuns + 1][kMostRuns];  // run i may be erased in pen p
+    // The moves between the places the search leaves the cursor: 0 where
+    // it stands, 1 + 2i the end of run i (written), 2 + 2i its start
+    // (erased); to the start of each run, and to where the image wants the
+    // cursor.
+    int move[1 + 2 * kMostRuns][kMostRuns];
+    int move_end[1 + 2 * kMostRuns];
+    int ech[kMostRuns]; // the bytes that erase run i
 };
 
+
 // The cheapest order of the runs from the cursor and pen the terminal has,
-// ending with the cursor at (end_row, end_col) (end_row -1: anywhere).
-void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[], int depth,
-                 int row, int col, int pen, int so_far, int end_row, int end_col, RunPlan& cur,
-                 RunPlan& best) {
+// ending with the cursor where the image wants it (if anywhere). at is
+// where the cursor is (see RunTables::move).
+void search_runs(const RunTables& t, const Run* runs, bool used[], int depth, int at, int pen,
+                 int so_far, bool to_end, RunPlan& cur, RunPlan& best) {
     if (so_far >= best.cost) return;
     if (depth == t.n) {
-        const int total = so_far + (end_row >= 0 ? move_cost(k, row, col, end_row, end_col) : 0) +
-                          t.left[pen];
+        const int total = so_far + (to_end ? t.move_end[at] : 0) + t.left[pen];
         if (total < best.cost) {
             best = cur;
             best.cost = total;
@@ -1559,7 +1737,7 @@ void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[
     for (int i = 0; i < t.n; ++i) {
         if (used[i]) continue;
         const Run& r = runs[i];
-        const int move = move_cost(k, row, col, r.row, r.from);
+        const int move = t.move[at][i];
         used[i] = true;
         cur.order[depth] = i;
         for (int own = 0; own < 2; ++own) {
@@ -1571,14 +1749,13 @@ void search_runs(const Costs& k, const RunTables& t, const Run* runs, bool used[
             cur.own_pen[depth] = own != 0;
             // Written out.
             cur.erase[depth] = false;
-            search_runs(k, t, runs, used, depth + 1, r.row, r.to, q,
-                        so_far + move + change + r.write_len, end_row, end_col, cur, best);
+            search_runs(t, runs, used, depth + 1, 1 + 2 * i, q,
+                        so_far + move + change + r.write_len, to_end, cur, best);
             // Erased in place, the cursor staying at its start.
             if (t.erasable[q][i]) {
                 cur.erase[depth] = true;
-                search_runs(k, t, runs, used, depth + 1, r.row, r.from, q,
-                            so_far + move + change + k.ech[r.to - r.from], end_row, end_col, cur,
-                            best);
+                search_runs(t, runs, used, depth + 1, 2 + 2 * i, q,
+                            so_far + move + change + t.ech[i], to_end, cur, best);
             }
         }
         used[i] = false;
@@ -1602,6 +1779,16 @@ void run_tables(const Costs& k, const TerminalState& s, const Frame& f, const Ru
                                (k.caps.bce || (pen.bg < 0 && !pen.reverse)) &&
                                (p > 0 ? p == i + 1 || t.draws[p][i] : t.draws[p][i]);
         }
+    }
+    for (int i = 0; i < n; ++i)
+        t.ech[i] = k.ech[runs[i].to - runs[i].from];
+    for (int from = 0; from < 1 + 2 * n; ++from) {
+        const int row = from == 0 ? s.cursor_row : runs[(from - 1) / 2].row;
+        const int col = from == 0 ? s.cursor_col
+                                  : from % 2 ? runs[(from - 1) / 2].to : runs[(from - 1) / 2].from;
+        for (int i = 0; i < n; ++i)
+            t.move[from][i] = move_cost(k, row, col, runs[i].row, runs[i].from);
+        t.move_end[from] = end_row >= 0 ? move_cost(k, row, col, end_row, end_col) : 0;
     }
 }
 
@@ -1649,7 +1836,8 @@ void draw_rows(const Costs& k, TerminalState& s, const Frame& f, std::string& ou
         // A row the terminal already shows as it is needs no plan.
         if (known && std::memcmp(s.shown[t], f.src[t], sizeof s.shown[t]) == 0) continue;
         if (known) shown_row(k, s, t, shown);
-        plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, plan);
+        plan_row(k, f.cells[t], shown, known, s.pen_valid, s.pen, t, s.cursor_row, s.cursor_col,
+                 plan);
         int start;
         const int cost = plan_entry(k, plan, t, s.cursor_row, s.cursor_col, &start);
         if (known && can_shift && start >= 0 &&
@@ -1838,8 +2026,7 @@ void terminal_update(TerminalState& s, const ScreenImage& img, std::string& out)
     const int end_row = img.cursor_on ? terminal_row_of(s, img.cursor_row) : -1;
     RunTables tables;
     run_tables(k, s, f, runs, nruns, end_row, img.cursor_col, tables);
-    search_runs(k, tables, runs, used, 0, s.cursor_row, s.cursor_col, 0, 0, end_row,
-                img.cursor_col, cur, best);
+    search_runs(tables, runs, used, 0, 0, 0, 0, end_row >= 0, cur, best);
     // Row by row, from the state as it is (the cursor and pen it starts
     // from kept for the runs).
     const CursorAndPen start = CursorAndPen::of(s);
