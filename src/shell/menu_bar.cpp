@@ -7,6 +7,8 @@
 #include "ui/dialog_look.h"
 #include "ui/messages.h"
 
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,13 @@ struct MenuLine {
     int hint_gap = 1;                   // blanks after the hint
 };
 
+constexpr int kMostMenuLines = 16;
+
 struct MenuDef {
     int row, col, height, width;
     int item_width; // the items' width, from their first blank to the last
     int indent;     // blanks before an item's text
-    std::vector<MenuLine> lines;
+    MenuLine lines[kMostMenuLines]; // those in use come first, each with its template
 };
 
 enum { M_FILE, M_LAYOUT, M_ROSTER, M_STATS, M_PRINT, M_EDIT, M_ENTER_SCORES, M_DROP, M_COUNT };
@@ -36,7 +40,7 @@ const int kStatsRow = 2, kStatsCol = 27;
 
 using C = Command;
 
-const MenuDef kMenus[M_COUNT] = {
+constexpr MenuDef kMenus[M_COUNT] = {
     {2,
      0,
      9,
@@ -145,6 +149,13 @@ const MenuDef kMenus[M_COUNT] = {
       {"@p[3,1]@fh2b", C::UndropAll}}},
 };
 
+// A menu's lines: those before the first without a template.
+std::span<const MenuLine> lines_of(const MenuDef& def) {
+    std::size_t n = 0;
+    while (n < std::size(def.lines) && def.lines[n].place) ++n;
+    return {def.lines, n};
+}
+
 // The places a text takes on the screen (its UTF-8 characters).
 int text_width(const std::string& s) {
     int n = 0;
@@ -212,7 +223,7 @@ Window* build_menu(MenuBarState& s, int index) {
     const MenuDef& def = kMenus[index];
     Layout* l = layout_new();
     if (!l) return nullptr;
-    for (const MenuLine& line : def.lines) {
+    for (const MenuLine& line : lines_of(def)) {
         const std::string tmpl = line_template(def, line);
         int ok;
         if (line.opens >= 0) {
@@ -248,7 +259,7 @@ Window* build_menu(MenuBarState& s, int index) {
 std::vector<MenuItem> MenuItems() {
     std::vector<MenuItem> items;
     for (const MenuDef& def : kMenus)
-        for (const MenuLine& line : def.lines)
+        for (const MenuLine& line : lines_of(def))
             if (line.command != C::Nothing) items.push_back({line.command, line_template(def, line)});
     for (const BarItem& item : kBar)
         if (item.command != C::Nothing) items.push_back({item.command, item.tmpl});
