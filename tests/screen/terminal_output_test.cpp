@@ -272,6 +272,23 @@ const Caps kCaps[] = {{"xterm", true, true},
                       {"linux", false, true, true, false, true, false},
                       {"vt100", false, false, false, false, false, false}};
 
+// A terminal of one kind with the program's updates played into it.
+struct PlayedTerminal {
+    Emulator e;
+    TerminalState state;
+    explicit PlayedTerminal(const TerminalCaps& caps) {
+        state.caps = caps;
+        terminal_invalidate(state);
+    }
+    // One update to img, played; its bytes.
+    std::string update(const ScreenImage& img) {
+        std::string out;
+        terminal_update(state, img, out);
+        e.play(out);
+        return out;
+    }
+};
+
 TEST(TerminalOutput, ScrollsUseTheRegionScrollOnlyWhereTheEntryHasIt) {
     // Without the line operations (which are shorter where an entry has
     // them, see below) the band is scrolled in a scroll region.
@@ -567,25 +584,19 @@ TEST(TerminalOutput, MovesOverUnchangedCellsGoByTabsWhereTheEntryHasThem) {
     for (const Caps& c : kCaps)
         for (bool tabs : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (tabs ? "" : " without tabs"));
-            Emulator e;
-            TerminalState state;
-            state.caps = caps_of(c);
-            if (!tabs) state.caps.tabs = 0;
-            terminal_invalidate(state);
+            TerminalCaps caps = caps_of(c);
+            if (!tabs) caps.tabs = 0;
+            PlayedTerminal t(caps);
             ScreenImage img = filled(0x17);
             img.cursor_on = true;
             img.cursor_row = 2;
             img.cursor_col = 0;
-            std::string out;
-            terminal_update(state, img, out);
-            e.play(out);
+            t.update(img);
             char ch = 'a';
             for (const Changes& change : table) {
                 const ScreenImage next = with_changes(img, change.cols, ch++);
-                out.clear();
-                terminal_update(state, next, out);
-                e.play(out);
-                expect_shows(e, next, state.colours);
+                const std::string out = t.update(next);
+                expect_shows(t.e, next, t.state.colours);
                 if (HasFatalFailure()) return;
                 EXPECT_EQ(out.find('\t') != std::string::npos, tabs) << ::testing::PrintToString(out);
                 img = next;
@@ -608,26 +619,17 @@ TEST(TerminalOutput, TheCursorGoesToTabStopsByTabsAndBackTabsWhereTheEntryHasThe
                           {3, 16, "\t\t", "\t\t"},          {13, 23, "\t\t\b", "\t\t\b"}};
     for (const Caps& c : kCaps) {
         SCOPED_TRACE(c.name);
-        Emulator e;
-        TerminalState state;
-        state.caps = caps_of(c);
-        terminal_invalidate(state);
+        PlayedTerminal t(caps_of(c));
         ScreenImage img = sheet(0, 5);
-        std::string out;
-        terminal_update(state, img, out);
-        e.play(out);
+        t.update(img);
         for (const Move& m : table) {
             SCOPED_TRACE(std::to_string(m.from) + " to " + std::to_string(m.to));
             img.cursor_row = 5;
             img.cursor_col = m.from;
-            out.clear();
-            terminal_update(state, img, out);
-            e.play(out);
+            t.update(img);
             img.cursor_col = m.to;
-            out.clear();
-            terminal_update(state, img, out);
-            e.play(out);
-            expect_shows(e, img, state.colours);
+            const std::string out = t.update(img);
+            expect_shows(t.e, img, t.state.colours);
             EXPECT_EQ(out, c.back_tab ? m.xterm : m.others) << ::testing::PrintToString(out);
         }
     }
@@ -645,24 +647,17 @@ TEST(TerminalOutput, FromTheEndOfARowTheCursorGoesToAColumnOutright) {
     const Case table[] = {{5, 49, "\033[50G"}, {6, 30, "\n\033[31G"}, {5, 70, "\033[71G"}};
     for (const Caps& c : kCaps) {
         SCOPED_TRACE(c.name);
-        Emulator e;
-        TerminalState state;
-        state.caps = caps_of(c);
-        terminal_invalidate(state);
+        PlayedTerminal played(caps_of(c));
         ScreenImage img = sheet(0, 5);
-        std::string out;
-        terminal_update(state, img, out);
-        e.play(out);
+        played.update(img);
         char ch = 'a';
         for (const Case& t : table) {
             SCOPED_TRACE(std::to_string(t.row) + "," + std::to_string(t.col));
             img.cells[5][kScreenCols - 1] = ScreenCell{static_cast<unsigned char>(ch++), 0x1F};
             img.cursor_row = t.row;
             img.cursor_col = t.col;
-            out.clear();
-            terminal_update(state, img, out);
-            e.play(out);
-            expect_shows(e, img, state.colours);
+            const std::string out = played.update(img);
+            expect_shows(played.e, img, played.state.colours);
             const std::string tail = t.with_hpa;
             const bool ends_so =
                 out.size() > tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
