@@ -3,6 +3,7 @@
 
 #include "core/class_record.h"
 #include "core/student_table.h"
+#include "support/closed_directory.h"
 #include "support/fixture_files.h"
 #include "core/report_log.h"
 
@@ -198,18 +199,7 @@ class ImmutableFile {
     bool ok() const { return ok_; }
 
   private:
-    bool SetFlag(bool on) {
-        int fd = open(path_.c_str(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
+    bool SetFlag(bool on) { return set_immutable_flag(path_, on); }
     std::string path_;
     bool ok_ = false;
 };
